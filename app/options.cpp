@@ -1,0 +1,154 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+struct OptionSpec {
+    const char* name;
+    const char* value; // null for a flag
+    const char* help;
+    std::function<bool(Options&, const std::string&)> apply;
+};
+
+bool ParseInt(const std::string& s, int& out, int min) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v < min)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseDouble(const std::string& s, double& out, double min) {
+    try {
+        size_t used = 0;
+        const double v = std::stod(s, &used);
+        if (used != s.size() || !std::isfinite(v) || v < min)
+            return false;
+        out = v;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    return x != std::string::npos && ParseInt(s.substr(0, x), w, 1) && ParseInt(s.substr(x + 1), h, 1) &&
+           w <= 16384 && h <= 16384;
+}
+
+const std::vector<OptionSpec>& Specs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--help", nullptr, "print this help and exit", [](Options& o, const std::string&) { return o.help = true; }},
+        {"--headless", nullptr, "run without a window", [](Options& o, const std::string&) { return o.headless = true; }},
+        {"--frames", "N", "run N frames, then quit",
+         [](Options& o, const std::string& v) {
+             int n = 0;
+             if (!ParseInt(v, n, 0))
+                 return false;
+             o.frames = n;
+             return true;
+         }},
+        {"--seconds", "S", "run S seconds of game time, then quit",
+         [](Options& o, const std::string& v) {
+             double s = 0;
+             if (!ParseDouble(v, s, 0.0))
+                 return false;
+             o.seconds = s;
+             return true;
+         }},
+        {"--assets", "DIR", "use another assets folder with its own build list",
+         [](Options& o, const std::string& v) { return !(o.assetsDir = v).empty(); }},
+        {"--data-dir", "DIR", "keep stored settings and saves in DIR",
+         [](Options& o, const std::string& v) { return !(o.dataDir = v).empty(); }},
+        {"--report", "FILE", "write a JSON summary of the run to FILE at exit",
+         [](Options& o, const std::string& v) { return !(o.reportFile = v).empty(); }},
+        {"--trace", "FILE", "write a trace-event JSON timeline to FILE at exit",
+         [](Options& o, const std::string& v) { return !(o.traceFile = v).empty(); }},
+        {"--input", "FILE", "play the timed pointer and key events of a JSON input script",
+         [](Options& o, const std::string& v) { return !(o.inputFile = v).empty(); }},
+        {"--screen", "WxH", "screen size that a headless run reports (default 1080x1920)",
+         [](Options& o, const std::string& v) { return ParseSize(v, o.screenWidth, o.screenHeight); }},
+        {"--dpi", "N", "dots per inch that a headless run reports (default 440)",
+         [](Options& o, const std::string& v) {
+             double d = 0;
+             if (!ParseDouble(v, d, 0.0))
+                 return false;
+             o.dpi = static_cast<float>(d);
+             return true;
+         }},
+        {"--window", "WxH", "window size (default 540x960)",
+         [](Options& o, const std::string& v) { return ParseSize(v, o.windowWidth, o.windowHeight); }},
+        {"--screenshot", "FILE", "write PNG screenshots to FILE (numbered when there are several)",
+         [](Options& o, const std::string& v) { return !(o.screenshotFile = v).empty(); }},
+        {"--screenshot-at", "SECONDS", "when to take a screenshot (repeatable)",
+         [](Options& o, const std::string& v) {
+             double s = 0;
+             if (!ParseDouble(v, s, 0.0))
+                 return false;
+             o.screenshotTimes.push_back(s);
+             return true;
+         }},
+        {"--verbose", nullptr, "print debug lines of the log too",
+         [](Options& o, const std::string&) { return o.verbose = true; }},
+    };
+    return specs;
+}
+
+} // namespace
+
+std::string Usage() {
+    std::ostringstream out;
+    out << "usage: formhand [options]\n\noptions:\n";
+    for (const auto& s : Specs()) {
+        std::string left = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : "");
+        out << left << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << s.help << '\n';
+    }
+    return out.str();
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        const OptionSpec* spec = nullptr;
+        for (const auto& s : Specs())
+            if (name == s.name)
+                spec = &s;
+        if (!spec) {
+            r.error = "unknown option " + name;
+            return r;
+        }
+        if (spec->value && !inlineValue) {
+            if (i + 1 >= args.size()) {
+                r.error = name + " needs a value (" + spec->value + ")";
+                return r;
+            }
+            value = args[++i];
+        } else if (!spec->value && inlineValue) {
+            r.error = name + " takes no value";
+            return r;
+        }
+        if (!spec->apply(r.options, value)) {
+            r.error = "bad value for " + name + ": \"" + value + "\"";
+            return r;
+        }
+    }
+    return r;
+}
+
+} // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+// The command line of formhand.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    std::string assetsDir;
+    std::string dataDir;
+    std::string reportFile;
+    std::string traceFile;
+    std::string inputFile;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    float dpi = 440.0f;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    std::string screenshotFile;
+    std::vector<double> screenshotTimes;
+    bool verbose = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // empty when the command line was good
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+
+} // namespace app

@@ -1,0 +1,177 @@
+#include "engine/assets/assets.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/world.h"
+#include "engine/diag/log.h"
+#include "engine/scene/scene_loader.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+Assets* g_current = nullptr;
+
+// Asset names are plain names or relative paths inside the assets folder; nothing may climb out of it.
+bool SafeName(const std::string& name) {
+    if (name.empty() || name.size() > 200)
+        return false;
+    const fs::path p(name);
+    if (p.is_absolute())
+        return false;
+    for (const auto& part : p)
+        if (part == "..")
+            return false;
+    return name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+} // namespace
+
+void Asset::Read(const Json& document, LoadContext& ctx) {
+    const TypeInfo* type = Type();
+    if (!type)
+        ctx.Fail("the asset type is not registered");
+    if (document.contains("fields")) {
+        LoadContext::Scope s(ctx, "fields");
+        LoadFields(this, *type, document.at("fields"), ctx);
+    }
+}
+
+SceneObject* Prefab::Root() const {
+    return _root.Get();
+}
+
+void Prefab::SetRoot(SceneObject* root) {
+    _root = Handle<SceneObject>(root);
+}
+
+Assets::Assets(fs::path root) : _root(std::move(root)), _previous(g_current) {
+    g_current = this;
+    _folders = {"resources", "prefabs", "anim", "meshes", "materials", "sprites", "fonts"};
+}
+
+Assets::~Assets() {
+    if (g_current == this)
+        g_current = _previous;
+}
+
+Assets& Assets::Current() {
+    if (!g_current)
+        throw std::logic_error("no asset database exists");
+    return *g_current;
+}
+
+void Assets::RegisterFileLoader(const std::string& extension, FileLoader loader) {
+    _fileLoaders[extension] = std::move(loader);
+}
+
+Json Assets::ReadJsonFile(const fs::path& file) {
+    std::ifstream f(file, std::ios::binary);
+    if (!f)
+        throw DataError(file.string() + ": cannot be read");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    try {
+        return Json::parse(ss.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw DataError(file.string() + ": malformed JSON: " + e.what());
+    }
+}
+
+fs::path Assets::Locate(const std::string& name) const {
+    if (!SafeName(name))
+        return {};
+    std::error_code ec;
+    for (const auto& folder : _folders) {
+        const fs::path base = _root / folder / name;
+        fs::path json = base;
+        json += ".json";
+        if (fs::is_regular_file(json, ec))
+            return json;
+        for (const auto& [ext, loader] : _fileLoaders) {
+            fs::path other = base;
+            other += ext;
+            if (fs::is_regular_file(other, ec))
+                return other;
+        }
+        if (fs::is_regular_file(base, ec) && _fileLoaders.count(base.extension().string()))
+            return base;
+    }
+    return {};
+}
+
+std::unique_ptr<Asset> Assets::LoadFile(const fs::path& file, const std::string& name) {
+    const std::string ext = file.extension().string();
+    if (ext != ".json") {
+        auto it = _fileLoaders.find(ext);
+        if (it == _fileLoaders.end())
+            throw DataError(file.string() + ": no loader for this kind of file");
+        std::unique_ptr<Asset> a = it->second(file);
+        if (a)
+            a->_name = name;
+        return a;
+    }
+    const Json doc = ReadJsonFile(file);
+    if (!doc.is_object())
+        throw DataError(file.string() + ": expected a JSON object");
+    if (doc.contains("prefab")) {
+        SceneLoader loader(World::Current(), *this);
+        SceneObject* root = loader.LoadPrefab(doc, file.string());
+        auto prefab = std::make_unique<Prefab>();
+        prefab->_name = name;
+        prefab->SetRoot(root);
+        return prefab;
+    }
+    LoadContext ctx;
+    ctx.file = file.string();
+    ctx.resolveAsset = [this](const std::string& n, const TypeInfo& t) { return LoadOrThrow(n, &t); };
+    if (!doc.contains("type") || !doc.at("type").is_string())
+        ctx.Fail("an asset file names its \"type\" (or holds a \"prefab\")");
+    const std::string typeName = doc.at("type").get<std::string>();
+    const TypeInfo* type = TypeRegistry::Instance().FindByName(typeName);
+    if (!type || !type->isAsset || !type->createObject) {
+        LoadContext::Scope s(ctx, "type");
+        ctx.Fail("\"" + typeName + "\" is not an asset type");
+    }
+    std::unique_ptr<Object> made = type->createObject();
+    std::unique_ptr<Asset> asset(static_cast<Asset*>(made.release()));
+    asset->_name = name;
+    asset->Read(doc, ctx);
+    ctx.RunFixups();
+    return asset;
+}
+
+Object* Assets::LoadOrThrow(const std::string& name, const TypeInfo* wanted) {
+    auto cached = _loaded.find(name);
+    Asset* a = nullptr;
+    if (cached != _loaded.end()) {
+        a = cached->second.get();
+    } else {
+        const fs::path file = Locate(name);
+        if (file.empty())
+            throw DataError("no asset named \"" + name + "\" under " + _root.string());
+        std::unique_ptr<Asset> loaded = LoadFile(file, name);
+        if (!loaded)
+            throw DataError(file.string() + ": the asset could not be read");
+        a = loaded.get();
+        _loaded[name] = std::move(loaded);
+    }
+    if (wanted && (!a->Type() || !a->Type()->IsA(*wanted)))
+        throw DataError("asset \"" + name + "\" is a " + (a->Type() ? a->Type()->shortName : "?") + ", not a " +
+                        wanted->shortName);
+    return a;
+}
+
+Object* Assets::Load(const std::string& name, const TypeInfo* wanted) {
+    if (Locate(name).empty() && !_loaded.count(name))
+        return nullptr;
+    try {
+        return LoadOrThrow(name, wanted);
+    } catch (const DataError& e) {
+        Log::Error(e.what());
+        return nullptr;
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,69 @@
+#include "engine/core/object.h"
+
+#include "engine/core/type_registry.h"
+
+namespace engine {
+
+namespace {
+uint64_t g_nextInstanceId = 1;
+}
+
+std::vector<SlotTable::Slot>& SlotTable::Slots() {
+    static std::vector<Slot> slots;
+    return slots;
+}
+
+std::vector<uint32_t>& SlotTable::FreeList() {
+    static std::vector<uint32_t> freeList;
+    return freeList;
+}
+
+uint32_t SlotTable::Acquire(Object* o, uint32_t& generation) {
+    auto& slots = Slots();
+    auto& freeList = FreeList();
+    uint32_t index;
+    if (!freeList.empty()) {
+        index = freeList.back();
+        freeList.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots.size());
+        slots.push_back({});
+    }
+    slots[index].object = o;
+    generation = slots[index].generation;
+    return index;
+}
+
+void SlotTable::Release(uint32_t index) {
+    auto& slots = Slots();
+    slots[index].object = nullptr;
+    slots[index].generation++;
+    FreeList().push_back(index);
+}
+
+size_t SlotTable::LiveCount() {
+    return Slots().size() - FreeList().size();
+}
+
+Object::Object() : _instanceId(g_nextInstanceId++) {
+    _slot = SlotTable::Acquire(this, _generation);
+}
+
+Object::~Object() {
+    SlotTable::Release(_slot);
+}
+
+const TypeInfo* Object::Type() const {
+    return TypeRegistry::Instance().Find(typeid(*this));
+}
+
+const std::string& Object::Name() const {
+    return _name;
+}
+
+std::string Object::ToString() const {
+    const TypeInfo* t = Type();
+    return _name + " (" + (t ? t->fullName : std::string("Object")) + ")";
+}
+
+} // namespace engine

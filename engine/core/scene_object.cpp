@@ -1,0 +1,324 @@
+#include "engine/core/scene_object.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/core/world.h"
+#include "engine/routine/routine.h"
+
+namespace engine {
+
+// ---- Transform -------------------------------------------------------------------------------------------
+
+Transform* Transform::Parent() const {
+    return _parent ? &_parent->_transform : nullptr;
+}
+
+Transform& Transform::Child(size_t i) const {
+    return _children.at(i)->_transform;
+}
+
+Mat4 Transform::LocalMatrix() const {
+    Mat4 m = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation);
+    return glm::scale(m, _localScale);
+}
+
+Mat4 Transform::LocalToWorld() const {
+    Mat4 m = LocalMatrix();
+    for (const SceneObject* p = _parent; p; p = p->_transform._parent)
+        m = p->_transform.LocalMatrix() * m;
+    return m;
+}
+
+Vec3 Transform::Position() const {
+    if (!_parent)
+        return _localPosition;
+    return Vec3(_parent->_transform.LocalToWorld() * Vec4(_localPosition, 1.0f));
+}
+
+void Transform::SetPosition(const Vec3& p) {
+    if (!_parent)
+        _localPosition = p;
+    else
+        _localPosition = Vec3(_parent->_transform.WorldToLocal() * Vec4(p, 1.0f));
+}
+
+Quat Transform::Rotation() const {
+    Quat q = _localRotation;
+    for (const SceneObject* p = _parent; p; p = p->_transform._parent)
+        q = p->_transform._localRotation * q;
+    return glm::normalize(q);
+}
+
+void Transform::SetRotation(const Quat& q) {
+    if (!_parent)
+        _localRotation = glm::normalize(q);
+    else
+        _localRotation = glm::normalize(glm::inverse(_parent->_transform.Rotation()) * q);
+}
+
+Vec3 Transform::LossyScale() const {
+    Vec3 s = _localScale;
+    for (const SceneObject* p = _parent; p; p = p->_transform._parent)
+        s *= p->_transform._localScale;
+    return s;
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
+    const Vec3 dir = target - Position();
+    if (glm::length(dir) < 1e-7f)
+        return;
+    SetRotation(math::LookRotation(dir, worldUp));
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+    return Vec3(LocalToWorld() * Vec4(p, 1.0f));
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+    return Vec3(WorldToLocal() * Vec4(p, 1.0f));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    SetParent(parent ? &parent->_owner : nullptr, worldPositionStays);
+}
+
+void Transform::SetParent(SceneObject* parent, bool worldPositionStays) {
+    if (parent == _parent)
+        return;
+    for (SceneObject* p = parent; p; p = p->_transform._parent)
+        if (p == &_owner)
+            return; // would make a cycle
+    const bool wasActive = _owner.ActiveInHierarchy();
+    const Vec3 pos = Position();
+    const Quat rot = Rotation();
+    const Vec3 scale = LossyScale();
+    if (_parent) {
+        auto& siblings = _parent->_transform._children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &_owner), siblings.end());
+    }
+    _parent = parent;
+    if (parent) {
+        parent->_transform._children.push_back(&_owner);
+        if (parent->_sceneId != _owner._sceneId && World::HasCurrent())
+            World::Current().SetSceneRecursive(_owner, parent->_sceneId);
+    }
+    if (worldPositionStays) {
+        SetPosition(pos);
+        SetRotation(rot);
+        Vec3 parentScale = parent ? parent->_transform.LossyScale() : Vec3(1.0f);
+        for (int i = 0; i < 3; ++i)
+            _localScale[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
+    }
+    const bool isActive = _owner.ActiveInHierarchy();
+    if (wasActive != isActive && World::HasCurrent() && !_owner._building && !_owner._dormant) {
+        if (isActive)
+            World::Current().ActivateTree(_owner);
+        else
+            World::Current().DeactivateTree(_owner);
+    }
+}
+
+int Transform::SiblingIndex() const {
+    if (!_parent)
+        return 0;
+    const auto& siblings = _parent->_transform._children;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), &_owner) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!_parent)
+        return;
+    auto& siblings = _parent->_transform._children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &_owner), siblings.end());
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, &_owner);
+}
+
+Transform* Transform::Find(const std::string& path) const {
+    const Transform* current = this;
+    std::stringstream ss(path);
+    std::string part;
+    while (std::getline(ss, part, '/')) {
+        if (part.empty())
+            continue;
+        const Transform* next = nullptr;
+        for (SceneObject* c : current->_children)
+            if (c->Name() == part) {
+                next = &c->_transform;
+                break;
+            }
+        if (!next)
+            return nullptr;
+        current = next;
+    }
+    return const_cast<Transform*>(current);
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->Parent())
+        if (t == &other)
+            return true;
+    return false;
+}
+
+// ---- SceneObject -----------------------------------------------------------------------------------------
+
+SceneObject::SceneObject() : _transform(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::ActiveInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->_transform._parent)
+        if (!o->_activeSelf)
+            return false;
+    return true;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (active == _activeSelf)
+        return;
+    const bool parentActive = !_transform._parent || _transform._parent->ActiveInHierarchy();
+    _activeSelf = active;
+    if (!parentActive || _building || _dormant || IsBeingDestroyed() || !World::HasCurrent())
+        return;
+    if (active)
+        World::Current().ActivateTree(*this);
+    else
+        World::Current().DeactivateTree(*this);
+}
+
+const std::string& SceneObject::SceneName() const {
+    return World::Current().SceneName(_sceneId);
+}
+
+bool SceneObject::IsPersistent() const {
+    return _sceneId == kPersistentScene;
+}
+
+LayoutRect& SceneObject::EnsureRect() {
+    if (!_rect)
+        _rect.emplace();
+    return *_rect;
+}
+
+Component* SceneObject::GetComponent(const TypeInfo& type) const {
+    for (const auto& c : _components) {
+        const TypeInfo* t = c->Type();
+        if (t && t->IsA(type) && !c->IsBeingDestroyed())
+            return c.get();
+    }
+    return nullptr;
+}
+
+Component* SceneObject::AddComponent(const TypeInfo& type) {
+    if (!type.isComponent || !type.createObject || type.isAbstract)
+        return nullptr;
+    std::unique_ptr<Object> o = type.createObject();
+    auto* c = dynamic_cast<Component*>(o.get());
+    if (!c)
+        return nullptr;
+    o.release();
+    Attach(std::unique_ptr<Component>(c), type);
+    return c;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
+    World::Current().AttachComponent(*this, std::move(c), type);
+}
+
+bool SceneObject::VisitTreeImpl(bool includeInactive, const std::function<bool(const SceneObject&)>& f) const {
+    if (!includeInactive && !ActiveInHierarchy())
+        return true;
+    if (!f(*this))
+        return false;
+    for (const SceneObject* c : _transform._children)
+        if (!c->VisitTreeImpl(includeInactive, f))
+            return false;
+    return true;
+}
+
+std::string SceneObject::ToString() const {
+    return _name + " (SceneObject)";
+}
+
+// ---- Component -------------------------------------------------------------------------------------------
+
+Transform& Component::GetTransform() const {
+    return _owner->GetTransform();
+}
+
+const std::string& Component::Name() const {
+    return _owner ? _owner->Name() : Object::Name();
+}
+
+void Component::SetName(std::string name) {
+    if (_owner)
+        _owner->SetName(std::move(name));
+}
+
+const std::string& Component::Tag() const {
+    return _owner->Tag();
+}
+
+bool Component::CompareTag(const std::string& tag) const {
+    return _owner->CompareTag(tag);
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && _owner && _owner->ActiveInHierarchy() && !_owner->IsDormant();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled == _enabled)
+        return;
+    _enabled = enabled;
+    if (!_owner || _owner->_building || _owner->IsDormant() || !_owner->ActiveInHierarchy() || IsBeingDestroyed())
+        return;
+    if (enabled)
+        World::Current().Enable(*this);
+    else
+        World::Current().Disable(*this);
+}
+
+RoutineId Component::StartRoutine(Routine routine) {
+    return RoutineScheduler::Current().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineId id) {
+    RoutineScheduler::Current().Stop(id);
+}
+
+void Component::StopAllRoutines() {
+    RoutineScheduler::Current().StopAll(*this);
+}
+
+namespace detail {
+
+Object* ResolveReference(const std::string& id, const TypeInfo* wanted, bool wantsObject, LoadContext& ctx,
+                         const std::function<Object*(Object*)>& cast) {
+    (void)wanted;
+    Object* o = ctx.resolveId ? ctx.resolveId(id) : nullptr;
+    if (!o)
+        return nullptr;
+    if (wantsObject) {
+        if (auto* so = dynamic_cast<SceneObject*>(o))
+            return so;
+        if (auto* c = dynamic_cast<Component*>(o))
+            return &c->Owner();
+        return nullptr;
+    }
+    if (Object* direct = cast(o))
+        return direct;
+    if (auto* c = dynamic_cast<Component*>(o))
+        o = &c->Owner();
+    if (auto* so = dynamic_cast<SceneObject*>(o))
+        for (const auto& comp : so->Components())
+            if (Object* t = cast(comp.get()))
+                return t;
+    return nullptr;
+}
+
+} // namespace detail
+
+} // namespace engine

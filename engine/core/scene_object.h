@@ -1,0 +1,202 @@
+#pragma once
+// Scene objects and their transforms.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/layout_rect.h"
+#include "engine/core/math.h"
+#include "engine/core/type_registry.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Placement of a scene object: local position, rotation and scale relative to its parent, and ordered
+// children. The parent links are kept by the engine and never outlive the objects.
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : _owner(owner) {}
+
+    SceneObject& Owner() const { return _owner; }
+
+    Vec3 LocalPosition() const { return _localPosition; }
+    void SetLocalPosition(const Vec3& p) { _localPosition = p; }
+    Quat LocalRotation() const { return _localRotation; }
+    void SetLocalRotation(const Quat& q) { _localRotation = glm::normalize(q); }
+    Vec3 LocalScale() const { return _localScale; }
+    void SetLocalScale(const Vec3& s) { _localScale = s; }
+    Vec3 LocalEulerAngles() const { return math::QuatToEuler(_localRotation); }
+    void SetLocalEulerAngles(const Vec3& e) { _localRotation = math::EulerToQuat(e); }
+
+    Vec3 Position() const;
+    void SetPosition(const Vec3& p);
+    Quat Rotation() const;
+    void SetRotation(const Quat& q);
+    Vec3 EulerAngles() const { return math::QuatToEuler(Rotation()); }
+    void SetEulerAngles(const Vec3& e) { SetRotation(math::EulerToQuat(e)); }
+    // The product of the scales up the hierarchy (exact without rotated, non-uniformly scaled parents).
+    Vec3 LossyScale() const;
+
+    Vec3 Forward() const { return Rotation() * math::Forward; }
+    Vec3 Right() const { return Rotation() * math::Right; }
+    Vec3 Up() const { return Rotation() * math::Up; }
+
+    // Turns the object so that its forward points at `target`, its up towards `worldUp`.
+    void LookAt(const Vec3& target, const Vec3& worldUp = math::Up);
+
+    Mat4 LocalMatrix() const;
+    Mat4 LocalToWorld() const;
+    Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    Vec3 TransformDirection(const Vec3& d) const { return Rotation() * d; }
+
+    Transform* Parent() const;
+    SceneObject* ParentObject() const { return _parent; }
+    // Reparents; with `worldPositionStays` the world placement is kept, otherwise the local values are.
+    void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    size_t ChildCount() const { return _children.size(); }
+    Transform& Child(size_t i) const;
+    SceneObject& ChildObject(size_t i) const { return *_children.at(i); }
+    const std::vector<SceneObject*>& Children() const { return _children; }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    // Finds a descendant by a slash-separated path of names ("Model/Hand").
+    Transform* Find(const std::string& path) const;
+    bool IsChildOf(const Transform& other) const;
+
+private:
+    friend class World;
+    friend class SceneObject;
+    SceneObject& _owner;
+    SceneObject* _parent = nullptr;
+    std::vector<SceneObject*> _children;
+    Vec3 _localPosition{0.0f};
+    Quat _localRotation{1, 0, 0, 0};
+    Vec3 _localScale{1.0f};
+};
+
+class SceneObject final : public Object {
+public:
+    SceneObject();
+    ~SceneObject() override;
+
+    const std::string& Tag() const { return _tag; }
+    void SetTag(std::string tag) { _tag = std::move(tag); }
+    bool CompareTag(const std::string& tag) const { return _tag == tag; }
+    int Layer() const { return _layer; }
+    void SetLayer(int layer) { _layer = layer; }
+
+    bool ActiveSelf() const { return _activeSelf; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    // The scene the object belongs to, by id and name.
+    int SceneId() const { return _sceneId; }
+    const std::string& SceneName() const;
+    // Marked to survive scene loads (and unloads of the scene it came from).
+    bool IsPersistent() const;
+    // Template objects of assets take part in nothing: no moments, no searches, no physics or drawing.
+    bool IsDormant() const { return _dormant; }
+
+    Transform& GetTransform() { return _transform; }
+    const Transform& GetTransform() const { return _transform; }
+    // The layout rectangle of a user-interface object; null for other objects.
+    LayoutRect* Rect() { return _rect ? &*_rect : nullptr; }
+    const LayoutRect* Rect() const { return _rect ? &*_rect : nullptr; }
+    LayoutRect& EnsureRect();
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsBeingDestroyed())
+                return t;
+        return nullptr;
+    }
+    Component* GetComponent(const TypeInfo& type) const;
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsBeingDestroyed())
+                out.push_back(t);
+        return out;
+    }
+    // This object first, then its descendants depth first in child order.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitTree(includeInactive, [&](const SceneObject& o) {
+            if (!found)
+                found = o.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitTree(includeInactive, [&](const SceneObject& o) {
+            for (T* t : o.GetComponents<T>())
+                out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    // This object first, then its ancestors.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->_transform._parent)
+            if (T* t = o->GetComponent<T>())
+                return t;
+        return nullptr;
+    }
+
+    template <class T>
+    T* AddComponent() {
+        auto c = std::make_unique<T>();
+        T* raw = c.get();
+        Attach(std::move(c), TypeRegistry::Instance().Ensure<T>());
+        return raw;
+    }
+    // By registered type; null when the type cannot be created.
+    Component* AddComponent(const TypeInfo& type);
+
+    std::string ToString() const override;
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    void Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+    template <class F>
+    void VisitTree(bool includeInactive, F&& f) const {
+        VisitTreeImpl(includeInactive, std::function<bool(const SceneObject&)>(f));
+    }
+    bool VisitTreeImpl(bool includeInactive, const std::function<bool(const SceneObject&)>& f) const;
+
+    std::string _tag = "Untagged";
+    int _layer = 0;
+    bool _activeSelf = true;
+    bool _dormant = false;
+    bool _building = false;
+    int _sceneId = 0;
+    size_t _worldIndex = 0;
+    Transform _transform;
+    std::optional<LayoutRect> _rect;
+    std::vector<std::unique_ptr<Component>> _components;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return _owner->GetComponent<T>();
+}
+
+} // namespace engine

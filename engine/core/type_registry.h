@@ -1,0 +1,486 @@
+#pragma once
+// The component registry: every reflected class registers once, with its name, its module, its base class
+// and its designer-set fields. The registry drives scene and prefab loading, copying, the JSON serialiser
+// for records and the framework's type scans.
+
+#include <any>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+
+namespace engine {
+
+// Objects keep their keys in the order written, so records serialise their fields in declaration order.
+using Json = nlohmann::ordered_json;
+
+// A problem with data that a person or a file supplied. The message names the file and the place.
+class DataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Asset;
+
+// Where a load is in its file, and the references it still has to resolve.
+class LoadContext {
+public:
+    std::string file;
+    // Reject names that the type does not know (scene files); records ignore them.
+    bool strictFields = true;
+    // Resolves an id given in the file to the object or component it names; null when unknown.
+    std::function<Object*(const std::string& id)> resolveId;
+    // Loads an asset by name for a field of that asset type; null when absent.
+    std::function<Object*(const std::string& name, const TypeInfo& type)> resolveAsset;
+
+    std::string Place() const;
+    [[noreturn]] void Fail(const std::string& what) const;
+    // References are resolved once every object of the file exists.
+    void Defer(std::function<void()> fixup) { _fixups.push_back(std::move(fixup)); }
+    void RunFixups();
+
+    class Scope {
+    public:
+        Scope(LoadContext& ctx, std::string part) : _ctx(ctx) { _ctx._path.push_back(std::move(part)); }
+        ~Scope() { _ctx._path.pop_back(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        LoadContext& _ctx;
+    };
+
+private:
+    std::vector<std::string> _path;
+    std::vector<std::function<void()>> _fixups;
+};
+
+// While copying an object tree: references into the copied tree are redirected to the copies.
+class CopyContext {
+public:
+    std::unordered_map<const Object*, Object*> map;
+    Object* Map(Object* source) const {
+        auto it = map.find(source);
+        return it == map.end() ? source : it->second;
+    }
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    std::function<Json(const void* owner)> save;
+    std::function<void(void* owner, const Json& value, LoadContext& ctx)> load;
+    std::function<void(const void* source, void* target, CopyContext& ctx)> copy;
+};
+
+struct TypeInfo {
+    std::string fullName;  // "TovrinTools.Core.Helpers.AppVersion"; as the type prints itself
+    std::string shortName; // the last dotted part, as data files usually name it
+    std::string module;    // named group of types, in registration order
+    const TypeInfo* base = nullptr;
+    std::type_index typeIndex = typeid(void);
+    bool isAbstract = false;
+    bool isComponent = false;
+    bool isAsset = false;
+    int executionOrder = 0;
+    std::function<std::unique_ptr<Object>()> createObject; // components and assets
+    std::function<void*()> createRecord;                     // plain records (deleted with destroyRecord)
+    std::function<void(void*)> destroyRecord;
+    std::vector<FieldInfo> fields;          // own fields, in declaration order
+    std::map<std::string, std::any> attributes; // class properties other layers attach
+
+    bool IsA(const TypeInfo& other) const;
+    // Own and inherited fields, base class first.
+    std::vector<const FieldInfo*> AllFields() const;
+    const FieldInfo* FindField(const std::string& name) const;
+    // The base chain, nearest first.
+    std::vector<const TypeInfo*> BaseChain() const;
+    bool CanCreate() const { return !isAbstract && (createObject || createRecord); }
+};
+
+// ---- Field codecs ----------------------------------------------------------------------------------------
+
+template <class T, class = void>
+struct FieldCodec;
+
+namespace detail {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsHandle : std::false_type {};
+template <class T>
+struct IsHandle<Handle<T>> : std::true_type {};
+template <class T>
+concept Described = requires { T::Describe; };
+
+float JsonFloat(const Json& v, LoadContext& ctx);
+void ExpectArray(const Json& v, size_t n, LoadContext& ctx);
+std::string Demangle(const char* name);
+} // namespace detail
+
+template <>
+struct FieldCodec<bool> {
+    static std::string TypeName() { return "bool"; }
+    static Json Save(const bool& v) { return v; }
+    static void Load(bool& out, const Json& v, LoadContext& ctx) {
+        if (v.is_boolean())
+            out = v.get<bool>();
+        else if (v.is_number_integer())
+            out = v.get<int64_t>() != 0;
+        else
+            ctx.Fail("expected true or false");
+    }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static std::string TypeName() { return "int"; }
+    static Json Save(const T& v) { return v; }
+    static void Load(T& out, const Json& v, LoadContext& ctx) {
+        if (v.is_number_integer()) {
+            out = static_cast<T>(v.get<int64_t>());
+            return;
+        }
+        if (v.is_number_float()) {
+            const double d = v.get<double>();
+            if (std::isfinite(d) && d == std::floor(d)) {
+                out = static_cast<T>(d);
+                return;
+            }
+        }
+        ctx.Fail("expected a whole number");
+    }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static std::string TypeName() { return "float"; }
+    static Json Save(const T& v) { return v; }
+    static void Load(T& out, const Json& v, LoadContext& ctx) { out = static_cast<T>(detail::JsonFloat(v, ctx)); }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static std::string TypeName() { return "enum"; }
+    static Json Save(const T& v) { return static_cast<int64_t>(v); }
+    static void Load(T& out, const Json& v, LoadContext& ctx) {
+        if (!v.is_number_integer())
+            ctx.Fail("expected the integer value of an enumeration");
+        out = static_cast<T>(v.get<int64_t>());
+    }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static std::string TypeName() { return "string"; }
+    static Json Save(const std::string& v) { return v; }
+    static void Load(std::string& out, const Json& v, LoadContext& ctx) {
+        if (!v.is_string())
+            ctx.Fail("expected a string");
+        out = v.get<std::string>();
+    }
+};
+
+template <int N>
+struct VecCodec {
+    template <class V>
+    static Json Save(const V& v) {
+        Json a = Json::array();
+        for (int i = 0; i < N; ++i)
+            a.push_back(v[i]);
+        return a;
+    }
+    template <class V>
+    static void Load(V& out, const Json& v, LoadContext& ctx) {
+        detail::ExpectArray(v, N, ctx);
+        for (int i = 0; i < N; ++i) {
+            LoadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
+            out[i] = detail::JsonFloat(v[i], ctx);
+        }
+    }
+};
+
+template <>
+struct FieldCodec<Vec2> : VecCodec<2> {
+    static std::string TypeName() { return "vec2"; }
+};
+template <>
+struct FieldCodec<Vec3> : VecCodec<3> {
+    static std::string TypeName() { return "vec3"; }
+};
+template <>
+struct FieldCodec<Vec4> : VecCodec<4> {
+    static std::string TypeName() { return "vec4"; }
+};
+
+template <>
+struct FieldCodec<Color> {
+    static std::string TypeName() { return "color"; }
+    static Json Save(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+    static void Load(Color& out, const Json& v, LoadContext& ctx);
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static std::string TypeName() { return "list<" + FieldCodec<T>::TypeName() + ">"; }
+    static Json Save(const std::vector<T>& v) {
+        Json a = Json::array();
+        for (const auto& e : v)
+            a.push_back(FieldCodec<T>::Save(e));
+        return a;
+    }
+    static void Load(std::vector<T>& out, const Json& v, LoadContext& ctx) {
+        if (!v.is_array())
+            ctx.Fail("expected a list");
+        out.clear();
+        out.resize(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            LoadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
+            FieldCodec<T>::Load(out[i], v[i], ctx);
+        }
+    }
+    static void Copy(const std::vector<T>& src, std::vector<T>& dst, CopyContext& ctx);
+};
+
+// Helpers the handle codec needs without pulling scene headers in here.
+namespace detail {
+Object* ResolveReference(const std::string& id, const TypeInfo* wanted, bool wantsObject, LoadContext& ctx,
+                         const std::function<Object*(Object*)>& cast);
+} // namespace detail
+
+template <class T>
+struct FieldCodec<Handle<T>> {
+    static std::string TypeName() { return "ref<" + detail::Demangle(typeid(T).name()) + ">"; }
+    static Json Save(const Handle<T>& h) {
+        T* p = h.Get();
+        if (!p)
+            return nullptr;
+        return p->Name();
+    }
+    static void Load(Handle<T>& out, const Json& v, LoadContext& ctx);
+    static void Copy(const Handle<T>& src, Handle<T>& dst, CopyContext& ctx) {
+        T* p = src.Get();
+        dst = Handle<T>(p ? dynamic_cast<T*>(ctx.Map(p)) : nullptr);
+    }
+};
+
+template <class T, class = void>
+struct HasCopy : std::false_type {};
+template <class T>
+struct HasCopy<T, std::void_t<decltype(&FieldCodec<T>::Copy)>> : std::true_type {};
+
+template <class T>
+void CopyValue(const T& src, T& dst, CopyContext& ctx) {
+    if constexpr (HasCopy<T>::value)
+        FieldCodec<T>::Copy(src, dst, ctx);
+    else
+        dst = src;
+}
+
+template <class T>
+void FieldCodec<std::vector<T>>::Copy(const std::vector<T>& src, std::vector<T>& dst, CopyContext& ctx) {
+    dst.resize(src.size());
+    for (size_t i = 0; i < src.size(); ++i)
+        CopyValue(src[i], dst[i], ctx);
+}
+
+// ---- Registry --------------------------------------------------------------------------------------------
+
+template <class T>
+class TypeBuilder;
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Instance();
+
+    // Registers T with its full dotted name and module; Base must be registered before (or be void).
+    template <class T, class Base = void>
+    TypeInfo& Register(const std::string& fullName, const std::string& module);
+
+    // The TypeInfo of T, registering it under its C++ name when nobody did (ad-hoc test types).
+    template <class T>
+    const TypeInfo& Ensure();
+
+    template <class T>
+    const TypeInfo* Of() const {
+        return Find(typeid(T));
+    }
+    const TypeInfo* Find(std::type_index t) const;
+    // By full name, or by short name when that is unique.
+    const TypeInfo* FindByName(const std::string& name) const;
+    // The named modules, in the order their first type was registered.
+    const std::vector<std::string>& Modules() const { return _modules; }
+    // Types of one module, in registration order.
+    std::vector<const TypeInfo*> ModuleTypes(const std::string& module) const;
+    // Every registered type, in registration order.
+    const std::vector<std::unique_ptr<TypeInfo>>& All() const { return _types; }
+
+private:
+    TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+    std::vector<std::unique_ptr<TypeInfo>> _types;
+    std::unordered_map<std::type_index, TypeInfo*> _byType;
+    std::unordered_map<std::string, TypeInfo*> _byFullName;
+    std::unordered_multimap<std::string, TypeInfo*> _byShortName;
+    std::vector<std::string> _modules;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : _info(info) {}
+
+    // A designer-set (stored) field. Fields are listed in declaration order.
+    template <class M, class C>
+    TypeBuilder& Field(const std::string& name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        FieldInfo f;
+        f.name = name;
+        f.typeName = FieldCodec<M>::TypeName();
+        f.save = [member](const void* owner) {
+            return FieldCodec<M>::Save(static_cast<const T*>(owner)->*member);
+        };
+        f.load = [member](void* owner, const Json& v, LoadContext& ctx) {
+            FieldCodec<M>::Load(static_cast<T*>(owner)->*member, v, ctx);
+        };
+        f.copy = [member](const void* src, void* dst, CopyContext& ctx) {
+            CopyValue(static_cast<const T*>(src)->*member, static_cast<T*>(dst)->*member, ctx);
+        };
+        _info.fields.push_back(std::move(f));
+        return *this;
+    }
+    TypeBuilder& Abstract() {
+        _info.isAbstract = true;
+        return *this;
+    }
+    TypeBuilder& Attribute(const std::string& key, std::any value) {
+        _info.attributes[key] = std::move(value);
+        return *this;
+    }
+    TypeInfo& Info() { return _info; }
+
+private:
+    TypeInfo& _info;
+};
+
+class Component;
+
+template <class T, class Base>
+TypeInfo& TypeRegistry::Register(const std::string& fullName, const std::string& module) {
+    if (auto* existing = Find(typeid(T)))
+        return *const_cast<TypeInfo*>(existing);
+    auto info = std::make_unique<TypeInfo>();
+    info->fullName = fullName;
+    const auto dot = fullName.rfind('.');
+    info->shortName = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    info->module = module;
+    info->typeIndex = typeid(T);
+    info->isAbstract = std::is_abstract_v<T>;
+    info->isComponent = std::is_base_of_v<Component, T>;
+    info->isAsset = std::is_base_of_v<Asset, T>;
+    if constexpr (!std::is_void_v<Base>) {
+        static_assert(std::is_base_of_v<Base, T>);
+        info->base = &Ensure<Base>();
+    }
+    if constexpr (std::is_base_of_v<Object, T>) {
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            info->createObject = [] { return std::unique_ptr<Object>(new T()); };
+    } else {
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+            info->createRecord = [] { return static_cast<void*>(new T()); };
+            info->destroyRecord = [](void* p) { delete static_cast<T*>(p); };
+        }
+    }
+    if constexpr (requires { T::ExecutionOrder; })
+        info->executionOrder = T::ExecutionOrder;
+    TypeInfo& added = Add(std::move(info));
+    if constexpr (detail::Described<T>) {
+        TypeBuilder<T> builder(added);
+        T::Describe(builder);
+    }
+    return added;
+}
+
+template <class T>
+const TypeInfo& TypeRegistry::Ensure() {
+    if (auto* t = Find(typeid(T)))
+        return *t;
+    return Register<T>(detail::Demangle(typeid(T).name()), "");
+}
+
+// ---- Reference codec (needs the registry) ------------------------------------------------------------------
+
+class SceneObject;
+
+template <class T>
+void FieldCodec<Handle<T>>::Load(Handle<T>& out, const Json& v, LoadContext& ctx) {
+    if (v.is_null()) {
+        out = Handle<T>();
+        return;
+    }
+    if (!v.is_string())
+        ctx.Fail("expected the id of an object or component, or null");
+    const std::string id = v.get<std::string>();
+    if constexpr (std::is_base_of_v<Asset, T>) {
+        const TypeInfo& type = TypeRegistry::Instance().Ensure<T>();
+        Object* a = ctx.resolveAsset ? ctx.resolveAsset(id, type) : nullptr;
+        if (!a)
+            ctx.Fail("no asset named \"" + id + "\"");
+        T* typed = dynamic_cast<T*>(a);
+        if (!typed)
+            ctx.Fail("asset \"" + id + "\" is not a " + type.shortName);
+        out = Handle<T>(typed);
+    } else {
+        const std::string place = ctx.Place();
+        Handle<T>* target = &out;
+        ctx.Defer([target, id, place, &ctx] {
+            const TypeInfo* wanted = nullptr;
+            if constexpr (!std::is_same_v<T, SceneObject> && !std::is_same_v<T, Object>)
+                wanted = &TypeRegistry::Instance().Ensure<T>();
+            Object* o = detail::ResolveReference(id, wanted, std::is_same_v<T, SceneObject>, ctx,
+                                                 [](Object* p) -> Object* { return dynamic_cast<T*>(p); });
+            if (!o)
+                throw DataError(ctx.file + ": " + place + ": no " + (wanted ? wanted->shortName : "object") +
+                                " with the id \"" + id + "\" in this file");
+            *target = Handle<T>(static_cast<T*>(o));
+        });
+    }
+}
+
+// Nested records with a static Describe: JSON objects of their fields.
+template <class T>
+struct FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Object, T>>> {
+    static std::string TypeName() { return TypeRegistry::Instance().Ensure<T>().fullName; }
+    static Json Save(const T& v);
+    static void Load(T& out, const Json& v, LoadContext& ctx);
+};
+
+// Writes all stored fields of `object` (of type `type`) as a JSON object, base fields first.
+Json SaveFields(const void* object, const TypeInfo& type);
+// Applies the fields named in `value`; unnamed fields keep their values (overwrite mode).
+void LoadFields(void* object, const TypeInfo& type, const Json& value, LoadContext& ctx);
+// Copies every stored field from one object to another of the same type.
+void CopyFields(const void* source, void* target, const TypeInfo& type, CopyContext& ctx);
+
+template <class T>
+Json FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Object, T>>>::Save(const T& v) {
+    return SaveFields(&v, TypeRegistry::Instance().Ensure<T>());
+}
+
+template <class T>
+void FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Object, T>>>::Load(
+    T& out, const Json& v, LoadContext& ctx) {
+    LoadFields(&out, TypeRegistry::Instance().Ensure<T>(), v, ctx);
+}
+
+} // namespace engine

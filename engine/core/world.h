@@ -1,0 +1,165 @@
+#pragma once
+// The world: every scene object of the run, their scenes, the order of component moments, searches,
+// copying and destruction.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+// Scene ids with a meaning of their own.
+inline constexpr int kPersistentScene = -1; // objects marked to survive scene loads
+inline constexpr int kAssetScene = -2;      // dormant templates of prefab assets
+
+struct SceneRecord {
+    int id = 0;
+    std::string name;
+    bool loaded = false;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of the running program (the last one constructed that still exists).
+    static World& Current();
+    static bool HasCurrent();
+
+    // ---- Objects ----
+    // A new active object under `parent` (or at the root of `sceneId`, by default the active scene).
+    SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr, int sceneId = INT32_MIN);
+    // Objects being built from data: no moments run until FinishBuilding.
+    SceneObject* CreateBuildingObject(const std::string& name, SceneObject* parent, int sceneId);
+    void FinishBuilding(const std::vector<SceneObject*>& roots);
+
+    // Deep copy of `source` with its components' designer-set values; references inside the copied tree
+    // point to the copies. With a parent, local placement is copied unless `worldPositionStays`.
+    SceneObject* Instantiate(const SceneObject& source, SceneObject* parent = nullptr,
+                             bool worldPositionStays = false);
+    SceneObject* Instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
+                             SceneObject* parent = nullptr);
+
+    // Destruction at the end of the frame, or `delay` seconds of game time later.
+    void Destroy(SceneObject* object, float delay = 0.0f);
+    void Destroy(Component* component, float delay = 0.0f);
+    // Destruction at once, for loaders and tests.
+    void DestroyImmediate(SceneObject* object);
+    void DestroyImmediate(Component* component);
+
+    void MarkPersistent(SceneObject* object);
+
+    // ---- Searches (loaded scenes, active objects unless asked; dormant templates never) ----
+    template <class T>
+    T* FindFirst(bool includeInactive = false) const {
+        T* found = nullptr;
+        ForEachObject(includeInactive, [&](SceneObject& o) {
+            found = o.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        ForEachObject(includeInactive, [&](SceneObject& o) {
+            for (T* t : o.GetComponents<T>())
+                out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    Component* FindFirst(const TypeInfo& type, bool includeInactive = false) const;
+    SceneObject* FindObject(const std::string& name) const;
+    std::vector<SceneObject*> FindObjectsWithTag(const std::string& tag) const;
+    // Visits objects in creation order; the visitor returns false to stop.
+    void ForEachObject(bool includeInactive, const std::function<bool(SceneObject&)>& visit) const;
+    std::vector<SceneObject*> RootObjects(int sceneId) const;
+    size_t ObjectCount() const;
+
+    // ---- Scenes ----
+    int AddScene(const std::string& name);
+    SceneRecord* FindScene(const std::string& name);
+    SceneRecord* FindScene(int id);
+    const std::vector<SceneRecord>& Scenes() const { return _scenes; }
+    const std::string& SceneName(int id) const;
+    int ActiveScene() const { return _activeScene; }
+    void SetActiveScene(int id) { _activeScene = id; }
+    // Destroys every object of the scene at once, except those marked persistent.
+    void UnloadSceneObjects(int sceneId);
+
+    // ---- Moments (called by the runtime in frame order) ----
+    void RunFirstFrames();
+    void RunPhysicsStepCalls();
+    void RunFrameCalls();
+    void RunLateFrameCalls();
+    // The game time that delayed destruction counts in; the runtime sets it each frame.
+    void SetGameTime(double gameTime) { _gameTime = gameTime; }
+    // Destroys what is due now.
+    void ProcessDestroyQueue();
+    // Tells every created component of an active object that the application quits.
+    void RunQuitCalls();
+    // Destroys every object (the end of the run).
+    void DestroyAll();
+
+    // Runs a moment call, logging an exception instead of letting it end the frame.
+    static void Guard(const Component* c, const char* moment, const std::function<void()>& call);
+
+    // Hooks into the object lifecycle, for subsystems (physics, user interface).
+    using ObjectHook = std::function<void(SceneObject&)>;
+    void OnObjectDestroying(ObjectHook hook) { _destroyHooks.push_back(std::move(hook)); }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+
+    SceneObject* NewObject(const std::string& name, SceneObject* parent, int sceneId, bool building);
+    void AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type);
+    void ActivateTree(SceneObject& o);                          // activity became true
+    void DeactivateTree(SceneObject& o);                        // activity became false
+    void CreateAndEnable(std::vector<Component*>& components); // in execution order
+    void Enable(Component& c);
+    void Disable(Component& c);
+    void QueueStart(Component& c);
+    void Unlist(Component& c);
+    void MergePending();
+    void Dispatch(void (Component::*moment)(), const char* name);
+    void SetSceneRecursive(SceneObject& o, int sceneId);
+    void CollectTree(SceneObject& o, std::vector<SceneObject*>& out);
+    void FreeObject(SceneObject* o);
+    SceneObject* CopyTree(const SceneObject& src, SceneObject* parent, int sceneId, CopyContext& ctx,
+                          std::vector<std::pair<const Component*, Component*>>& pairs,
+                          std::vector<SceneObject*>& created);
+
+    std::vector<std::unique_ptr<SceneObject>> _objects; // creation order; null where destroyed
+    size_t _objectHoles = 0;
+    std::vector<Component*> _started;          // started components in (order, sequence); null where removed
+    size_t _startedHoles = 0;
+    std::vector<Component*> _pendingInsert;    // live, started components waiting to enter _started
+    std::vector<Handle<Component>> _startQueue; // live components waiting for their first frame
+    uint64_t _nextSequence = 1;
+    int _dispatchDepth = 0;
+
+    struct PendingDestroy {
+        Handle<Object> target;
+        bool isObject;
+        double due;
+    };
+    std::vector<PendingDestroy> _destroyQueue;
+    double _gameTime = 0.0;
+
+    std::vector<SceneRecord> _scenes;
+    int _nextSceneId = 1;
+    int _activeScene = 0;
+    std::vector<ObjectHook> _destroyHooks;
+    World* _previous = nullptr;
+};
+
+} // namespace engine

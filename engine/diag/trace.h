@@ -1,0 +1,44 @@
+#pragma once
+// A trace of what happened when, written as Chrome trace-event JSON that timeline viewers open. Time stamps
+// are the run's unscaled time, so a headless run gives the same trace every time.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Trace {
+public:
+    static Trace& Current();
+    Trace();
+    ~Trace();
+
+    void SetEnabled(bool enabled) { _enabled = enabled; }
+    bool Enabled() const { return _enabled; }
+    void SetClock(const double* seconds) { _clock = seconds; }
+
+    // A moment, with optional arguments.
+    void Instant(const std::string& name, const std::string& category, nlohmann::ordered_json args = {});
+    // A span from `startSeconds` lasting `durationSeconds`.
+    void Span(const std::string& name, const std::string& category, double startSeconds, double durationSeconds,
+              nlohmann::ordered_json args = {});
+    // A value over time (a counter track).
+    void Counter(const std::string& name, double value);
+
+    size_t EventCount() const { return _events.size(); }
+    const std::vector<nlohmann::ordered_json>& Events() const { return _events; }
+    nlohmann::ordered_json ToJson() const;
+    // Returns false (and logs) when the file cannot be written.
+    bool WriteFile(const std::string& path) const;
+
+private:
+    double Now() const { return _clock ? *_clock : 0.0; }
+    bool _enabled = true;
+    const double* _clock = nullptr;
+    std::vector<nlohmann::ordered_json> _events;
+    Trace* _previous = nullptr;
+};
+
+} // namespace engine

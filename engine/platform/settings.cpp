@@ -1,0 +1,187 @@
+#include "engine/platform/settings.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/diag/log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+Settings* g_current = nullptr;
+}
+
+fs::path DefaultDataDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "formhand";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "formhand";
+    return fs::temp_directory_path() / "formhand";
+}
+
+void WriteFileAtomically(const fs::path& path, const std::string& text) {
+    std::error_code ec;
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path(), ec);
+    const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        if (!f)
+            throw std::runtime_error("cannot write " + temp.string());
+        f << text;
+        f.flush();
+        if (!f)
+            throw std::runtime_error("cannot write " + temp.string());
+    }
+    fs::rename(temp, path, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        throw std::runtime_error("cannot replace " + path.string());
+    }
+}
+
+Settings::Settings(fs::path file) : _file(std::move(file)), _previous(g_current) {
+    g_current = this;
+    if (!_file.empty())
+        Load();
+}
+
+Settings::~Settings() {
+    if (g_current == this)
+        g_current = _previous;
+}
+
+Settings& Settings::Current() {
+    if (!g_current)
+        throw std::logic_error("no settings exist");
+    return *g_current;
+}
+
+void Settings::Load() {
+    _values.clear();
+    _dirty = false;
+    std::error_code ec;
+    if (_file.empty() || !fs::exists(_file, ec))
+        return;
+    std::ifstream f(_file, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    try {
+        if (!f)
+            throw std::runtime_error("unreadable");
+        const nlohmann::json doc = nlohmann::json::parse(ss.str());
+        if (!doc.is_object())
+            throw std::runtime_error("not an object");
+        auto read = [&](const char* section, auto convert) {
+            if (!doc.contains(section))
+                return;
+            const auto& obj = doc.at(section);
+            if (!obj.is_object())
+                throw std::runtime_error(std::string("\"") + section + "\" is not an object");
+            for (auto it = obj.begin(); it != obj.end(); ++it)
+                _values[it.key()] = convert(it.value());
+        };
+        read("int", [](const nlohmann::json& v) -> Value { return v.get<int>(); });
+        read("float", [](const nlohmann::json& v) -> Value { return v.get<float>(); });
+        read("string", [](const nlohmann::json& v) -> Value { return v.get<std::string>(); });
+    } catch (const std::exception& e) {
+        _values.clear();
+        const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+        fs::path aside = _file.string() + ".corrupt-" + std::to_string(stamp);
+        for (int i = 1; fs::exists(aside, ec); ++i)
+            aside = _file.string() + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(i);
+        fs::rename(_file, aside, ec);
+        Log::Warning("Stored settings in " + _file.string() + " could not be read (" + e.what() + "); kept as " +
+                     aside.string() + ", starting from the defaults");
+    }
+}
+
+bool Settings::Save() {
+    if (_file.empty())
+        return true;
+    nlohmann::json doc = {{"int", nlohmann::json::object()}, {"float", nlohmann::json::object()},
+                          {"string", nlohmann::json::object()}};
+    for (const auto& [k, v] : _values) {
+        if (auto* i = std::get_if<int>(&v))
+            doc["int"][k] = *i;
+        else if (auto* fl = std::get_if<float>(&v))
+            doc["float"][k] = *fl;
+        else
+            doc["string"][k] = std::get<std::string>(v);
+    }
+    try {
+        WriteFileAtomically(_file, doc.dump(2) + "\n");
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Stored settings could not be saved: ") + e.what());
+        return false;
+    }
+    _dirty = false;
+    return true;
+}
+
+int Settings::GetInt(const std::string& key, int defaultValue) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return defaultValue;
+    if (auto* i = std::get_if<int>(&it->second))
+        return *i;
+    return defaultValue;
+}
+
+float Settings::GetFloat(const std::string& key, float defaultValue) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return defaultValue;
+    if (auto* f = std::get_if<float>(&it->second))
+        return *f;
+    return defaultValue;
+}
+
+std::string Settings::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return defaultValue;
+    if (auto* s = std::get_if<std::string>(&it->second))
+        return *s;
+    return defaultValue;
+}
+
+void Settings::SetInt(const std::string& key, int value) {
+    _values[key] = value;
+    _dirty = true;
+}
+
+void Settings::SetFloat(const std::string& key, float value) {
+    _values[key] = value;
+    _dirty = true;
+}
+
+void Settings::SetString(const std::string& key, const std::string& value) {
+    _values[key] = value;
+    _dirty = true;
+}
+
+bool Settings::HasKey(const std::string& key) const {
+    return _values.count(key) != 0;
+}
+
+void Settings::DeleteKey(const std::string& key) {
+    if (_values.erase(key))
+        _dirty = true;
+}
+
+void Settings::DeleteAll() {
+    _values.clear();
+    _dirty = true;
+}
+
+} // namespace engine

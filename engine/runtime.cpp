@@ -1,0 +1,193 @@
+#include "engine/runtime.h"
+
+#include <algorithm>
+
+#include "engine/diag/log.h"
+#include "engine/platform/screen.h"
+#include "engine/subsystems.h"
+
+namespace engine {
+
+namespace {
+Runtime* g_current = nullptr;
+constexpr int kMaxPhysicsStepsPerFrame = 16;
+
+Json Percentiles(std::vector<double> ms) {
+    if (ms.empty())
+        return {{"median", 0.0}, {"p99", 0.0}};
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
+    return {{"median", at(0.5)}, {"p99", at(0.99)}};
+}
+} // namespace
+
+Runtime::Runtime(RuntimeConfig config) : _config(std::move(config)), _previous(g_current) {
+    g_current = this;
+    _wallStart = std::chrono::steady_clock::now();
+    _dataDir = _config.dataDir.empty() ? DefaultDataDirectory() : _config.dataDir;
+    _trace = std::make_unique<Trace>();
+    _trace->SetClock(&_time.unscaledTime);
+    _world = std::make_unique<World>();
+    _assets = std::make_unique<Assets>(_config.assetsDir);
+    _scenes = std::make_unique<SceneManager>(*_world, *_assets);
+    _settings = std::make_unique<Settings>(_dataDir / Settings::kFileName);
+    _routines = std::make_unique<RoutineScheduler>(_time);
+    _tweens = std::make_unique<TweenManager>(_time);
+    Screen::Set({_config.screenWidth, _config.screenHeight, _config.nativeWidth, _config.dpi});
+    AddStandardSubsystems(*this);
+}
+
+Runtime::~Runtime() {
+    Shutdown();
+    _subsystems.clear();
+    _tweens.reset();
+    _routines.reset();
+    _world.reset();
+    _scenes.reset();
+    _assets.reset();
+    _settings.reset();
+    _trace.reset();
+    if (g_current == this)
+        g_current = _previous;
+}
+
+Runtime& Runtime::Current() {
+    if (!g_current)
+        throw std::logic_error("no runtime exists");
+    return *g_current;
+}
+
+bool Runtime::HasCurrent() {
+    return g_current != nullptr;
+}
+
+void Runtime::RunStartup() {
+    if (_startedUp)
+        return;
+    _startedUp = true;
+    for (auto& hook : _startupHooks) {
+        try {
+            hook();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("A start-up pass failed: ") + e.what());
+        }
+    }
+}
+
+bool Runtime::LoadMainScene() {
+    try {
+        _scenes->ReadBuildList();
+    } catch (const DataError& e) {
+        Log::Error(e.what());
+        return false;
+    }
+    RunStartup();
+    return _scenes->LoadSceneNow(_scenes->BuildScenes().front());
+}
+
+void Runtime::Step() {
+    Step(_config.frameDelta);
+}
+
+void Runtime::PhysicsSteps() {
+    _physicsAccumulator += _time.deltaTime;
+    int steps = 0;
+    while (_physicsAccumulator + 1e-9 >= _time.fixedDeltaTime && steps < kMaxPhysicsStepsPerFrame) {
+        _physicsAccumulator -= _time.fixedDeltaTime;
+        ++steps;
+        _time.inPhysicsStep = true;
+        _world->RunPhysicsStepCalls();
+        for (auto& s : _subsystems)
+            s->PhysicsStep(_time.fixedDeltaTime);
+        _time.fixedTime += _time.fixedDeltaTime;
+        _time.inPhysicsStep = false;
+    }
+    if (steps == kMaxPhysicsStepsPerFrame)
+        _physicsAccumulator = 0.0; // a long stall is not caught up step by step
+}
+
+void Runtime::Step(float realDelta) {
+    const auto t0 = std::chrono::steady_clock::now();
+    realDelta = std::max(0.0f, realDelta);
+    _time.unscaledDeltaTime = realDelta;
+    _time.deltaTime = realDelta * std::max(0.0f, _time.timeScale);
+    _time.unscaledTime += realDelta;
+    _time.time += _time.deltaTime;
+    _time.frameCount++;
+    _world->SetGameTime(_time.time);
+
+    _scenes->ProcessPendingLoads();
+    _world->RunFirstFrames();
+    for (auto& s : _subsystems)
+        s->FrameStart();
+    PhysicsSteps();
+    _world->RunFrameCalls();
+    _routines->Update();
+    _tweens->Update();
+    _world->RunLateFrameCalls();
+    for (auto& s : _subsystems)
+        s->LateFrame();
+    _world->ProcessDestroyQueue();
+
+    const auto t1 = std::chrono::steady_clock::now();
+    for (auto& s : _subsystems)
+        s->Draw();
+    const auto t2 = std::chrono::steady_clock::now();
+    if (_recordFrameCosts)
+        _frameCosts.push_back({std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()});
+}
+
+void Runtime::RunFrames(int frames) {
+    for (int i = 0; i < frames && !_quitRequested; ++i)
+        Step();
+}
+
+void Runtime::RunSeconds(double seconds) {
+    const double end = _time.unscaledTime + seconds - 1e-9;
+    while (_time.unscaledTime < end && !_quitRequested)
+        Step();
+}
+
+void Runtime::Shutdown() {
+    if (_shutDown)
+        return;
+    _shutDown = true;
+    _world->RunQuitCalls();
+    _settings->Save();
+    _world->DestroyAll();
+}
+
+Json Runtime::BuildReport() const {
+    Json r;
+    r["frames"] = _time.frameCount;
+    r["simulated_seconds"] = _time.unscaledTime;
+    r["game_seconds"] = _time.time;
+    r["wall_seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - _wallStart).count();
+    r["scenes_loaded"] = _scenes->LoadHistory();
+    r["log"] = {{"debug", Log::Count(LogLevel::Debug)},
+                {"message", Log::Count(LogLevel::Message)},
+                {"warning", Log::Count(LogLevel::Warning)},
+                {"error", Log::Count(LogLevel::Error)}};
+    Json persistent = Json::array();
+    for (SceneObject* o : _world->RootObjects(kPersistentScene))
+        persistent.push_back(o->Name());
+    r["persistent_objects"] = persistent;
+    if (!_frameCosts.empty()) {
+        std::vector<double> sim, draw;
+        for (const auto& c : _frameCosts) {
+            sim.push_back(c.simulation * 1000.0);
+            draw.push_back(c.drawing * 1000.0);
+        }
+        std::vector<double> total;
+        for (size_t i = 0; i < sim.size(); ++i)
+            total.push_back(sim[i] + draw[i]);
+        r["frame_ms"] = {{"total", Percentiles(total)}, {"simulation", Percentiles(sim)}, {"drawing", Percentiles(draw)}};
+    }
+    for (const auto& s : _subsystems)
+        s->Report(r);
+    for (const auto& hook : _reportHooks)
+        hook(r);
+    return r;
+}
+
+} // namespace engine

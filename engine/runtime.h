@@ -1,0 +1,149 @@
+#pragma once
+// The runtime: owns the world, time, scenes, assets, settings, routines, tweens, the log counts and the
+// trace, and runs one frame in a fixed order:
+//
+//   scene loads that were asked for -> first-frame calls -> subsystems' frame start (input) ->
+//   the physics steps that are due (per-step calls, subsystems' step, trigger calls) -> per-frame calls ->
+//   routines -> tweens and delayed calls -> late per-frame calls -> subsystems' late frame (cameras) ->
+//   end-of-frame destruction -> drawing.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/assets.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/diag/trace.h"
+#include "engine/platform/settings.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/time/time.h"
+#include "engine/tween/tween.h"
+
+namespace engine {
+
+struct RuntimeConfig {
+    std::filesystem::path assetsDir = "assets";
+    std::filesystem::path dataDir;   // empty: the per-user default
+    float frameDelta = Time::kDefaultFrameDelta;
+    bool headless = true;
+    // Screen as the headless platform reports it (a phone-like portrait screen by default).
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    int nativeWidth = 1080;
+    float dpi = 440.0f;
+};
+
+// A part of the engine with work of its own in the frame: physics, input, cameras, drawing.
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual const char* Name() const = 0;
+    virtual void FrameStart() {}
+    // After the per-step calls of one physics step; steps the simulation and reports triggers.
+    virtual void PhysicsStep(float dt) { (void)dt; }
+    virtual void LateFrame() {}
+    virtual void Draw() {}
+    virtual void Report(Json& report) { (void)report; }
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeConfig config = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    static Runtime& Current();
+    static bool HasCurrent();
+
+    const RuntimeConfig& Config() const { return _config; }
+    RuntimeConfig& MutableConfig() { return _config; }
+    World& GetWorld() { return *_world; }
+    Time& GetTime() { return _time; }
+    Assets& GetAssets() { return *_assets; }
+    SceneManager& Scenes() { return *_scenes; }
+    Settings& GetSettings() { return *_settings; }
+    TweenManager& Tweens() { return *_tweens; }
+    RoutineScheduler& Routines() { return *_routines; }
+    Trace& GetTrace() { return *_trace; }
+    const std::filesystem::path& DataDir() const { return _dataDir; }
+
+    template <class T>
+    T* AddSubsystem(std::unique_ptr<T> s) {
+        T* raw = s.get();
+        _subsystems.push_back(std::move(s));
+        return raw;
+    }
+    template <class T>
+    T* GetSubsystem() const {
+        for (const auto& s : _subsystems)
+            if (auto* t = dynamic_cast<T*>(s.get()))
+                return t;
+        return nullptr;
+    }
+
+    // Work that runs once, after the types are registered and before the first scene loads.
+    void AddStartupHook(std::function<void()> hook) { _startupHooks.push_back(std::move(hook)); }
+    void RunStartup();
+    // Keys a layer adds to the report.
+    void AddReportHook(std::function<void(Json&)> hook) { _reportHooks.push_back(std::move(hook)); }
+
+    // Reads the build list and loads its first scene at once. False (errors logged) on failure.
+    bool LoadMainScene();
+
+    // One frame of `frameDelta` (or of `realDelta` seconds of real time).
+    void Step();
+    void Step(float realDelta);
+    void RunFrames(int frames);
+    // Whole frames until `seconds` of unscaled time have passed.
+    void RunSeconds(double seconds);
+
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
+    // The end of the run: quit calls, stored settings saved, every object destroyed. Runs once.
+    void Shutdown();
+
+    Json BuildReport() const;
+    // Wall-clock seconds per frame part, for the report.
+    struct FrameCost {
+        double simulation = 0.0;
+        double drawing = 0.0;
+    };
+    const std::vector<FrameCost>& FrameCosts() const { return _frameCosts; }
+    void SetRecordFrameCosts(bool record) { _recordFrameCosts = record; }
+
+private:
+    void PhysicsSteps();
+
+    RuntimeConfig _config;
+    std::filesystem::path _dataDir;
+    Time _time;
+    std::unique_ptr<Trace> _trace;
+    std::unique_ptr<World> _world;
+    std::unique_ptr<Assets> _assets;
+    std::unique_ptr<SceneManager> _scenes;
+    std::unique_ptr<Settings> _settings;
+    std::unique_ptr<RoutineScheduler> _routines;
+    std::unique_ptr<TweenManager> _tweens;
+    std::vector<std::unique_ptr<Subsystem>> _subsystems;
+    std::vector<std::function<void()>> _startupHooks;
+    std::vector<std::function<void(Json&)>> _reportHooks;
+    double _physicsAccumulator = 0.0;
+    bool _quitRequested = false;
+    bool _shutDown = false;
+    bool _startedUp = false;
+    bool _recordFrameCosts = false;
+    std::vector<FrameCost> _frameCosts;
+    std::chrono::steady_clock::time_point _wallStart;
+    Runtime* _previous = nullptr;
+};
+
+// Short forms for game code.
+inline World& TheWorld() { return World::Current(); }
+inline Time& GameTime() { return Runtime::Current().GetTime(); }
+
+} // namespace engine

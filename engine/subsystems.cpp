@@ -1,0 +1,12 @@
+#include "engine/subsystems.h"
+
+#include "engine/runtime.h"
+
+namespace engine {
+
+void AddStandardSubsystems(Runtime& runtime) {
+    (void)runtime;
+    // Each engine area adds its subsystem here, in the order their frame work runs.
+}
+
+} // namespace engine
