@@ -2,11 +2,13 @@
 
 #include "app/sample/spinner.h"
 #include "engine/register_types.h"
+#include "framework/register_types.h"
 
 namespace app {
 
 void RegisterAllTypes() {
     engine::RegisterEngineTypes();
+    TovrinTools::Core::RegisterFrameworkTypes();
     engine::TypeRegistry::Instance().Register<sample::Spinner, engine::Component>("Formhand.Sample.Spinner",
                                                                                 "Formhand.Sample");
 }

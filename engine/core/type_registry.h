@@ -295,6 +295,25 @@ void FieldCodec<std::vector<T>>::Copy(const std::vector<T>& src, std::vector<T>&
         CopyValue(src[i], dst[i], ctx);
 }
 
+// Common field checks.
+namespace checks {
+template <class M>
+std::string Positive(const M& v) {
+    if constexpr (requires { v.x; }) {
+        for (int i = 0; i < M::length(); ++i)
+            if (!(v[i] > 0))
+                return "every component must be greater than 0";
+        return "";
+    } else {
+        return v > 0 ? "" : "must be greater than 0";
+    }
+}
+template <class M>
+std::string NotNegative(const M& v) {
+    return v >= 0 ? "" : "must not be negative";
+}
+} // namespace checks
+
 // ---- Registry --------------------------------------------------------------------------------------------
 
 template <class T>
@@ -341,6 +360,21 @@ public:
     explicit TypeBuilder(TypeInfo& info) : _info(info) {}
 
     // A designer-set (stored) field. Fields are listed in declaration order.
+    // A stored field whose loaded value must pass `check`, which returns an empty string when the value is
+    // good and otherwise says what is wrong ("must be greater than 0"); the load then fails at that field.
+    template <class M, class C>
+    TypeBuilder& Field(const std::string& name, M C::*member, std::function<std::string(const M&)> check) {
+        Field(name, member);
+        auto& load = _info.fields.back().load;
+        load = [member, check](void* owner, const Json& v, LoadContext& ctx) {
+            M& target = static_cast<T*>(owner)->*member;
+            FieldCodec<M>::Load(target, v, ctx);
+            if (std::string problem = check(target); !problem.empty())
+                ctx.Fail(problem);
+        };
+        return *this;
+    }
+
     template <class M, class C>
     TypeBuilder& Field(const std::string& name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);

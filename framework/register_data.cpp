@@ -1,0 +1,7 @@
+#include "framework/register_types.h"
+
+namespace TovrinTools::Core {
+
+void RegisterDataTypes() {}
+
+} // namespace TovrinTools::Core

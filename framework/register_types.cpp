@@ -1,0 +1,10 @@
+#include "framework/register_types.h"
+
+namespace TovrinTools::Core {
+
+void RegisterFrameworkTypes() {
+    RegisterServiceTypes();
+    RegisterDataTypes();
+}
+
+} // namespace TovrinTools::Core
