@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -29,7 +30,7 @@ std::string FindAssets(const std::string& given) {
         return given;
     if (std::ifstream("assets/build.json"))
         return "assets";
-    return std::string(FORMHAND_SOURCE_DIR) + "/assets";
+    return (std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets").string();
 }
 
 } // namespace
