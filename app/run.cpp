@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "app/registration.h"
 #include "engine/diag/log.h"
+#include "engine/input/input.h"
 #include "engine/runtime.h"
 
 namespace app {
@@ -63,6 +65,19 @@ int Run(const Options& options) {
     engine::Runtime runtime(config);
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
 
+    // The input script plays from the start of the run; a malformed one ends the run before it starts.
+    double scriptEnd = 0.0;
+    if (!options.inputFile.empty()) {
+        auto* input = runtime.GetSubsystem<engine::InputSystem>();
+        try {
+            input->LoadScript(options.inputFile);
+        } catch (const engine::DataError& e) {
+            std::cerr << "formhand: " << e.what() << std::endl;
+            return 2;
+        }
+        scriptEnd = input->ScriptEnd();
+    }
+
     int exitCode = 0;
     if (!runtime.LoadMainScene()) {
         exitCode = 1;
@@ -72,9 +87,11 @@ int Run(const Options& options) {
         } else if (options.seconds) {
             runtime.RunSeconds(*options.seconds);
         } else {
-            std::cout << "formhand: running " << kDefaultHeadlessSeconds << " seconds headless (use --seconds or --frames)"
+            // Long enough for the whole input script, and a second after its last event.
+            const double seconds = std::max(kDefaultHeadlessSeconds, scriptEnd + 1.0);
+            std::cout << "formhand: running " << seconds << " seconds headless (use --seconds or --frames)"
                       << std::endl;
-            runtime.RunSeconds(kDefaultHeadlessSeconds);
+            runtime.RunSeconds(seconds);
         }
     }
     runtime.Shutdown();
