@@ -149,7 +149,10 @@ void CameraBrain::UpdateCamera(float dt) {
             _fromPose = from->UpdatePose();
         Ease ease = Ease::InOutQuad;
         ParseEase(_blendEase, ease);
-        const float t = std::min(1.0f, _elapsed / _blendTime);
+        // Frame times summed in floats fall a hair short of the whole.
+        float t = _elapsed / _blendTime;
+        if (t >= 1.0f - 1e-5f)
+            t = 1.0f;
         _weight = EvaluateEase(ease, t);
         _output = BlendPoses(_fromPose, target, _weight);
         if (t >= 1.0f) {
