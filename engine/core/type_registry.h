@@ -497,6 +497,8 @@ struct FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v
     static std::string TypeName() { return TypeRegistry::Instance().Ensure<T>().fullName; }
     static Json Save(const T& v);
     static void Load(T& out, const Json& v, LoadContext& ctx);
+    // References in the record's stored fields are redirected like those of components.
+    static void Copy(const T& src, T& dst, CopyContext& ctx);
 };
 
 // Writes all stored fields of `object` (of type `type`) as a JSON object, base fields first.
@@ -515,6 +517,13 @@ template <class T>
 void FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Object, T>>>::Load(
     T& out, const Json& v, LoadContext& ctx) {
     LoadFields(&out, TypeRegistry::Instance().Ensure<T>(), v, ctx);
+}
+
+template <class T>
+void FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Object, T>>>::Copy(
+    const T& src, T& dst, CopyContext& ctx) {
+    dst = src;
+    CopyFields(&src, &dst, TypeRegistry::Instance().Ensure<T>(), ctx);
 }
 
 } // namespace engine
