@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -14,13 +15,17 @@ namespace {
 
 constexpr double kDefaultHeadlessSeconds = 10.0;
 
-bool WriteReport(const engine::Runtime& runtime, const std::string& file) {
+// `persistentObjects` is taken before shutdown, which destroys every object.
+bool WriteReport(const engine::Runtime& runtime, const engine::Json& persistentObjects,
+                 const std::string& file) {
     std::ofstream f(file);
     if (!f) {
         engine::Log::Error("Cannot write the report file " + file);
         return false;
     }
-    f << runtime.BuildReport().dump(2) << '\n';
+    engine::Json report = runtime.BuildReport();
+    report["persistent_objects"] = persistentObjects;
+    f << report.dump(2) << '\n';
     return static_cast<bool>(f);
 }
 
@@ -29,7 +34,7 @@ std::string FindAssets(const std::string& given) {
         return given;
     if (std::ifstream("assets/build.json"))
         return "assets";
-    return std::string(FORMHAND_SOURCE_DIR) + "/assets";
+    return (std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets").string();
 }
 
 } // namespace
@@ -71,13 +76,15 @@ int Run(const Options& options) {
         } else if (options.seconds) {
             runtime.RunSeconds(*options.seconds);
         } else {
-            std::cout << "formhand: running " << kDefaultHeadlessSeconds << " seconds headless (use --seconds or --frames)"
-                      << std::endl;
+            std::cout << "formhand: running " << kDefaultHeadlessSeconds
+                      << " seconds headless (use --seconds or --frames)" << std::endl;
             runtime.RunSeconds(kDefaultHeadlessSeconds);
         }
     }
+    const engine::Json persistentObjects = runtime.BuildReport()["persistent_objects"];
     runtime.Shutdown();
-    if (!options.reportFile.empty() && !WriteReport(runtime, options.reportFile) && exitCode == 0)
+    if (!options.reportFile.empty() && !WriteReport(runtime, persistentObjects, options.reportFile) &&
+        exitCode == 0)
         exitCode = 1;
     if (!options.traceFile.empty() && !runtime.GetTrace().WriteFile(options.traceFile) && exitCode == 0)
         exitCode = 1;
