@@ -8,6 +8,7 @@
 #include "app/registration.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
+#include "framework/core/design_patterns/singleton_startup.h"
 
 namespace app {
 
@@ -65,6 +66,7 @@ int Run(const Options& options) {
     config.dpi = options.dpi;
 
     engine::Runtime runtime(config);
+    TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
 
     int exitCode = 0;
