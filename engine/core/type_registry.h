@@ -111,6 +111,10 @@ struct TypeInfo {
 
 template <class T, class = void>
 struct FieldCodec;
+template <class T>
+class TypeBuilder;
+template <class T>
+using TypeBuilderFor = TypeBuilder<T>;
 
 namespace detail {
 template <class T>
@@ -121,8 +125,9 @@ template <class T>
 struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {};
+// A class that lists its own fields (an inherited Describe of a base class does not count).
 template <class T>
-concept Described = requires { T::Describe; };
+concept Described = requires(TypeBuilderFor<T>& b) { T::Describe(b); };
 
 float JsonFloat(const Json& v, LoadContext& ctx);
 void ExpectArray(const Json& v, size_t n, LoadContext& ctx);

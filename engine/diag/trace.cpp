@@ -18,13 +18,15 @@ Trace::Trace() : _previous(g_current) {
 }
 
 Trace::~Trace() {
-    if (g_current == this)
+    if (!_detached && g_current == this)
         g_current = _previous;
 }
 
 Trace& Trace::Current() {
-    static Trace fallback;
-    return g_current ? *g_current : fallback;
+    if (g_current)
+        return *g_current;
+    static Trace fallback{Detached{}};
+    return fallback;
 }
 
 void Trace::Instant(const std::string& name, const std::string& category, nlohmann::ordered_json args) {

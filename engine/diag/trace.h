@@ -11,9 +11,12 @@ namespace engine {
 
 class Trace {
 public:
+    // The trace of the running program; a disabled stand-in when there is none.
     static Trace& Current();
     Trace();
     ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
 
     void SetEnabled(bool enabled) { _enabled = enabled; }
     bool Enabled() const { return _enabled; }
@@ -34,11 +37,14 @@ public:
     bool WriteFile(const std::string& path) const;
 
 private:
+    struct Detached {};
+    explicit Trace(Detached) : _enabled(false), _detached(true) {}
     double Now() const { return _clock ? *_clock : 0.0; }
     bool _enabled = true;
     const double* _clock = nullptr;
     std::vector<nlohmann::ordered_json> _events;
     Trace* _previous = nullptr;
+    bool _detached = false;
 };
 
 } // namespace engine
