@@ -71,8 +71,8 @@ int Run(const Options& options) {
         } else if (options.seconds) {
             runtime.RunSeconds(*options.seconds);
         } else {
-            std::cout << "formhand: running " << kDefaultHeadlessSeconds << " seconds headless (use --seconds or --frames)"
-                      << std::endl;
+            std::cout << "formhand: running " << kDefaultHeadlessSeconds
+                      << " seconds headless (use --seconds or --frames)" << std::endl;
             runtime.RunSeconds(kDefaultHeadlessSeconds);
         }
     }

@@ -25,8 +25,8 @@ public:
     // A moment, with optional arguments.
     void Instant(const std::string& name, const std::string& category, nlohmann::ordered_json args = {});
     // A span from `startSeconds` lasting `durationSeconds`.
-    void Span(const std::string& name, const std::string& category, double startSeconds, double durationSeconds,
-              nlohmann::ordered_json args = {});
+    void Span(const std::string& name, const std::string& category, double startSeconds,
+              double durationSeconds, nlohmann::ordered_json args = {});
     // A value over time (a counter track).
     void Counter(const std::string& name, double value);
 

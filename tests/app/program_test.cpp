@@ -61,11 +61,13 @@ TEST(ProgramTest, AMisspeltFieldInTheMainSceneExitsWithOne) {
     std::ofstream(dir.Path() / "assets" / "build.json") << R"({"scenes": ["Start"]})";
     std::ofstream(dir.Path() / "assets" / "scenes" / "Start.json")
         << R"({"objects": [{"components": [{"type": "Spinner", "fields": {"degreesPerSecnd": 3}}]}]})";
-    const Result r = RunProgram("--headless --frames 1 --assets " + (dir.Path() / "assets").string() + " --data-dir " +
-                                dir.Path().string());
+    const Result r = RunProgram("--headless --frames 1 --assets " + (dir.Path() / "assets").string() +
+                                " --data-dir " + dir.Path().string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.output.find("Start.json: objects[0].components[0].fields: \"Spinner\" has no field \"degreesPerSecnd\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find(
+            "Start.json: objects[0].components[0].fields: \"Spinner\" has no field \"degreesPerSecnd\""),
+        std::string::npos)
         << r.output;
 }
 
@@ -89,18 +91,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArgsTest,
                                            BadArgs{"MissingValue", "--frames", "--frames needs a value"},
                                            BadArgs{"Negative", "--frames -3", "bad value for --frames"},
                                            BadArgs{"NotANumber", "--seconds soon", "bad value for --seconds"},
-                                           BadArgs{"FlagWithValue", "--headless=yes", "--headless takes no value"}),
+                                           BadArgs{"FlagWithValue", "--headless=yes",
+                                                   "--headless takes no value"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramTest, HelpListsTheOptions) {
     const Result r = RunProgram("--help");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* option : {"--headless", "--frames", "--seconds", "--assets", "--data-dir", "--report", "--trace"})
+    for (const char* option :
+         {"--headless", "--frames", "--seconds", "--assets", "--data-dir", "--report", "--trace"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
 TEST(OptionsTest, ValuesAreParsed) {
-    const auto r = app::ParseOptions({"--frames", "10", "--seconds=2.5", "--data-dir", "/tmp/x", "--headless"});
+    const auto r =
+        app::ParseOptions({"--frames", "10", "--seconds=2.5", "--data-dir", "/tmp/x", "--headless"});
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_EQ(*r.options.frames, 10);
     EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);

@@ -17,7 +17,8 @@ class TempDir {
 public:
     TempDir() {
         std::random_device rd;
-        _path = std::filesystem::temp_directory_path() / ("formhand-test-" + std::to_string(rd()) + std::to_string(rd()));
+        _path = std::filesystem::temp_directory_path() /
+                ("formhand-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(_path);
     }
     ~TempDir() {
@@ -41,7 +42,9 @@ inline engine::RuntimeConfig ConfigFor(const std::string& assets, const TempDir&
 class RuntimeTest : public ::testing::Test {
 protected:
     explicit RuntimeTest(std::string area = "core") : _area(std::move(area)) {}
-    void SetUp() override { runtime = std::make_unique<engine::Runtime>(ConfigFor("tests/fixtures/" + _area, data)); }
+    void SetUp() override {
+        runtime = std::make_unique<engine::Runtime>(ConfigFor("tests/fixtures/" + _area, data));
+    }
     void TearDown() override { runtime.reset(); }
     engine::World& World() { return runtime->GetWorld(); }
 

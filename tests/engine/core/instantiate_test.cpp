@@ -29,7 +29,8 @@ TEST_F(InstantiateTest, DeepCopyRedirectsInnerReferencesAndKeepsOuterOnes) {
 
     EXPECT_EQ(copy->Name(), "hand(Clone)");
     EXPECT_EQ(copy->GetTransform().ParentObject(), parent);
-    EXPECT_LT(engine::math::MaxDiff(copy->GetTransform().Position(), {11, 0, 0}), 1e-5f); // local placement kept
+    EXPECT_LT(engine::math::MaxDiff(copy->GetTransform().Position(), {11, 0, 0}),
+              1e-5f); // local placement kept
     auto* cp = copy->GetComponent<Probe>();
     ASSERT_NE(cp, p);
     EXPECT_EQ(cp->count, 3);

@@ -115,7 +115,8 @@ TEST_F(LifecycleTest, ChangesFromInsideAMomentSkipNobodyAndRepeatNobody) {
         a->onFrame = nullptr;
     };
     runtime->Step(0.001f);
-    EXPECT_EQ(Take(), (Calls{"a:frame", "b:disable", "b:destroyed", "c:disable", "r:create", "r:enable", "a:late"}));
+    EXPECT_EQ(Take(),
+              (Calls{"a:frame", "b:disable", "b:destroyed", "c:disable", "r:create", "r:enable", "a:late"}));
     runtime->Step(0.001f);
     const Calls next = Take();
     EXPECT_EQ(next, (Calls{"d:first", "a:frame", "d:frame", "a:late", "d:late"}));

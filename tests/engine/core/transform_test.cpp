@@ -8,8 +8,8 @@ namespace {
 using engine::Vec3;
 
 void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    EXPECT_LT(engine::math::MaxDiff(a, b), eps) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                                << b.y << ", " << b.z << ")";
+    EXPECT_LT(engine::math::MaxDiff(a, b), eps)
+        << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 struct EulerCase {
@@ -32,15 +32,16 @@ TEST_P(EulerTest, AxesAndRoundTrip) {
     ExpectNear(back * engine::math::Up, c.up);
 }
 
-INSTANTIATE_TEST_SUITE_P(Convention, EulerTest,
-                         ::testing::Values(EulerCase{"Identity", {0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                                           EulerCase{"Yaw90", {0, 90, 0}, {1, 0, 0}, {0, 1, 0}},
-                                           EulerCase{"Yaw270", {0, 270, 0}, {-1, 0, 0}, {0, 1, 0}},
-                                           EulerCase{"PitchTipsForwardDown", {90, 0, 0}, {0, -1, 0}, {0, 0, 1}},
-                                           EulerCase{"Roll", {0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},
-                                           EulerCase{"ZThenXThenY", {30, 45, 10}, {0.6124f, -0.5f, 0.6124f},
-                                                     {0.2254f, 0.8529f, 0.4709f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Convention, EulerTest,
+    ::testing::Values(
+        EulerCase{"Identity", {0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        EulerCase{"Yaw90", {0, 90, 0}, {1, 0, 0}, {0, 1, 0}},
+        EulerCase{"Yaw270", {0, 270, 0}, {-1, 0, 0}, {0, 1, 0}},
+        EulerCase{"PitchTipsForwardDown", {90, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+        EulerCase{"Roll", {0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},
+        EulerCase{"ZThenXThenY", {30, 45, 10}, {0.6124f, -0.5f, 0.6124f}, {0.2254f, 0.8529f, 0.4709f}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EulerRead, AnglesLieInZeroTo360) {
     const Vec3 e = engine::math::QuatToEuler(engine::math::EulerToQuat({-10, -90, 0}));
