@@ -30,12 +30,12 @@ bool WriteReport(const engine::Runtime& runtime, const engine::Json& persistentO
     return static_cast<bool>(f);
 }
 
-std::string FindAssets(const std::string& given) {
+std::filesystem::path FindAssets(const std::string& given) {
     if (!given.empty())
         return given;
     if (std::ifstream("assets/build.json"))
         return "assets";
-    return (std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets").string();
+    return std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "framework/core/design_patterns/singleton_auto_initialize.h"
 #include "framework/core/design_patterns/singleton_type_scan.h"
 #include "framework/core/helpers/app_version.h"
-#include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace singleton_startup_test {
 
@@ -69,8 +69,8 @@ protected:
         RegisterProbes();
         TovrinTools::Core::Helpers::AppVersion::ResetClassState();
     }
-    framework_tests::TempDataDir dir;
-    engine::Runtime rt{framework_tests::FixtureConfig("tests/fixtures/framework/singletons", dir.Path())};
+    testsupport::TempDir dir;
+    engine::Runtime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
 };
 
 TEST(SingletonTypeScan, LanguageLibraryModulesAreSkippedByPrefix) {
@@ -156,8 +156,8 @@ TEST_F(SingletonStartupTest, SettingsAssetsRegisterUnderTheirOwnClassAndMissingO
 }
 
 TEST(SingletonStartupShipped, TheShippedSettingsAssetsLoad) {
-    framework_tests::TempDataDir dir;
-    engine::Runtime rt(framework_tests::FixtureConfig("assets", dir.Path()));
+    testsupport::TempDir dir;
+    engine::Runtime rt(testsupport::ConfigFor("assets", dir));
     engine::LogCapture log;
     AddSingletonStartupPasses(rt);
     rt.RunStartup();

@@ -5,7 +5,7 @@
 #include "framework/core/design_patterns/state_machine_updater.h"
 #include "framework/core/helpers/app_version.h"
 #include "framework/core/helpers/device.h"
-#include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace singleton_test {
 
@@ -60,8 +60,8 @@ void Prepare() {
 
 class SingletonTest : public ::testing::Test {
 protected:
-    framework_tests::TempDataDir dir;
-    engine::Runtime rt{framework_tests::FixtureConfig("tests/fixtures/framework/singletons", dir.Path())};
+    testsupport::TempDir dir;
+    engine::Runtime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
     engine::World& world = rt.GetWorld();
 };
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/design_patterns/state_machine_updater.h"
-#include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace state_machine_test {
 
@@ -65,8 +65,8 @@ protected:
         return *engine::TypeRegistry::Instance().FindByName(std::string("Formhand.Tests.States.") + name);
     }
 
-    framework_tests::TempDataDir dir;
-    engine::Runtime rt{framework_tests::FixtureConfig("tests/fixtures/framework/singletons", dir.Path())};
+    testsupport::TempDir dir;
+    engine::Runtime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
     engine::Handle<Walk> walk, secondWalk;
     engine::Handle<Sprint> sprint;
     engine::Handle<Machine> machine;
@@ -163,8 +163,8 @@ TEST_F(StateMachineTest, ADestroyedCurrentStateStopsQuietly) {
 }
 
 TEST(StateMachineUpdater, RelaysEachMomentInFrameOrder) {
-    framework_tests::TempDataDir dir;
-    engine::Runtime rt(framework_tests::FixtureConfig("tests/fixtures/framework/singletons", dir.Path()));
+    testsupport::TempDir dir;
+    engine::Runtime rt(testsupport::ConfigFor("tests/fixtures/framework/singletons", dir));
     auto* updater = rt.GetWorld().CreateObject("Updater")->AddComponent<Helpers::StateMachineUpdater>();
     std::string calls;
     updater->OnUpdate.AddListener(Listener<>::Of([&calls] { calls += 'u'; }));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace app_version_test {
 
@@ -26,10 +26,10 @@ struct RunResult {
     Versions calledLater;  // the same callback, after more frames
 };
 
-RunResult RunOnce(const std::filesystem::path& dataDir, const std::string& version) {
+RunResult RunOnce(const testsupport::TempDir& dataDir, const std::string& version) {
     AppVersion::ResetClassState();
     AppVersion::SetApplicationVersion(version);
-    engine::Runtime rt(framework_tests::FixtureConfig("tests/fixtures/framework/singletons", dataDir));
+    engine::Runtime rt(testsupport::ConfigFor("tests/fixtures/framework/singletons", dataDir));
     rt.GetWorld().CreateObject("Version")->AddComponent<AppVersion>();
     Versions calls;
     AppVersion::Instance()->WhenUpdated([&calls](const std::string& p, const std::string& c) {
@@ -59,12 +59,12 @@ TEST_F(AppVersionTest, FirstSecondAndUpdatedRuns) {
         {"run after an update", false, "1.1", true, "1.0"},
         {"first run of version 0.0.0", true, "0.0.0", false, "0.0.0"},
     };
-    std::unique_ptr<framework_tests::TempDataDir> dir;
+    std::unique_ptr<testsupport::TempDir> dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.freshData)
-            dir = std::make_unique<framework_tests::TempDataDir>();
-        const RunResult r = RunOnce(dir->Path(), c.version);
+            dir = std::make_unique<testsupport::TempDir>();
+        const RunResult r = RunOnce(*dir, c.version);
         EXPECT_EQ(r.updated, c.updated);
         EXPECT_EQ(r.previous, c.previous);
         EXPECT_EQ(r.stored, c.version);
@@ -77,10 +77,10 @@ TEST_F(AppVersionTest, FirstSecondAndUpdatedRuns) {
 TEST_F(AppVersionTest, CallbacksGivenBeforeTheCheckRunOnceWhenUpdated) {
     for (const bool update : {true, false}) {
         SCOPED_TRACE(update ? "updated" : "not updated");
-        framework_tests::TempDataDir dir;
+        testsupport::TempDir dir;
         AppVersion::ResetClassState();
         AppVersion::SetApplicationVersion("2.0");
-        engine::Runtime rt(framework_tests::FixtureConfig("tests/fixtures/framework/singletons", dir.Path()));
+        engine::Runtime rt(testsupport::ConfigFor("tests/fixtures/framework/singletons", dir));
         rt.GetSettings().SetString("AppVersion", update ? "1.9" : "2.0");
         // On an inactive object the component exists but its creation (the check) waits for activation.
         engine::SceneObject* holder = rt.GetWorld().CreateObject("Version");

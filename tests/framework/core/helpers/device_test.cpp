@@ -4,7 +4,7 @@
 
 #include "engine/platform/quality.h"
 #include "engine/platform/screen.h"
-#include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace device_test {
 
@@ -21,8 +21,8 @@ protected:
         engine::Screen::Set(kPortrait);
         engine::QualitySettings::SetResolutionScalingFixedDpiFactor(1.0f);
     }
-    framework_tests::TempDataDir dir;
-    engine::Runtime rt{framework_tests::FixtureConfig("tests/fixtures/framework/singletons", dir.Path())};
+    testsupport::TempDir dir;
+    engine::Runtime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
 };
 
 TEST_F(DeviceTest, ARatioChangeIsRaisedOnceInTheFirstFrameThatSeesIt) {
