@@ -80,6 +80,10 @@ public:
         Helpers::BaseEventBusAction& Bind(const engine::TypeInfo& eventBusActionType);
 
         size_t Count() const { return eventBusActions.size(); }
+        template <class T>
+        bool IsBound() const {
+            return eventBusActions.count(typeid(T)) > 0;
+        }
 
     private:
         Helpers::BaseEventBusAction& BindWith(std::type_index type, const std::string& fullName,

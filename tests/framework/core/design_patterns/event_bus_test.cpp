@@ -129,10 +129,11 @@ TEST(EventBus, BindingByRegisteredType) {
     RegisterEvents();
     auto& registry = engine::TypeRegistry::Instance();
     auto& hub = EventBus::Hub();
-    const size_t before = hub.Count();
+    // The hub lives as long as the process, so a repeated run finds the class bound already.
+    const size_t expected = hub.Count() + (hub.IsBound<Unbound>() ? 0 : 1);
     Helpers::BaseEventBusAction& bound = hub.Bind(*registry.Of<Unbound>());
     EXPECT_EQ(&bound, static_cast<Helpers::BaseEventBusAction*>(&EventBus::Get<Unbound>()));
-    EXPECT_EQ(hub.Count(), before + 1);
+    EXPECT_EQ(hub.Count(), expected);
 
     const engine::TypeInfo* notEvents[] = {registry.Of<TovrinTools::Core::Helpers::AppVersion>(),
                                            registry.Of<Helpers::BaseEventBusAction>()};
@@ -140,7 +141,7 @@ TEST(EventBus, BindingByRegisteredType) {
         ASSERT_NE(type, nullptr);
         EXPECT_THROW(hub.Bind(*type), std::invalid_argument) << type->fullName;
     }
-    EXPECT_EQ(hub.Count(), before + 1);
+    EXPECT_EQ(hub.Count(), expected);
 }
 
 } // namespace event_bus_test
