@@ -16,17 +16,13 @@ namespace {
 
 constexpr double kDefaultHeadlessSeconds = 10.0;
 
-// `persistentObjects` is taken before shutdown, which destroys every object.
-bool WriteReport(const engine::Runtime& runtime, const engine::Json& persistentObjects,
-                 const std::string& file) {
+bool WriteReport(const engine::Runtime& runtime, const std::string& file) {
     std::ofstream f(file);
     if (!f) {
         engine::Log::Error("Cannot write the report file " + file);
         return false;
     }
-    engine::Json report = runtime.BuildReport();
-    report["persistent_objects"] = persistentObjects;
-    f << report.dump(2) << '\n';
+    f << runtime.BuildReport().dump(2) << '\n';
     return static_cast<bool>(f);
 }
 
@@ -83,10 +79,8 @@ int Run(const Options& options) {
             runtime.RunSeconds(kDefaultHeadlessSeconds);
         }
     }
-    const engine::Json persistentObjects = runtime.BuildReport()["persistent_objects"];
     runtime.Shutdown();
-    if (!options.reportFile.empty() && !WriteReport(runtime, persistentObjects, options.reportFile) &&
-        exitCode == 0)
+    if (!options.reportFile.empty() && !WriteReport(runtime, options.reportFile) && exitCode == 0)
         exitCode = 1;
     if (!options.traceFile.empty() && !runtime.GetTrace().WriteFile(options.traceFile) && exitCode == 0)
         exitCode = 1;
