@@ -7,6 +7,7 @@
 #include "engine/diag/log.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/destruction.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -178,6 +179,10 @@ void Body::OnEnable() {
     _world = PhysicsWorld::Current();
     if (!_world)
         return;
+    // An unbroken piece of a breakable model holds still.
+    if (SceneObject* parent = GetTransform().ParentObject())
+        if (Breakable* model = parent->GetComponent<Breakable>(); model && !model->IsBroken(Owner()))
+            _isKinematic = true;
     RebuildShape();
     _world->AddBody(*this);
 }
