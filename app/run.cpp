@@ -10,6 +10,7 @@
 #include "engine/diag/log.h"
 #include "engine/input/input.h"
 #include "engine/runtime.h"
+#include "framework/core/design_patterns/singleton_startup.h"
 
 namespace app {
 
@@ -27,12 +28,12 @@ bool WriteReport(const engine::Runtime& runtime, const std::string& file) {
     return static_cast<bool>(f);
 }
 
-std::string FindAssets(const std::string& given) {
+std::filesystem::path FindAssets(const std::string& given) {
     if (!given.empty())
         return given;
     if (std::ifstream("assets/build.json"))
         return "assets";
-    return (std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets").string();
+    return std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
 }
 
 } // namespace
@@ -63,6 +64,7 @@ int Run(const Options& options) {
     config.dpi = options.dpi;
 
     engine::Runtime runtime(config);
+    TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
 
     // The input script plays from the start of the run; a malformed one ends the run before it starts.

@@ -4,6 +4,7 @@
 #include "engine/assets/assets.h"
 #include "engine/core/component.h"
 #include "engine/core/type_registry.h"
+#include "engine/physics/register_physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/virtual_camera.h"
@@ -23,6 +24,7 @@ void RegisterEngineTypes() {
     reg.Register<Asset, Object>("Formhand.Engine.Asset", kEngineModule).isAbstract = true;
     reg.Register<Prefab, Asset>("Formhand.Engine.Prefab", kEngineModule);
     // Each engine area registers its components below, in this order.
+    RegisterPhysicsTypes();
 
     // Cameras, mesh renderers and light.
     reg.Register<Camera, Component>("Formhand.Engine.Camera", kEngineModule);

@@ -16,7 +16,9 @@ Json Percentiles(std::vector<double> ms) {
     if (ms.empty())
         return {{"median", 0.0}, {"p99", 0.0}};
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
+    auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))];
+    };
     return {{"median", at(0.5)}, {"p99", at(0.99)}};
 }
 } // namespace
@@ -134,7 +136,8 @@ void Runtime::Step(float realDelta) {
         s->Draw();
     const auto t2 = std::chrono::steady_clock::now();
     if (_recordFrameCosts)
-        _frameCosts.push_back({std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()});
+        _frameCosts.push_back(
+            {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()});
 }
 
 void Runtime::RunFrames(int frames) {
@@ -152,9 +155,17 @@ void Runtime::Shutdown() {
     if (_shutDown)
         return;
     _shutDown = true;
+    _persistentAtShutdown = PersistentObjectNames();
     _world->RunQuitCalls();
     _settings->Save();
     _world->DestroyAll();
+}
+
+Json Runtime::PersistentObjectNames() const {
+    Json names = Json::array();
+    for (SceneObject* o : _world->RootObjects(kPersistentScene))
+        names.push_back(o->Name());
+    return names;
 }
 
 Json Runtime::BuildReport() const {
@@ -168,10 +179,7 @@ Json Runtime::BuildReport() const {
                 {"message", Log::Count(LogLevel::Message)},
                 {"warning", Log::Count(LogLevel::Warning)},
                 {"error", Log::Count(LogLevel::Error)}};
-    Json persistent = Json::array();
-    for (SceneObject* o : _world->RootObjects(kPersistentScene))
-        persistent.push_back(o->Name());
-    r["persistent_objects"] = persistent;
+    r["persistent_objects"] = _shutDown ? _persistentAtShutdown : PersistentObjectNames();
     if (!_frameCosts.empty()) {
         std::vector<double> sim, draw;
         for (const auto& c : _frameCosts) {
@@ -181,7 +189,8 @@ Json Runtime::BuildReport() const {
         std::vector<double> total;
         for (size_t i = 0; i < sim.size(); ++i)
             total.push_back(sim[i] + draw[i]);
-        r["frame_ms"] = {{"total", Percentiles(total)}, {"simulation", Percentiles(sim)}, {"drawing", Percentiles(draw)}};
+        r["frame_ms"] = {
+            {"total", Percentiles(total)}, {"simulation", Percentiles(sim)}, {"drawing", Percentiles(draw)}};
     }
     for (const auto& s : _subsystems)
         s->Report(r);

@@ -28,7 +28,7 @@ namespace engine {
 
 struct RuntimeConfig {
     std::filesystem::path assetsDir = "assets";
-    std::filesystem::path dataDir;   // empty: the per-user default
+    std::filesystem::path dataDir; // empty: the per-user default
     float frameDelta = Time::kDefaultFrameDelta;
     bool headless = true;
     // Screen as the headless platform reports it (a phone-like portrait screen by default).
@@ -104,7 +104,8 @@ public:
 
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
-    // The end of the run: quit calls, stored settings saved, every object destroyed. Runs once.
+    // The end of the run: quit calls, stored settings saved, every object destroyed. Runs once. The report
+    // keeps describing the world as it was just before.
     void Shutdown();
 
     Json BuildReport() const;
@@ -118,6 +119,7 @@ public:
 
 private:
     void PhysicsSteps();
+    Json PersistentObjectNames() const;
 
     RuntimeConfig _config;
     std::filesystem::path _dataDir;
@@ -135,6 +137,7 @@ private:
     double _physicsAccumulator = 0.0;
     bool _quitRequested = false;
     bool _shutDown = false;
+    Json _persistentAtShutdown;
     bool _startedUp = false;
     bool _recordFrameCosts = false;
     std::vector<FrameCost> _frameCosts;
@@ -143,7 +146,11 @@ private:
 };
 
 // Short forms for game code.
-inline World& TheWorld() { return World::Current(); }
-inline Time& GameTime() { return Runtime::Current().GetTime(); }
+inline World& TheWorld() {
+    return World::Current();
+}
+inline Time& GameTime() {
+    return Runtime::Current().GetTime();
+}
 
 } // namespace engine

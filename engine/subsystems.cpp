@@ -1,6 +1,7 @@
 #include "engine/subsystems.h"
 
 #include "engine/input/input.h"
+#include "engine/physics/register_physics.h"
 #include "engine/platform/platform_services.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/runtime.h"
@@ -10,6 +11,7 @@ namespace engine {
 
 void AddStandardSubsystems(Runtime& runtime) {
     // Each engine area adds its subsystem here, in the order their frame work runs.
+    AddPhysicsSubsystem(runtime);
     runtime.AddSubsystem(std::make_unique<InputSystem>(runtime));
     runtime.AddSubsystem(std::make_unique<CameraSystem>(runtime));
     runtime.AddSubsystem(std::make_unique<UiSystem>(runtime));

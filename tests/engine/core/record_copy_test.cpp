@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/runtime.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace recordcopy {
 
@@ -23,9 +24,8 @@ namespace {
 
 // References inside records of a copied tree point into the copy, like plain reference fields.
 TEST(RecordCopy, ReferencesInRecordsFollowTheCopiedTree) {
-    engine::RuntimeConfig cfg;
-    cfg.dataDir = std::filesystem::temp_directory_path() / "formhand_record_copy";
-    engine::Runtime rt(cfg);
+    testsupport::TempDir data;
+    engine::Runtime rt(testsupport::ConfigFor("tests/fixtures/core", data));
     engine::SceneObject* root = rt.GetWorld().CreateObject("Root");
     engine::SceneObject* child = rt.GetWorld().CreateObject("Child", root);
     engine::SceneObject* outside = rt.GetWorld().CreateObject("Outside");
@@ -37,8 +37,6 @@ TEST(RecordCopy, ReferencesInRecordsFollowTheCopiedTree) {
     EXPECT_EQ(links[0].target.Get(), &copy->GetTransform().ChildObject(0));
     EXPECT_EQ(links[0].weight, 1);
     EXPECT_EQ(links[1].target.Get(), outside);
-    rt.Shutdown();
-    std::filesystem::remove_all(cfg.dataDir);
 }
 
 } // namespace

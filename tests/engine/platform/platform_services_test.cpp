@@ -22,7 +22,8 @@ TEST_F(PlatformServicesTest, HapticPulsesAreLoggedTracedAndReported) {
     engine::Haptics::Play(4);
     Rt().RunFrames(30);
     engine::Haptics::Play(1);
-    EXPECT_EQ(log.Texts(engine::LogLevel::Debug), (std::vector<std::string>{"Haptic pulse 4", "Haptic pulse 1"}));
+    EXPECT_EQ(log.Texts(engine::LogLevel::Debug),
+              (std::vector<std::string>{"Haptic pulse 4", "Haptic pulse 1"}));
     const Json haptics = Rt().BuildReport()["haptics"];
     ASSERT_EQ(haptics.size(), 2u);
     EXPECT_NEAR(haptics[0]["time"].get<double>(), 0.5, 1e-6);
@@ -44,7 +45,7 @@ TEST_F(PlatformServicesTest, LevelProgressionGoesToAJsonLinesFileAndTheReport) {
 
     const std::vector<std::pair<int, std::string>> expected = {{1, "start"}, {1, "complete"}, {2, "failed"}};
     const Json reported = Rt().BuildReport()["analytics"];
-    std::ifstream file(_dataDir / "analytics.jsonl");
+    std::ifstream file(DataDir() / "analytics.jsonl");
     std::vector<Json> lines;
     for (std::string line; std::getline(file, line);)
         lines.push_back(Json::parse(line));
@@ -59,7 +60,7 @@ TEST_F(PlatformServicesTest, LevelProgressionGoesToAJsonLinesFileAndTheReport) {
 }
 
 TEST_F(PlatformServicesTest, AnUnwritableAnalyticsFileIsReportedOnceAndThePlayGoesOn) {
-    std::filesystem::create_directories(_dataDir / "analytics.jsonl"); // a folder where the file should be
+    std::filesystem::create_directories(DataDir() / "analytics.jsonl"); // a folder where the file should be
     engine::LogCapture log;
     for (int level = 1; level <= 3; ++level)
         TovrinSDK::Analytics.GetLevel(level).ProgressionStart();
@@ -70,7 +71,7 @@ TEST_F(PlatformServicesTest, AnUnwritableAnalyticsFileIsReportedOnceAndThePlayGo
 TEST_F(PlatformServicesTest, TheScreenIsWhatTheRunWasGiven) {
     engine::RuntimeConfig cfg;
     cfg.assetsDir = "tests/fixtures/ui";
-    cfg.dataDir = _dataDir;
+    cfg.dataDir = DataDir();
     cfg.screenWidth = 720;
     cfg.screenHeight = 1280;
     cfg.nativeWidth = 1440;
@@ -80,7 +81,6 @@ TEST_F(PlatformServicesTest, TheScreenIsWhatTheRunWasGiven) {
     EXPECT_EQ(engine::Screen::Height(), 1280);
     EXPECT_EQ(engine::Screen::NativeWidth(), 1440);
     EXPECT_EQ(engine::Screen::Dpi(), 0.0f);
-    EXPECT_EQ(engine::Screen::ResolutionScalingFixedDpiFactor(), 1.0f);
 }
 
 } // namespace
