@@ -14,12 +14,9 @@ CanvasRect Graphic::ScreenRect() const {
 void Image::Describe(TypeBuilder<Image>& t) {
     t.Field("_sprite", &Image::_sprite)
         .Field("_type", &Image::_type)
-        .Field("_pixelsPerUnitMultiplier", &Image::_pixelsPerUnitMultiplier,
-               std::function<std::string(const float&)>(checks::Positive<float>))
-        .Field("_cornerRadius", &Image::_cornerRadius,
-               std::function<std::string(const float&)>(checks::NotNegative<float>))
-        .Field("_fillAmount", &Image::_fillAmount,
-               std::function<std::string(const float&)>([](const float& v) {
+        .Field("_pixelsPerUnitMultiplier", &Image::_pixelsPerUnitMultiplier, (checks::Positive<float>))
+        .Field("_cornerRadius", &Image::_cornerRadius, (checks::NotNegative<float>))
+        .Field("_fillAmount", &Image::_fillAmount, ([](const float& v) {
                    return v >= 0.0f && v <= 1.0f ? std::string() : std::string("must be within 0 and 1");
                }));
 }
@@ -44,8 +41,7 @@ CanvasRect Image::DrawnRect() const {
 void Text::Describe(TypeBuilder<Text>& t) {
     t.Field("_text", &Text::_text)
         .Field("_font", &Text::_font)
-        .Field("_fontSize", &Text::_fontSize,
-               std::function<std::string(const float&)>(checks::Positive<float>))
+        .Field("_fontSize", &Text::_fontSize, (checks::Positive<float>))
         .Field("_alignment", &Text::_alignment)
         .Field("_richText", &Text::_richText)
         .Field("_bold", &Text::_bold);

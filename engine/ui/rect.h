@@ -51,6 +51,10 @@ Vec2 RectSize(SceneObject& object);
 CanvasRect WorldRect(SceneObject& object);
 // Brings the object's transform and rectangle in step (its parents first).
 void SyncRect(SceneObject& object);
+// The same for the object alone, when its parents are known to be in step (walks from the root down).
+void SyncRectAlone(SceneObject& object);
+// The rectangle as it stands, without syncing (after a sync of the object and its parents).
+CanvasRect CurrentWorldRect(const SceneObject& object);
 // Syncs every user-interface object of the world, parents before children.
 void SyncAllRects(World& world);
 
