@@ -147,7 +147,7 @@ void CameraBrain::UpdateCamera(float dt) {
         Ease ease = Ease::InOutQuad;
         ParseEase(_blendEase, ease);
         // Frame times summed in floats fall a hair short of the whole.
-        float t = _elapsed / _blendTime;
+        float t = _blendTime > 0.0f ? _elapsed / _blendTime : 1.0f;
         if (t >= 1.0f - 1e-5f)
             t = 1.0f;
         _weight = EvaluateEase(ease, t);

@@ -124,7 +124,7 @@ void EventSystem::Release(PointerState& s, SceneObject* over) {
     SceneObject* target = p.pointerPress.Get();
     s.pressed = false;
     Send(target, PointerEventKind::Up, p);
-    if (target && target == over && p.pointerPress.Get() == target)
+    if (target && target == over)
         Send(target, PointerEventKind::Click, p);
     if (p.dragging)
         Send(p.pointerPress.Get(), PointerEventKind::EndDrag, p);

@@ -1,6 +1,7 @@
 #include "engine/ui/graphic.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/scene_object.h"
@@ -104,13 +105,9 @@ bool ParseColorValue(std::string v, Color& out) {
 }
 
 bool ParseSizeValue(const std::string& v, float& out) {
-    if (v.empty() || v.size() > 8)
-        return false;
-    for (char ch : v)
-        if ((ch < '0' || ch > '9') && ch != '.')
-            return false;
-    out = std::stof(v);
-    return out > 0.0f;
+    const char* end = v.data() + v.size();
+    auto [p, ec] = std::from_chars(v.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out) && out > 0.0f;
 }
 
 } // namespace
