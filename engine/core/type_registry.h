@@ -111,6 +111,8 @@ struct TypeInfo {
 
 template <class T, class = void>
 struct FieldCodec;
+template <class T>
+class TypeBuilder;
 
 namespace detail {
 template <class T>
@@ -121,8 +123,10 @@ template <class T>
 struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {};
+// A class describes itself only with a Describe of its own: one inherited from a base takes the base's
+// builder, so a derived class without one registers with no fields of its own instead of failing.
 template <class T>
-concept Described = requires { T::Describe; };
+concept Described = requires(TypeBuilder<T>& builder) { T::Describe(builder); };
 
 float JsonFloat(const Json& v, LoadContext& ctx);
 void ExpectArray(const Json& v, size_t n, LoadContext& ctx);
