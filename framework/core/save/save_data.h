@@ -1,0 +1,78 @@
+#pragma once
+// The base of save records: an asset object whose stored fields are written to one file and read back by
+// overwriting the fields of an existing record. T is the concrete record class.
+
+#include <memory>
+#include <string>
+
+#include "engine/assets/assets.h"
+#include "framework/core/save/file_configuration.h"
+#include "framework/core/save/save_manager.h"
+
+namespace TovrinTools::Core::Save {
+
+template <class T>
+class SaveData : public engine::Asset {
+public:
+    static constexpr const char* defaultSaveExtension = "save";
+    static constexpr const char* defaultSaveSubFolder = "";
+
+    // Where the record's file goes; not part of the stored data.
+    FileConfiguration saveFileConfig;
+
+    // A record without a file configuration; the caller sets `saveFileConfig` before using its file.
+    static std::unique_ptr<T> Create() { return std::make_unique<T>(); }
+    static std::unique_ptr<T> Create(const FileConfiguration& saveFileConfig) {
+        auto record = std::make_unique<T>();
+        record->saveFileConfig = saveFileConfig;
+        return record;
+    }
+    // A record whose file is "<saveName>.save" directly in the persistent data directory.
+    static std::unique_ptr<T> Create(const std::string& saveName) {
+        return Create(FileConfiguration(FileConfiguration::DirectoryMode::RelativeToPersistentDataPath,
+                                        defaultSaveSubFolder, saveName, defaultSaveExtension));
+    }
+
+    virtual void ResetData() {}
+    virtual void OnBeforeSave() {}
+    virtual void OnAfterSave() {}
+    virtual void OnBeforeLoad() {}
+    virtual void OnAfterLoad() {}
+
+    // False when the file could not be written (the reason is logged).
+    bool Save() {
+        OnBeforeSave();
+        bool saved = false;
+        if (const std::string path = saveFileConfig.GetFilePath(); Refuses())
+            SerializationManager::LogConflict(path);
+        else
+            saved = SaveManager<T>::Save(*this, path, ExistingFileResolveMode::Replace);
+        OnAfterSave();
+        return saved;
+    }
+    // Overwrites the fields the file names; a missing or unreadable file resets the record instead.
+    bool Load() {
+        OnBeforeLoad();
+        bool loaded = false;
+        if (const std::string path = saveFileConfig.GetFilePath(); Refuses())
+            SerializationManager::LogConflict(path);
+        else
+            loaded = SaveManager<T>::LoadTo(*this, path);
+        if (!loaded)
+            ResetData();
+        OnAfterLoad();
+        return loaded;
+    }
+    void DeleteFile() {
+        if (const std::string path = saveFileConfig.GetFilePath(); Refuses())
+            SerializationManager::LogConflict(path);
+        else
+            SaveManager<T>::DeleteSaveFile(path);
+    }
+
+private:
+    // A configured name that would lead out of its directory is never used.
+    bool Refuses() const { return !saveFileConfig.StaysInsideItsDirectory(); }
+};
+
+} // namespace TovrinTools::Core::Save
