@@ -2,6 +2,7 @@
 #include "framework/core/datastores/element_saveable.h"
 #include "framework/core/datastores/store.h"
 #include "framework/core/datastores/store_save.h"
+#include "framework/core/design_patterns/object_pooler.h"
 #include "framework/core/save/file_configuration.h"
 #include "framework/core/save/scriptable_save_data.h"
 #include "framework/register_types.h"
@@ -31,6 +32,8 @@ void RegisterDataTypes() {
                                                      kFrameworkModule);
     reg.Register<StoreSave, SaveData<StoreSave>>("TovrinTools.Core.DesignPatterns.Datastores.StoreSave",
                                                  kFrameworkModule);
+    reg.Register<DesignPatterns::ObjectPooler, engine::Component>(
+        "TovrinTools.Core.DesignPatterns.ObjectPooler", kFrameworkModule);
 }
 
 } // namespace TovrinTools::Core
