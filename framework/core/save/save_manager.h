@@ -17,6 +17,7 @@ class SaveManager {
 public:
     static bool Save(const SaveData<T>& data, const std::string& filePath,
                      ExistingFileResolveMode fileResolveMode = ExistingFileResolveMode::Replace) {
+        engine::TypeRegistry::Instance().Ensure<T>();
         return SerializationManager::SaveToJson(data, filePath, fileResolveMode);
     }
     // A new record of class T from the file; empty when it is missing or unreadable.
@@ -30,6 +31,7 @@ public:
         return nullptr;
     }
     static bool LoadTo(SaveData<T>& data, const std::string& filePath) {
+        engine::TypeRegistry::Instance().Ensure<T>();
         return SerializationManager::OverwriteFromJson(data, filePath);
     }
     static void DeleteSaveFile(const std::string& filePath) {
