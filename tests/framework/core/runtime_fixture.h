@@ -14,7 +14,8 @@ namespace fwtest {
 
 class RuntimeTest : public testing::Test {
 protected:
-    explicit RuntimeTest(std::string assetsDir = "tests/fixtures/framework") : _assetsDir(std::move(assetsDir)) {}
+    explicit RuntimeTest(std::string assetsDir = "tests/fixtures/framework")
+        : _assetsDir(std::move(assetsDir)) {}
     void SetUp() override {
         _dataDir = std::filesystem::temp_directory_path() /
                    ("formhand_fw_" + std::to_string(std::random_device{}()) + "_" +

@@ -130,7 +130,8 @@ TEST_F(SaveDataTest, NamesThatLeaveTheirDirectoryAreRefused) {
         EXPECT_FALSE(p->Save()) << path;
         EXPECT_FALSE(p->Load()) << path;
         p->DeleteFile();
-        EXPECT_EQ(log.CountExact("[Save] Error, can not solve conflict with file path name " + path), 3u) << path;
+        EXPECT_EQ(log.CountExact("[Save] Error, can not solve conflict with file path name " + path), 3u)
+            << path;
         EXPECT_FALSE(fs::exists(path)) << path;
     }
 }
@@ -147,12 +148,15 @@ TEST_F(SaveDataTest, IncrementFindsTheNextFreeName) {
     const std::string dir = DataPath("inc");
     WriteAll(dir + "/name.save", "{}");
     std::string out;
-    EXPECT_TRUE(SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment, dir + "/name.save", out));
+    EXPECT_TRUE(SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment,
+                                                          dir + "/name.save", out));
     EXPECT_EQ(out, dir + "/name_0001.save");
     WriteAll(dir + "/name_0001.save", "{}");
-    EXPECT_TRUE(SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment, dir + "/name.save", out));
+    EXPECT_TRUE(SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment,
+                                                          dir + "/name.save", out));
     EXPECT_EQ(out, dir + "/name_0002.save");
-    EXPECT_TRUE(SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment, dir + "/free.save", out));
+    EXPECT_TRUE(SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment,
+                                                          dir + "/free.save", out));
     EXPECT_EQ(out, dir + "/free.save");
 }
 
@@ -168,11 +172,17 @@ TEST_F(SaveDataTest, IncrementGivesUpAfterAThousandCandidates) {
     const std::string dir = DataPath("full");
     WriteAll(dir + "/n.save", "{}");
     for (int i = 1; i <= 1000; ++i)
-        WriteAll(dir + "/n_" + (i < 10 ? "000" : i < 100 ? "00" : i < 1000 ? "0" : "") + std::to_string(i) + ".save",
+        WriteAll(dir + "/n_" +
+                     (i < 10     ? "000"
+                      : i < 100  ? "00"
+                      : i < 1000 ? "0"
+                                 : "") +
+                     std::to_string(i) + ".save",
                  "{}");
     engine::LogCapture log;
     std::string out;
-    EXPECT_TRUE(SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment, dir + "/n.save", out));
+    EXPECT_TRUE(
+        SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment, dir + "/n.save", out));
     EXPECT_EQ(out, dir + "/n_1000.save");
     EXPECT_EQ(log.Texts(engine::LogLevel::Message),
               std::vector<std::string>{"count OUT, more than 1000 file with same user name"});
@@ -217,7 +227,8 @@ TEST(FileConfiguration, IterationNames) {
     const struct {
         int iteration;
         const char* expected;
-    } cases[] = {{-1, "save"}, {0, "save"}, {1, "save"}, {2, "save_0002"}, {12, "save_0012"}, {12345, "save_12345"}};
+    } cases[] = {{-1, "save"},     {0, "save"},       {1, "save"},
+                 {2, "save_0002"}, {12, "save_0012"}, {12345, "save_12345"}};
     for (const auto& c : cases)
         EXPECT_EQ(FileConfiguration::GetFileIterationName("save", c.iteration), c.expected) << c.iteration;
 }
@@ -248,9 +259,10 @@ TEST_F(SaveDataTest, ScriptableSaveUsesItsOwnConfigurationAndResetsTheScore) {
     record.saveConfig = FileConfiguration(DirectoryMode::RelativeToPersistentDataPath, "", "scores", "save");
     record.score = 12.5f;
     EXPECT_TRUE(record.Save());
-    EXPECT_EQ(ReadAll(DataPath("scores.save")),
-              R"({"saveConfig":{"directoryMode":0,"directory":"","fileName":"scores","fileExtension":"save"},)"
-              R"("lastSaveDate":"","score":12.5})");
+    EXPECT_EQ(
+        ReadAll(DataPath("scores.save")),
+        R"({"saveConfig":{"directoryMode":0,"directory":"","fileName":"scores","fileExtension":"save"},)"
+        R"("lastSaveDate":"","score":12.5})");
     ScriptableSaveData other;
     other.saveConfig = record.saveConfig;
     other.saveConfig.fileName = "absent";
