@@ -103,10 +103,12 @@ SceneObject& ObjectPooler::HandOut(SceneObject& templateObject, const engine::Ve
     if (!instance)
         instance = &InstantiateSceneObject(templateObject);
     pool.inUse.emplace_back(instance);
+    // Reparented first, keeping its world placement, then placed: the same end as placing it and then
+    // reparenting, with the world placement worked out once.
     engine::Transform& t = instance->GetTransform();
+    t.SetParent(parent, true);
     t.SetPosition(position);
     t.SetRotation(rotation);
-    t.SetParent(parent, true);
     instance->SetActive(true);
     return *instance;
 }

@@ -67,7 +67,7 @@ public:
             copy->clonedFrom = engine::Handle<T>(static_cast<T*>(this));
         }
         copy->Owner().SetActive(true);
-        copy->OnClone();
+        static_cast<Prototype<T>*>(copy)->OnClone();
         return *copy;
     }
 

@@ -47,7 +47,13 @@ void WriteAll(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class SaveDataTest : public fwtest::RuntimeTest {};
+class SaveDataTest : public fwtest::RuntimeTest {
+protected:
+    void SetUp() override {
+        engine::TypeRegistry::Instance().Register<Progress, SaveData<Progress>>("Tests.Progress", "Tests");
+        RuntimeTest::SetUp();
+    }
+};
 
 TEST_F(SaveDataTest, SavesByNameDirectlyInTheDataDirectoryAndLoadsBack) {
     auto saved = Progress::Create("abc");
