@@ -42,37 +42,35 @@ public:
     // False when the file could not be written (the reason is logged).
     bool Save() {
         OnBeforeSave();
-        bool saved = false;
-        if (const std::string path = saveFileConfig.GetFilePath(); Refuses())
-            SerializationManager::LogConflict(path);
-        else
-            saved = SaveManager<T>::Save(*this, path, ExistingFileResolveMode::Replace);
+        const std::string path = saveFileConfig.GetFilePath();
+        const bool saved =
+            Allowed(path) && SaveManager<T>::Save(*this, path, ExistingFileResolveMode::Replace);
         OnAfterSave();
         return saved;
     }
     // Overwrites the fields the file names; a missing or unreadable file resets the record instead.
     bool Load() {
         OnBeforeLoad();
-        bool loaded = false;
-        if (const std::string path = saveFileConfig.GetFilePath(); Refuses())
-            SerializationManager::LogConflict(path);
-        else
-            loaded = SaveManager<T>::LoadTo(*this, path);
+        const std::string path = saveFileConfig.GetFilePath();
+        const bool loaded = Allowed(path) && SaveManager<T>::LoadTo(*this, path);
         if (!loaded)
             ResetData();
         OnAfterLoad();
         return loaded;
     }
     void DeleteFile() {
-        if (const std::string path = saveFileConfig.GetFilePath(); Refuses())
-            SerializationManager::LogConflict(path);
-        else
+        if (const std::string path = saveFileConfig.GetFilePath(); Allowed(path))
             SaveManager<T>::DeleteSaveFile(path);
     }
 
 private:
-    // A configured name that would lead out of its directory is never used.
-    bool Refuses() const { return !saveFileConfig.StaysInsideItsDirectory(); }
+    // A configured name that would lead out of its directory is never used: the conflict error instead.
+    bool Allowed(const std::string& path) const {
+        if (saveFileConfig.StaysInsideItsDirectory())
+            return true;
+        SerializationManager::LogConflict(path);
+        return false;
+    }
 };
 
 } // namespace TovrinTools::Core::Save

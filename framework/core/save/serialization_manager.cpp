@@ -63,6 +63,13 @@ std::string ReadText(const std::string& filePath) {
     return s;
 }
 
+bool ResolveOrReport(const std::string& filePath, std::string& newFilePath, ExistingFileResolveMode mode) {
+    if (SerializationManager::ResolvePathConflict(filePath, newFilePath, mode))
+        return true;
+    SerializationManager::LogConflict(filePath);
+    return false;
+}
+
 void LogLoadFailure(const std::string& filePath, const std::exception& e) {
     engine::Log::Error("[Save] Error, fail to load file at " + filePath);
     engine::Log::Debug(e.what());
@@ -112,10 +119,8 @@ bool SerializationManager::ResolveExistingFile(ExistingFileResolveMode mode, con
 bool SerializationManager::SaveToJson(const engine::Object& dataToSave, const std::string& filePath,
                                       ExistingFileResolveMode fileResolveMode) {
     std::string newFilePath;
-    if (!ResolvePathConflict(filePath, newFilePath, fileResolveMode)) {
-        LogConflict(filePath);
+    if (!ResolveOrReport(filePath, newFilePath, fileResolveMode))
         return false;
-    }
     // A new file renamed over the old one: a failed write never leaves half a file where a good one was.
     engine::WriteFileAtomically(newFilePath, engine::JsonSerializer::ToJson(dataToSave));
     return true;
@@ -152,10 +157,8 @@ std::unique_ptr<engine::Object> SerializationManager::LoadFromJson(const std::st
 bool SerializationManager::SaveToBinary(const engine::Object& dataToSave, const std::string& filePath,
                                         ExistingFileResolveMode fileResolveMode) {
     std::string newFilePath;
-    if (!ResolvePathConflict(filePath, newFilePath, fileResolveMode)) {
-        LogConflict(filePath);
+    if (!ResolveOrReport(filePath, newFilePath, fileResolveMode))
         return false;
-    }
     const std::vector<uint8_t> bytes = engine::JsonSerializer::ToBinary(dataToSave);
     engine::WriteFileAtomically(newFilePath, std::string(bytes.begin(), bytes.end()));
     return true;
