@@ -126,7 +126,9 @@ struct IsHandle<Handle<T>> : std::true_type {};
 // A class describes itself only with a Describe of its own: one inherited from a base takes the base's
 // builder, so a derived class without one registers with no fields of its own instead of failing.
 template <class T>
-concept Described = requires(TypeBuilder<T>& builder) { T::Describe(builder); };
+concept Described = requires(TypeBuilder<T>& builder) {
+    T::Describe(builder);
+};
 
 float JsonFloat(const Json& v, LoadContext& ctx);
 void ExpectArray(const Json& v, size_t n, LoadContext& ctx);
