@@ -113,8 +113,6 @@ template <class T, class = void>
 struct FieldCodec;
 template <class T>
 class TypeBuilder;
-template <class T>
-using TypeBuilderFor = TypeBuilder<T>;
 
 namespace detail {
 template <class T>
@@ -125,10 +123,11 @@ template <class T>
 struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {};
-// A class that lists its own fields (an inherited Describe of a base class does not count).
+// A class describes itself only with a Describe of its own: one inherited from a base takes the base's
+// builder, so a derived class without one registers with no fields of its own instead of failing.
 template <class T>
-concept Described = requires(TypeBuilderFor<T>& b) {
-    T::Describe(b);
+concept Described = requires(TypeBuilder<T>& builder) {
+    T::Describe(builder);
 };
 
 float JsonFloat(const Json& v, LoadContext& ctx);
