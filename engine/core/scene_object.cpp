@@ -19,8 +19,13 @@ Transform& Transform::Child(size_t i) const {
 }
 
 Mat4 Transform::LocalMatrix() const {
-    Mat4 m = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation);
-    return glm::scale(m, _localScale);
+    // Translation * rotation * scale, written out: the rotation's columns scaled, the position last.
+    const glm::mat3 r = glm::mat3_cast(_localRotation);
+    Mat4 m(1.0f);
+    for (int c = 0; c < 3; ++c)
+        m[c] = Vec4(r[c] * _localScale[c], 0.0f);
+    m[3] = Vec4(_localPosition, 1.0f);
+    return m;
 }
 
 Mat4 Transform::LocalToWorld() const {
@@ -98,7 +103,6 @@ void Transform::SetParent(SceneObject* parent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &_owner), siblings.end());
     }
     _parent = parent;
-    _owner.RefreshActivity();
     if (parent) {
         parent->_transform._children.push_back(&_owner);
         if (parent->_sceneId != _owner._sceneId && World::HasCurrent())
@@ -111,12 +115,15 @@ void Transform::SetParent(SceneObject* parent, bool worldPositionStays) {
         for (int i = 0; i < 3; ++i)
             _localScale[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
     }
-    const bool isActive = _owner.ActiveInHierarchy();
+    const bool isActive = _owner._activeSelf && (!parent || parent->_activeInHierarchy);
     if (wasActive != isActive && World::HasCurrent() && !_owner._building && !_owner._dormant) {
+        // These bring the activity flags of the tree up to date as they go.
         if (isActive)
             World::Current().ActivateTree(_owner);
         else
             World::Current().DeactivateTree(_owner);
+    } else {
+        _owner.RefreshActivity();
     }
 }
 
@@ -169,8 +176,11 @@ SceneObject::SceneObject() : _transform(*this) {}
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::RefreshActivity() {
+void SceneObject::RefreshActivity(bool force) {
     const bool active = _activeSelf && (!_transform._parent || _transform._parent->_activeInHierarchy);
+    // The descendants' flags follow this one's, so they only change when it does.
+    if (active == _activeInHierarchy && !force)
+        return;
     _activeInHierarchy = active;
     for (SceneObject* c : _transform._children)
         c->RefreshActivity();
@@ -181,9 +191,11 @@ void SceneObject::SetActive(bool active) {
         return;
     const bool parentActive = !_transform._parent || _transform._parent->ActiveInHierarchy();
     _activeSelf = active;
-    RefreshActivity();
-    if (!parentActive || _building || _dormant || IsBeingDestroyed() || !World::HasCurrent())
+    if (!parentActive || _building || _dormant || IsBeingDestroyed() || !World::HasCurrent()) {
+        RefreshActivity();
         return;
+    }
+    // These bring the activity flags of the tree up to date as they go.
     if (active)
         World::Current().ActivateTree(*this);
     else

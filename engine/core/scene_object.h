@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_inverse.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/layout_rect.h"
 #include "engine/core/math.h"
@@ -50,7 +52,7 @@ public:
 
     Mat4 LocalMatrix() const;
     Mat4 LocalToWorld() const;
-    Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    Mat4 WorldToLocal() const { return glm::affineInverse(LocalToWorld()); }
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
     Vec3 TransformDirection(const Vec3& d) const { return Rotation() * d; }
@@ -182,7 +184,7 @@ private:
     }
     bool VisitTreeImpl(bool includeInactive, const std::function<bool(const SceneObject&)>& f) const;
     // Recomputes the activity in the hierarchy of this object and its descendants.
-    void RefreshActivity();
+    void RefreshActivity(bool force = false);
 
     std::string _tag = "Untagged";
     int _layer = 0;

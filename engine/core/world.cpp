@@ -214,32 +214,38 @@ void World::Unlist(Component& c) {
     c._pendingInsert = false; // its entry is skipped when the pending ones are merged
 }
 
-void World::CollectActiveComponents(SceneObject& o, std::vector<Component*>& out) {
+// The tree under `o` was inactive and now is active: every descendant whose own flags allow it becomes
+// active (the others were inactive before and stay so), and its components are gathered.
+void World::ActivateCollect(SceneObject& o, std::vector<Component*>& out) {
+    o._activeInHierarchy = true;
     for (auto& c : o._components)
         out.push_back(c.get());
     for (SceneObject* child : o._transform._children)
         if (child->_activeSelf)
-            CollectActiveComponents(*child, out);
+            ActivateCollect(*child, out);
+}
+
+// The tree under `o` was active and now is not: the descendants that were active go inactive, and their
+// live components are gathered.
+void World::DeactivateCollect(SceneObject& o, std::vector<Handle<Component>>& out) {
+    o._activeInHierarchy = false;
+    for (auto& c : o._components)
+        if (c->_live)
+            out.emplace_back(c.get());
+    for (SceneObject* child : o._transform._children)
+        if (child->_activeInHierarchy)
+            DeactivateCollect(*child, out);
 }
 
 void World::ActivateTree(SceneObject& root) {
     Scratch<Component*> comps(_componentScratch, _componentScratchDepth);
-    CollectActiveComponents(root, *comps);
+    ActivateCollect(root, *comps);
     CreateAndEnable(*comps);
 }
 
 void World::DeactivateTree(SceneObject& root) {
-    // Only objects that were active can hold live components; the root itself has just been switched off.
-    Scratch<Component*> comps(_componentScratch, _componentScratchDepth);
-    for (auto& c : root._components)
-        comps->push_back(c.get());
-    for (SceneObject* child : root._transform._children)
-        if (child->_activeSelf)
-            CollectActiveComponents(*child, *comps);
     Scratch<Handle<Component>> handles(_handleScratch, _handleScratchDepth);
-    for (Component* c : *comps)
-        if (c->_live)
-            handles->emplace_back(c);
+    DeactivateCollect(root, *handles);
     for (auto& h : *handles)
         if (Component* c = h.Get(); c && c->_live)
             Disable(*c);

@@ -131,8 +131,9 @@ private:
 
     SceneObject* NewObject(const std::string& name, SceneObject* parent, int sceneId, bool building);
     void AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type);
-    void ActivateTree(SceneObject& o);                         // activity became true
-    void DeactivateTree(SceneObject& o);                       // activity became false
+    // The activity of `o` in the hierarchy turns on (off): flags updated, moments run.
+    void ActivateTree(SceneObject& o);
+    void DeactivateTree(SceneObject& o);
     void CreateAndEnable(std::vector<Component*>& components); // in execution order
     void Enable(Component& c);
     void Disable(Component& c);
@@ -142,8 +143,8 @@ private:
     void Dispatch(void (Component::*moment)(), const char* name);
     void SetSceneRecursive(SceneObject& o, int sceneId);
     void CollectTree(SceneObject& o, std::vector<SceneObject*>& out);
-    // Components of the objects that are active below (and including) `o`, parents first.
-    void CollectActiveComponents(SceneObject& o, std::vector<Component*>& out);
+    void ActivateCollect(SceneObject& o, std::vector<Component*>& out);
+    void DeactivateCollect(SceneObject& o, std::vector<Handle<Component>>& out);
     // Reusable buffers for the lifecycle paths, which may nest (an OnEnable activating another tree).
     template <class T>
     class Scratch {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "engine/core/world.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -98,6 +101,51 @@ TEST_F(TransformTest, DeactivatingAParentDeactivatesTheHierarchy) {
     EXPECT_FALSE(c->ActiveInHierarchy());
     c->GetTransform().SetParent(static_cast<engine::SceneObject*>(nullptr));
     EXPECT_TRUE(c->ActiveInHierarchy());
+}
+
+} // namespace
+
+namespace {
+
+// Knows from its own moments whether it is enabled right now.
+class Live : public engine::Component {
+public:
+    bool on = false;
+    void OnEnable() override { on = true; }
+    void OnDisable() override { on = false; }
+};
+
+bool WalkActive(const engine::SceneObject& o) {
+    for (const engine::Transform* t = &o.GetTransform(); t; t = t->Parent())
+        if (!t->Owner().ActiveSelf())
+            return false;
+    return true;
+}
+
+TEST_F(TransformTest, ActivityStaysTrueToTheHierarchyThroughAnySequenceOfChanges) {
+    std::vector<engine::SceneObject*> objects;
+    for (int i = 0; i < 8; ++i) {
+        engine::SceneObject* parent = i == 0 ? nullptr : objects[(i - 1) / 2];
+        objects.push_back(World().CreateObject("o" + std::to_string(i), parent));
+        objects.back()->AddComponent<Live>();
+    }
+    std::mt19937 rng(7);
+    for (int step = 0; step < 400; ++step) {
+        engine::SceneObject* o = objects[rng() % objects.size()];
+        if (rng() % 3 == 0) {
+            engine::SceneObject* p = rng() % 4 == 0 ? nullptr : objects[rng() % objects.size()];
+            o->GetTransform().SetParent(p, rng() % 2 == 0); // refused when it would make a cycle
+        } else {
+            o->SetActive(!o->ActiveSelf());
+        }
+        for (engine::SceneObject* x : objects) {
+            ASSERT_EQ(x->ActiveInHierarchy(), WalkActive(*x)) << "step " << step << " " << x->Name();
+            ASSERT_EQ(x->GetComponent<Live>()->on, WalkActive(*x)) << "step " << step;
+        }
+        ASSERT_EQ(World().FindAll<Live>().size(),
+                  static_cast<size_t>(std::count_if(objects.begin(), objects.end(),
+                                                    [](engine::SceneObject* x) { return WalkActive(*x); })));
+    }
 }
 
 } // namespace
