@@ -1,11 +1,17 @@
 #include "app/run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "app/registration.h"
 #include "engine/diag/log.h"
+#include "engine/gfx/render_subsystem.h"
+#include "engine/platform/window.h"
 #include "engine/runtime.h"
 
 namespace app {
@@ -24,12 +30,32 @@ bool WriteReport(const engine::Runtime& runtime, const std::string& file) {
     return static_cast<bool>(f);
 }
 
-std::string FindAssets(const std::string& given) {
+std::filesystem::path FindAssets(const std::string& given) {
     if (!given.empty())
         return given;
     if (std::ifstream("assets/build.json"))
         return "assets";
-    return std::string(FORMHAND_SOURCE_DIR) + "/assets";
+    return std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
+}
+
+// Plays in the window until it is closed: each frame steps by the real time that passed (at most 0.1 s),
+// and waits out the rest of the frame when code asked for a frame rate.
+void PlayWindowed(engine::Runtime& runtime) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!runtime.QuitRequested()) {
+        const auto now = Clock::now();
+        const float delta = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+        last = now;
+        runtime.Step(delta);
+        const int target = runtime.GetTime().targetFrameRate;
+        if (target > 0) {
+            const auto due = now + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(1.0 / target));
+            if (due > Clock::now())
+                std::this_thread::sleep_until(due);
+        }
+    }
 }
 
 } // namespace
@@ -43,11 +69,14 @@ int Run(const Options& options) {
     if (!headless) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((!display || !*display) && (!wayland || !*wayland))
+        std::string why;
+        if ((!display || !*display) && (!wayland || !*wayland)) {
             std::cout << "formhand: no display found, playing headless" << std::endl;
-        else
-            std::cout << "formhand: this build has no window yet, playing headless" << std::endl;
-        headless = true;
+            headless = true;
+        } else if (!engine::Window::DisplayAvailable(why)) {
+            std::cout << "formhand: no display found (" << why << "), playing headless" << std::endl;
+            headless = true;
+        }
     }
 
     engine::RuntimeConfig config;
@@ -58,9 +87,24 @@ int Run(const Options& options) {
     config.screenHeight = options.screenHeight;
     config.nativeWidth = options.screenWidth;
     config.dpi = options.dpi;
+    config.windowWidth = options.windowWidth;
+    config.windowHeight = options.windowHeight;
 
     engine::Runtime runtime(config);
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
+    runtime.SetRecordFrameCosts(!options.reportFile.empty());
+    auto* render = runtime.GetSubsystem<engine::gfx::RenderSubsystem>();
+    if (!headless && !render) {
+        std::cout << "formhand: the window could not be opened, playing headless" << std::endl;
+        headless = true;
+        runtime.MutableConfig().headless = true;
+    }
+    if (!options.screenshotFile.empty()) {
+        if (render)
+            render->ScheduleScreenshots(options.screenshotFile, options.screenshotTimes);
+        else
+            engine::Log::Warning("Screenshots need a window; none taken in a headless run");
+    }
 
     int exitCode = 0;
     if (!runtime.LoadMainScene()) {
@@ -70,12 +114,18 @@ int Run(const Options& options) {
             runtime.RunFrames(*options.frames);
         } else if (options.seconds) {
             runtime.RunSeconds(*options.seconds);
+        } else if (!headless) {
+            PlayWindowed(runtime);
         } else {
-            std::cout << "formhand: running " << kDefaultHeadlessSeconds << " seconds headless (use --seconds or --frames)"
-                      << std::endl;
+            std::cout << "formhand: running " << kDefaultHeadlessSeconds
+                      << " seconds headless (use --seconds or --frames)" << std::endl;
             runtime.RunSeconds(kDefaultHeadlessSeconds);
         }
     }
+    // A screenshot asked for without a time shows the last frame.
+    if (render && !options.screenshotFile.empty() && options.screenshotTimes.empty() &&
+        !render->CaptureNow(options.screenshotFile) && exitCode == 0)
+        exitCode = 1;
     runtime.Shutdown();
     if (!options.reportFile.empty() && !WriteReport(runtime, options.reportFile) && exitCode == 0)
         exitCode = 1;

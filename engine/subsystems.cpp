@@ -1,12 +1,25 @@
 #include "engine/subsystems.h"
 
+#include "engine/diag/log.h"
+#include "engine/gfx/render_subsystem.h"
 #include "engine/runtime.h"
 
 namespace engine {
 
 void AddStandardSubsystems(Runtime& runtime) {
-    (void)runtime;
     // Each engine area adds its subsystem here, in the order their frame work runs.
+    // The window comes first, so that its input events reach the input of the same frame.
+    if (!runtime.Config().headless) {
+        auto render = std::make_unique<gfx::RenderSubsystem>(runtime);
+        WindowConfig window;
+        window.width = runtime.Config().windowWidth;
+        window.height = runtime.Config().windowHeight;
+        std::string error;
+        if (render->Open(window, error))
+            runtime.AddSubsystem(std::move(render));
+        else
+            Log::Error("No window: " + error);
+    }
 }
 
 } // namespace engine

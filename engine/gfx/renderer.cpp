@@ -1,0 +1,779 @@
+#include "engine/gfx/renderer.h"
+
+#include <GL/glew.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <unordered_map>
+
+#include "engine/diag/log.h"
+#include "engine/gfx/mesh.h"
+
+namespace engine::gfx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kShadowSize = 2048;
+constexpr float kShadowDistance = 40.0f; // how far from the eye shadows reach
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in vec3 iN0;
+layout(location = 7) in vec3 iN1;
+layout(location = 8) in vec3 iN2;
+layout(location = 9) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vLight;
+void main() {
+    vec4 world = iModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(iN0, iN1, iN2) * aNormal;
+    vColor = iColor;
+    vLight = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vLight;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform sampler2DShadow uShadow;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 oColor;
+float Shadow(float ndl) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float bias = max(0.0015 * (1.0 - ndl), 0.0005);
+    vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            lit += texture(uShadow, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
+    return lit / 9.0;
+}
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 l = -normalize(uLightDir);
+    float ndl = max(dot(n, l), 0.0);
+    vec3 v = normalize(uEye - vWorld);
+    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15;
+    float shadow = ndl > 0.0 ? Shadow(ndl) : 1.0;
+    vec3 c = vColor.rgb * (uAmbient + uLightColor * ndl * shadow) + uLightColor * spec * shadow;
+    if (uFog != 0) {
+        float f = clamp((length(uEye - vWorld) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+        c = mix(c, uFogColor, f);
+    }
+    oColor = vec4(c, vColor.a);
+}
+)";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in mat4 iModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+const char* kBackgroundVs = R"(#version 330 core
+out float vT;
+void main() {
+    vec2 p = vec2((gl_VertexID & 1) * 4.0 - 1.0, (gl_VertexID & 2) * 2.0 - 1.0);
+    vT = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kBackgroundFs = R"(#version 330 core
+in float vT;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+out vec4 oColor;
+void main() { oColor = vec4(mix(uBottom, uTop, clamp(vT, 0.0, 1.0)), 1.0); }
+)";
+
+// One quad of the user interface: its position, texture coordinate, the point relative to the rectangle's
+// centre and the half size (both canvas pixels), corner radius, fill fraction, texture mode and colour.
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aLocal;
+layout(location = 3) in vec3 aShape;
+layout(location = 4) in vec4 aColor;
+uniform vec2 uCanvas;
+out vec2 vUv;
+out vec4 vLocal;
+out vec3 vShape;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal;
+    vShape = aShape;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uCanvas * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vLocal;
+in vec3 vShape;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() {
+    vec2 local = vLocal.xy;
+    vec2 halfSize = vLocal.zw;
+    float radius = min(vShape.x, min(halfSize.x, halfSize.y));
+    float fill = vShape.y;
+    if (local.x + halfSize.x > fill * 2.0 * halfSize.x) discard;
+    float alpha = 1.0;
+    if (radius > 0.0) {
+        vec2 q = abs(local) - halfSize + vec2(radius);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+        float w = max(fwidth(d), 1e-4);
+        alpha = clamp(0.5 - d / w, 0.0, 1.0);
+    }
+    vec4 c = vColor;
+    int mode = int(vShape.z + 0.5);
+    if (mode == 1) c *= texture(uTex, vUv);
+    else if (mode == 2) c.a *= texture(uTex, vUv).r;
+    c.a *= alpha;
+    if (c.a <= 0.0) discard;
+    oColor = c;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source, std::string& error) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& error) {
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    if (!v || !f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader program does not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// Per-object data of an instanced draw: model matrix, normal matrix columns and colour.
+struct Instance {
+    Mat4 model;
+    Vec3 n0, n1, n2;
+    Vec4 color;
+};
+
+struct UiVertex {
+    float x, y, u, v;
+    float lx, ly, hx, hy;
+    float radius, fill, mode;
+    float r, g, b, a;
+};
+
+bool SafeRelative(const std::string& name) {
+    if (name.empty() || name.size() > 200 || name.find('\\') != std::string::npos)
+        return false;
+    const fs::path p(name);
+    if (p.is_absolute())
+        return false;
+    for (const auto& part : p)
+        if (part == "..")
+            return false;
+    return true;
+}
+
+} // namespace
+
+struct Renderer::Impl {
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    struct Texture {
+        GLuint id = 0;
+        bool ok = false;
+    };
+
+    fs::path assetsDir;
+    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0;
+    GLuint instanceVbo = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint emptyVao = 0;
+    GLuint fontTex = 0;
+    GLuint whiteTex = 0;
+    std::array<GpuMesh, 5> shapes;
+    std::unordered_map<const MeshData*, std::pair<std::weak_ptr<const MeshData>, GpuMesh>> customMeshes;
+    std::unordered_map<std::string, Texture> sprites;
+    std::vector<Instance> instances;
+    std::vector<UiVertex> uiVertices;
+
+    GpuMesh Upload(const MeshData& m) {
+        GpuMesh g;
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
+                     m.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+                     m.indices.data(), GL_STATIC_DRAW);
+        // The per-instance attributes come from the shared instance buffer.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (int c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(static_cast<GLuint>(2 + c));
+            glVertexAttribPointer(
+                static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                reinterpret_cast<void*>(offsetof(Instance, model) + sizeof(Vec4) * static_cast<size_t>(c)));
+            glVertexAttribDivisor(static_cast<GLuint>(2 + c), 1);
+        }
+        const size_t offsets[] = {offsetof(Instance, n0), offsetof(Instance, n1), offsetof(Instance, n2)};
+        for (int c = 0; c < 3; ++c) {
+            glEnableVertexAttribArray(static_cast<GLuint>(6 + c));
+            glVertexAttribPointer(static_cast<GLuint>(6 + c), 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(offsets[c]));
+            glVertexAttribDivisor(static_cast<GLuint>(6 + c), 1);
+        }
+        glEnableVertexAttribArray(9);
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offsetof(Instance, color)));
+        glVertexAttribDivisor(9, 1);
+        glBindVertexArray(0);
+        g.count = static_cast<GLsizei>(m.indices.size());
+        return g;
+    }
+
+    static void Free(GpuMesh& g) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+        g = {};
+    }
+
+    const GpuMesh* MeshFor(const MeshDraw& d) {
+        if (d.shape != MeshShape::Custom)
+            return &shapes[static_cast<size_t>(d.shape)];
+        if (!d.custom || d.custom->indices.empty())
+            return nullptr;
+        auto it = customMeshes.find(d.custom.get());
+        if (it != customMeshes.end() && it->second.first.expired()) {
+            Free(it->second.second);
+            customMeshes.erase(it);
+            it = customMeshes.end();
+        }
+        if (it == customMeshes.end())
+            it = customMeshes
+                     .emplace(d.custom.get(),
+                              std::make_pair(std::weak_ptr<const MeshData>(d.custom), Upload(*d.custom)))
+                     .first;
+        return &it->second.second;
+    }
+
+    GLuint Sprite(const std::string& name) {
+        auto it = sprites.find(name);
+        if (it != sprites.end())
+            return it->second.ok ? it->second.id : 0;
+        Texture& t = sprites[name];
+        if (!SafeRelative(name)) {
+            Log::Error("Sprite \"" + name + "\" is not a file name inside the assets folder");
+            return 0;
+        }
+        std::vector<fs::path> candidates;
+        for (const fs::path& base : {assetsDir / "sprites" / name, assetsDir / name}) {
+            candidates.push_back(base);
+            fs::path png = base;
+            png += ".png";
+            candidates.push_back(png);
+        }
+        std::error_code ec;
+        for (const auto& file : candidates) {
+            if (!fs::is_regular_file(file, ec))
+                continue;
+            int w = 0, h = 0, n = 0;
+            unsigned char* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+            if (!pixels) {
+                Log::Error(file.string() + ": not a readable image (" + stbi_failure_reason() + ")");
+                return 0;
+            }
+            // Image rows run top first; texture rows bottom first.
+            std::vector<unsigned char> flipped(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            for (int y = 0; y < h; ++y)
+                std::copy_n(pixels + static_cast<size_t>(y) * static_cast<size_t>(w) * 4,
+                            static_cast<size_t>(w) * 4,
+                            flipped.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4);
+            stbi_image_free(pixels);
+            glGenTextures(1, &t.id);
+            glBindTexture(GL_TEXTURE_2D, t.id);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            t.ok = true;
+            return t.id;
+        }
+        Log::Error("Sprite \"" + name + "\" not found under " + (assetsDir / "sprites").string());
+        return 0;
+    }
+};
+
+Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() {
+    Impl& m = *_impl;
+    if (!m.meshProgram)
+        return;
+    for (auto& s : m.shapes)
+        Impl::Free(s);
+    for (auto& [key, entry] : m.customMeshes)
+        Impl::Free(entry.second);
+    for (auto& [name, t] : m.sprites)
+        glDeleteTextures(1, &t.id);
+    for (GLuint p : {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram})
+        glDeleteProgram(p);
+    for (GLuint b : {m.instanceVbo, m.uiVbo})
+        glDeleteBuffers(1, &b);
+    for (GLuint v : {m.uiVao, m.emptyVao})
+        glDeleteVertexArrays(1, &v);
+    for (GLuint t : {m.shadowTex, m.fontTex, m.whiteTex})
+        glDeleteTextures(1, &t);
+    glDeleteFramebuffers(1, &m.shadowFbo);
+}
+
+bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
+    Impl& m = *_impl;
+    m.assetsDir = assetsDir;
+    glewExperimental = GL_TRUE;
+    if (const GLenum e = glewInit(); e != GLEW_OK && e != GLEW_ERROR_NO_GLX_DISPLAY) {
+        error = std::string("cannot load OpenGL: ") + reinterpret_cast<const char*>(glewGetErrorString(e));
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    m.meshProgram = Link(kMeshVs, kMeshFs, error);
+    m.depthProgram = m.meshProgram ? Link(kDepthVs, kDepthFs, error) : 0;
+    m.backgroundProgram = m.depthProgram ? Link(kBackgroundVs, kBackgroundFs, error) : 0;
+    m.uiProgram = m.backgroundProgram ? Link(kUiVs, kUiFs, error) : 0;
+    if (!m.uiProgram)
+        return false;
+
+    glGenBuffers(1, &m.instanceVbo);
+    for (int s = 0; s < 5; ++s)
+        m.shapes[static_cast<size_t>(s)] = m.Upload(MakeShape(static_cast<MeshShape>(s)));
+
+    glGenTextures(1, &m.shadowTex);
+    glBindTexture(GL_TEXTURE_2D, m.shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &m.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        error = "the shadow map framebuffer is incomplete";
+        return false;
+    }
+
+    glGenVertexArrays(1, &m.emptyVao);
+    glGenVertexArrays(1, &m.uiVao);
+    glGenBuffers(1, &m.uiVbo);
+    glBindVertexArray(m.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, lx)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, radius)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glBindVertexArray(0);
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &m.whiteTex);
+    glBindTexture(GL_TEXTURE_2D, m.whiteTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+    // The font: the assets' own, else the one shipped with the program.
+    fs::path fonts = assetsDir / "fonts";
+    std::error_code ec;
+    if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
+        fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
+    std::string fontError;
+    if (_font.Load(fonts / "DejaVuSans.ttf", fonts / "DejaVuSans-Bold.ttf", fontError)) {
+        glGenTextures(1, &m.fontTex);
+        glBindTexture(GL_TEXTURE_2D, m.fontTex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     _font.Atlas().data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        Log::Error("Text cannot be drawn: " + fontError);
+    }
+    return true;
+}
+
+namespace {
+
+Mat4 SegmentMatrix(const Vec3& a, const Vec3& b, float width) {
+    const Vec3 d = b - a;
+    const float len = glm::length(d);
+    if (len < 1e-6f)
+        return Mat4(0.0f);
+    const Quat q = math::LookRotation(d / len, std::abs(d.y / len) > 0.99f ? math::Forward : math::Up);
+    return glm::translate(Mat4(1.0f), (a + b) * 0.5f) * glm::mat4_cast(q) *
+           glm::scale(Mat4(1.0f), Vec3(width, width, len));
+}
+
+// A light-space box around the near part of the view frustum, so the shadow map's texels go where the eye is.
+Mat4 LightViewProjection(const ViewSetup& view, const Vec3& lightDir) {
+    const Mat4 inv = glm::inverse(view.projection * view.view);
+    Vec3 corners[8];
+    int k = 0;
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f})
+            for (float z : {-1.0f, 1.0f}) {
+                const Vec4 p = inv * Vec4(x, y, z, 1.0f);
+                corners[k++] = Vec3(p) / p.w;
+            }
+    // Clip the far corners to the shadow distance.
+    for (int i = 0; i < 8; i += 2) {
+        const Vec3 nearP = corners[i], farP = corners[i + 1];
+        const float len = glm::length(farP - nearP);
+        if (len > kShadowDistance)
+            corners[i + 1] = nearP + (farP - nearP) * (kShadowDistance / len);
+    }
+    Vec3 centre(0.0f);
+    for (const Vec3& c : corners)
+        centre += c / 8.0f;
+    const Vec3 dir = glm::normalize(lightDir);
+    const Vec3 up = std::abs(dir.y) > 0.99f ? math::Forward : math::Up;
+    const Mat4 lightView = glm::lookAtLH(centre - dir * 50.0f, centre, up);
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const Vec3& c : corners) {
+        const Vec3 p = Vec3(lightView * Vec4(c, 1.0f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, 0.0f, hi.z + 50.0f) * lightView;
+}
+
+void PushQuad(std::vector<UiVertex>& out, const CanvasRect& r, Vec2 uvMin, Vec2 uvMax, const Color& c,
+              float radius, float fill, float mode) {
+    const float hx = r.width * 0.5f, hy = r.height * 0.5f;
+    auto v = [&](float fx, float fy) {
+        return UiVertex{r.x + fx * r.width,
+                        r.y + fy * r.height,
+                        uvMin.x + (uvMax.x - uvMin.x) * fx,
+                        uvMin.y + (uvMax.y - uvMin.y) * fy,
+                        (fx - 0.5f) * r.width,
+                        (fy - 0.5f) * r.height,
+                        hx,
+                        hy,
+                        radius,
+                        fill,
+                        mode,
+                        c.r,
+                        c.g,
+                        c.b,
+                        c.a};
+    };
+    const UiVertex a = v(0, 0), b = v(1, 0), cc = v(1, 1), d = v(0, 1);
+    out.insert(out.end(), {a, b, cc, a, cc, d});
+}
+
+} // namespace
+
+void Renderer::Render(const DrawList& list, int framebufferWidth, int framebufferHeight) {
+    Impl& m = *_impl;
+    _stats = {};
+    if (!m.meshProgram)
+        return;
+    const PixelRect vp = LetterboxRect(framebufferWidth, framebufferHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (vp.width <= 0 || vp.height <= 0)
+        return;
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+
+    // Background gradient.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(m.backgroundProgram);
+    const ViewSetup& view = list.view;
+    glUniform3f(glGetUniformLocation(m.backgroundProgram, "uTop"), view.backgroundTop.r, view.backgroundTop.g,
+                view.backgroundTop.b);
+    glUniform3f(glGetUniformLocation(m.backgroundProgram, "uBottom"), view.backgroundBottom.r,
+                view.backgroundBottom.g, view.backgroundBottom.b);
+    glBindVertexArray(m.emptyVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++_stats.drawCalls;
+
+    // Group the objects by mesh (ropes become thin boxes along their segments), one instanced draw per mesh.
+    std::vector<std::pair<const Impl::GpuMesh*, Instance>> items;
+    items.reserve(list.meshes.size());
+    auto add = [&](const Impl::GpuMesh* mesh, const Mat4& model, const Color& c) {
+        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
+        items.push_back({mesh, Instance{model, n[0], n[1], n[2], Vec4(c.r, c.g, c.b, c.a)}});
+    };
+    for (const MeshDraw& d : list.meshes)
+        if (const Impl::GpuMesh* mesh = m.MeshFor(d))
+            add(mesh, d.model, d.color);
+    for (const LineDraw& line : list.lines)
+        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
+            const Mat4 model = SegmentMatrix(line.points[i], line.points[i + 1], line.width);
+            if (model[3][3] != 0.0f)
+                add(&m.shapes[static_cast<size_t>(MeshShape::Box)], model, line.color);
+        }
+    _stats.meshDraws = static_cast<int>(items.size());
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m.instances.clear();
+    for (const auto& it : items)
+        m.instances.push_back(it.second);
+    if (!m.instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instances.size() * sizeof(Instance)),
+                     m.instances.data(), GL_STREAM_DRAW);
+    }
+    auto drawBatches = [&] {
+        size_t start = 0;
+        while (start < items.size()) {
+            size_t end = start;
+            while (end < items.size() && items[end].first == items[start].first)
+                ++end;
+            const Impl::GpuMesh* mesh = items[start].first;
+            glBindVertexArray(mesh->vao);
+            // The instance attributes start at this batch's first instance.
+            glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+            const size_t base = start * sizeof(Instance);
+            for (int c = 0; c < 4; ++c)
+                glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>(base + sizeof(Vec4) * static_cast<size_t>(c)));
+            const size_t offsets[] = {offsetof(Instance, n0), offsetof(Instance, n1), offsetof(Instance, n2)};
+            for (int c = 0; c < 3; ++c)
+                glVertexAttribPointer(static_cast<GLuint>(6 + c), 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>(base + offsets[c]));
+            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + offsetof(Instance, color)));
+            glDrawElementsInstanced(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(end - start));
+            ++_stats.drawCalls;
+            start = end;
+        }
+    };
+
+    const DirectionalLight light =
+        list.hasLight ? list.light
+                      : DirectionalLight{Vec3(0, -1, 0), Color::Black(), 0.0f, Color(1, 1, 1, 1)};
+    const Mat4 lightVp = LightViewProjection(view, light.direction);
+    const bool shadows = list.hasLight && light.intensity > 0.0f && !items.empty();
+    glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (shadows) {
+        glUseProgram(m.depthProgram);
+        glUniformMatrix4fv(glGetUniformLocation(m.depthProgram, "uLightViewProj"), 1, GL_FALSE,
+                           &lightVp[0][0]);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        drawBatches();
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+
+    if (!items.empty()) {
+        glUseProgram(m.meshProgram);
+        const Mat4 viewProj = view.projection * view.view;
+        const GLuint p = m.meshProgram;
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, &lightVp[0][0]);
+        const Vec3 lc = Vec3(light.color.r, light.color.g, light.color.b) * light.intensity;
+        const Vec3 dir = glm::length(light.direction) > 1e-6f ? light.direction : Vec3(0, -1, 0);
+        glUniform3f(glGetUniformLocation(p, "uLightDir"), dir.x, dir.y, dir.z);
+        glUniform3f(glGetUniformLocation(p, "uLightColor"), lc.x, lc.y, lc.z);
+        glUniform3f(glGetUniformLocation(p, "uAmbient"), light.ambient.r, light.ambient.g, light.ambient.b);
+        glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
+        glUniform1i(glGetUniformLocation(p, "uFog"), view.fog ? 1 : 0);
+        glUniform3f(glGetUniformLocation(p, "uFogColor"), view.fogColor.r, view.fogColor.g, view.fogColor.b);
+        glUniform2f(glGetUniformLocation(p, "uFogRange"), view.fogStart, view.fogEnd);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m.shadowTex);
+        glUniform1i(glGetUniformLocation(p, "uShadow"), 0);
+        drawBatches();
+    }
+
+    // The user interface, in list order, batched while the texture stays the same.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m.uiProgram);
+    glUniform2f(glGetUniformLocation(m.uiProgram, "uCanvas"), kCanvasWidth, kCanvasHeight);
+    glUniform1i(glGetUniformLocation(m.uiProgram, "uTex"), 0);
+    glBindVertexArray(m.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
+    std::vector<std::pair<GLuint, size_t>> batches; // texture, first vertex
+    m.uiVertices.clear();
+    auto useTexture = [&](GLuint tex) {
+        if (batches.empty() || batches.back().first != tex)
+            batches.push_back({tex, m.uiVertices.size()});
+    };
+    for (const UiItem& item : list.ui) {
+        ++_stats.uiItems;
+        if (item.kind == UiItem::Kind::Quad) {
+            const UiQuad& q = item.quad;
+            if (q.rect.width <= 0 || q.rect.height <= 0 || q.fill <= 0.0f)
+                continue;
+            const GLuint tex = q.sprite.empty() ? 0 : m.Sprite(q.sprite);
+            useTexture(tex ? tex : m.whiteTex);
+            PushQuad(m.uiVertices, q.rect, {0, 0}, {1, 1}, q.color, std::max(0.0f, q.cornerRadius),
+                     std::min(1.0f, q.fill), tex ? 1.0f : 0.0f);
+        } else if (m.fontTex) {
+            const auto glyphs = _font.Layout(item.text);
+            if (glyphs.empty())
+                continue;
+            useTexture(m.fontTex);
+            for (const GlyphQuad& g : glyphs) {
+                // Atlas rows run top first, like the glyph boxes: flip v so the glyph stands upright.
+                PushQuad(m.uiVertices, g.rect, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, g.color, 0.0f,
+                         1.0f, 2.0f);
+                ++_stats.glyphs;
+            }
+        }
+    }
+    if (!m.uiVertices.empty()) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiVertices.size() * sizeof(UiVertex)),
+                     m.uiVertices.data(), GL_STREAM_DRAW);
+        for (size_t b = 0; b < batches.size(); ++b) {
+            const size_t first = batches[b].second;
+            const size_t last = b + 1 < batches.size() ? batches[b + 1].second : m.uiVertices.size();
+            if (last == first)
+                continue;
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, batches[b].first);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
+            ++_stats.drawCalls;
+        }
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+std::vector<uint8_t> Renderer::ReadPixels(int width, int height) const {
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (width <= 0 || height <= 0)
+        return rows;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> bottomUp(rows.size());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bottomUp.data() + static_cast<size_t>(y) * stride, stride,
+                    rows.data() + static_cast<size_t>(height - 1 - y) * stride);
+    for (size_t i = 3; i < rows.size(); i += 4)
+        rows[i] = 255; // what the window shows is opaque
+    return rows;
+}
+
+bool WritePng(const fs::path& file, int width, int height, const std::vector<uint8_t>& rgba) {
+    std::error_code ec;
+    if (file.has_parent_path())
+        fs::create_directories(file.parent_path(), ec);
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4 ||
+        !stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Log::Error("Cannot write the screenshot " + file.string());
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine::gfx
