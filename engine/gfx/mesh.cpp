@@ -203,7 +203,7 @@ MeshData ReadMeshJson(const Json& document, const std::string& file) {
 MeshData ReadMeshObj(const std::string& text, const std::string& file) {
     std::vector<Vec3> positions, normals;
     MeshData m;
-    bool haveNormals = true;
+    std::vector<bool> given; // per vertex: its normal came with the file
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
@@ -248,8 +248,7 @@ MeshData ReadMeshObj(const std::string& text, const std::string& file) {
                 Vec3 n(0.0f);
                 if (ni != 0)
                     n = normals[resolve(ni, normals.size())];
-                else
-                    haveNormals = false;
+                given.push_back(ni != 0);
                 corners.push_back(static_cast<uint32_t>(m.vertices.size()));
                 m.vertices.push_back({positions[p], n});
             }
@@ -261,8 +260,16 @@ MeshData ReadMeshObj(const std::string& text, const std::string& file) {
     }
     if (m.indices.empty())
         throw DataError(file + ": no faces");
-    if (!haveNormals)
-        ComputeNormals(m);
+    // Faces without normals get flat ones from their winding; each corner is a vertex of its own.
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const uint32_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
+        const Vec3 n = glm::cross(m.vertices[b].position - m.vertices[a].position,
+                                  m.vertices[c].position - m.vertices[a].position);
+        const float len = glm::length(n);
+        for (uint32_t i : {a, b, c})
+            if (!given[i])
+                m.vertices[i].normal = len > 1e-12f ? n / len : math::Up;
+    }
     return m;
 }
 
