@@ -46,8 +46,10 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 
 const std::vector<OptionSpec>& Specs() {
     static const std::vector<OptionSpec> specs = {
-        {"--help", nullptr, "print this help and exit", [](Options& o, const std::string&) { return o.help = true; }},
-        {"--headless", nullptr, "run without a window", [](Options& o, const std::string&) { return o.headless = true; }},
+        {"--help", nullptr, "print this help and exit",
+         [](Options& o, const std::string&) { return o.help = true; }},
+        {"--headless", nullptr, "run without a window",
+         [](Options& o, const std::string&) { return o.headless = true; }},
         {"--frames", "N", "run N frames, then quit",
          [](Options& o, const std::string& v) {
              int n = 0;

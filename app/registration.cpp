@@ -10,7 +10,7 @@ void RegisterAllTypes() {
     engine::RegisterEngineTypes();
     TovrinTools::Core::RegisterFrameworkTypes();
     engine::TypeRegistry::Instance().Register<sample::Spinner, engine::Component>("Formhand.Sample.Spinner",
-                                                                                "Formhand.Sample");
+                                                                                  "Formhand.Sample");
 }
 
 } // namespace app

@@ -16,7 +16,9 @@ Json Percentiles(std::vector<double> ms) {
     if (ms.empty())
         return {{"median", 0.0}, {"p99", 0.0}};
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
+    auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))];
+    };
     return {{"median", at(0.5)}, {"p99", at(0.99)}};
 }
 } // namespace
@@ -134,7 +136,8 @@ void Runtime::Step(float realDelta) {
         s->Draw();
     const auto t2 = std::chrono::steady_clock::now();
     if (_recordFrameCosts)
-        _frameCosts.push_back({std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()});
+        _frameCosts.push_back(
+            {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()});
 }
 
 void Runtime::RunFrames(int frames) {
@@ -181,7 +184,8 @@ Json Runtime::BuildReport() const {
         std::vector<double> total;
         for (size_t i = 0; i < sim.size(); ++i)
             total.push_back(sim[i] + draw[i]);
-        r["frame_ms"] = {{"total", Percentiles(total)}, {"simulation", Percentiles(sim)}, {"drawing", Percentiles(draw)}};
+        r["frame_ms"] = {
+            {"total", Percentiles(total)}, {"simulation", Percentiles(sim)}, {"drawing", Percentiles(draw)}};
     }
     for (const auto& s : _subsystems)
         s->Report(r);

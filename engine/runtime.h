@@ -28,7 +28,7 @@ namespace engine {
 
 struct RuntimeConfig {
     std::filesystem::path assetsDir = "assets";
-    std::filesystem::path dataDir;   // empty: the per-user default
+    std::filesystem::path dataDir; // empty: the per-user default
     float frameDelta = Time::kDefaultFrameDelta;
     bool headless = true;
     // Screen as the headless platform reports it (a phone-like portrait screen by default).
@@ -146,7 +146,11 @@ private:
 };
 
 // Short forms for game code.
-inline World& TheWorld() { return World::Current(); }
-inline Time& GameTime() { return Runtime::Current().GetTime(); }
+inline World& TheWorld() {
+    return World::Current();
+}
+inline Time& GameTime() {
+    return Runtime::Current().GetTime();
+}
 
 } // namespace engine

@@ -8,7 +8,9 @@ namespace sample {
 
 class Spinner : public engine::Component {
 public:
-    static void Describe(engine::TypeBuilder<Spinner>& t) { t.Field("degreesPerSecond", &Spinner::degreesPerSecond); }
+    static void Describe(engine::TypeBuilder<Spinner>& t) {
+        t.Field("degreesPerSecond", &Spinner::degreesPerSecond);
+    }
     void OnFrame() override;
 
     float degreesPerSecond = 45.0f;

@@ -158,8 +158,8 @@ Object* Assets::LoadOrThrow(const std::string& name, const TypeInfo* wanted) {
         _loaded[name] = std::move(loaded);
     }
     if (wanted && (!a->Type() || !a->Type()->IsA(*wanted)))
-        throw DataError("asset \"" + name + "\" is a " + (a->Type() ? a->Type()->shortName : "?") + ", not a " +
-                        wanted->shortName);
+        throw DataError("asset \"" + name + "\" is a " + (a->Type() ? a->Type()->shortName : "?") +
+                        ", not a " + wanted->shortName);
     return a;
 }
 

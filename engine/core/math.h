@@ -20,7 +20,8 @@ using Mat4 = glm::mat4;
 struct Color {
     float r = 0, g = 0, b = 0, a = 0;
     constexpr Color() = default;
-    constexpr Color(float red, float green, float blue, float alpha = 1.0f) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color(float red, float green, float blue, float alpha = 1.0f)
+        : r(red), g(green), b(blue), a(alpha) {}
     bool operator==(const Color&) const = default;
     static constexpr Color White() { return {1, 1, 1, 1}; }
     static constexpr Color Black() { return {0, 0, 0, 1}; }

@@ -110,7 +110,10 @@ public:
             throw MissingReference("a reference to an object that no longer exists was used");
         return *p;
     }
-    void Reset() { _index = UINT32_MAX; _generation = 0; }
+    void Reset() {
+        _index = UINT32_MAX;
+        _generation = 0;
+    }
     // Same object (two empty handles compare equal, as do handles to destroyed objects).
     bool operator==(const Handle& other) const { return Get() == other.Get(); }
     bool operator==(const T* other) const { return Get() == other; }

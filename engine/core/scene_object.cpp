@@ -227,7 +227,8 @@ void SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
     World::Current().AttachComponent(*this, std::move(c), type);
 }
 
-bool SceneObject::VisitTreeImpl(bool includeInactive, const std::function<bool(const SceneObject&)>& f) const {
+bool SceneObject::VisitTreeImpl(bool includeInactive,
+                                const std::function<bool(const SceneObject&)>& f) const {
     if (!includeInactive && !ActiveInHierarchy())
         return true;
     if (!f(*this))
@@ -273,7 +274,8 @@ void Component::SetEnabled(bool enabled) {
     if (enabled == _enabled)
         return;
     _enabled = enabled;
-    if (!_owner || _owner->_building || _owner->IsDormant() || !_owner->ActiveInHierarchy() || IsBeingDestroyed())
+    if (!_owner || _owner->_building || _owner->IsDormant() || !_owner->ActiveInHierarchy() ||
+        IsBeingDestroyed())
         return;
     if (enabled)
         World::Current().Enable(*this);

@@ -93,9 +93,9 @@ struct TypeInfo {
     bool isAsset = false;
     int executionOrder = 0;
     std::function<std::unique_ptr<Object>()> createObject; // components and assets
-    std::function<void*()> createRecord;                     // plain records (deleted with destroyRecord)
+    std::function<void*()> createRecord;                   // plain records (deleted with destroyRecord)
     std::function<void(void*)> destroyRecord;
-    std::vector<FieldInfo> fields;          // own fields, in declaration order
+    std::vector<FieldInfo> fields;              // own fields, in declaration order
     std::map<std::string, std::any> attributes; // class properties other layers attach
 
     bool IsA(const TypeInfo& other) const;
@@ -111,6 +111,10 @@ struct TypeInfo {
 
 template <class T, class = void>
 struct FieldCodec;
+template <class T>
+class TypeBuilder;
+template <class T>
+using TypeBuilderFor = TypeBuilder<T>;
 
 namespace detail {
 template <class T>
@@ -121,8 +125,11 @@ template <class T>
 struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {};
+// A class that lists its own fields (an inherited Describe of a base class does not count).
 template <class T>
-concept Described = requires { T::Describe; };
+concept Described = requires(TypeBuilderFor<T>& b) {
+    T::Describe(b);
+};
 
 float JsonFloat(const Json& v, LoadContext& ctx);
 void ExpectArray(const Json& v, size_t n, LoadContext& ctx);
@@ -167,7 +174,9 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static std::string TypeName() { return "float"; }
     static Json Save(const T& v) { return v; }
-    static void Load(T& out, const Json& v, LoadContext& ctx) { out = static_cast<T>(detail::JsonFloat(v, ctx)); }
+    static void Load(T& out, const Json& v, LoadContext& ctx) {
+        out = static_cast<T>(detail::JsonFloat(v, ctx));
+    }
 };
 
 template <class T>
@@ -452,7 +461,8 @@ const TypeInfo& TypeRegistry::Ensure() {
     return Register<T>(detail::Demangle(typeid(T).name()), "");
 }
 
-// ---- Reference codec (needs the registry) ------------------------------------------------------------------
+// ---- Reference codec (needs the registry)
+// ------------------------------------------------------------------
 
 class SceneObject;
 
@@ -507,7 +517,8 @@ void LoadFields(void* object, const TypeInfo& type, const Json& value, LoadConte
 void CopyFields(const void* source, void* target, const TypeInfo& type, CopyContext& ctx);
 
 template <class T>
-Json FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Object, T>>>::Save(const T& v) {
+Json FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Object, T>>>::Save(
+    const T& v) {
     return SaveFields(&v, TypeRegistry::Instance().Ensure<T>());
 }
 

@@ -211,7 +211,8 @@ void World::Unlist(Component& c) {
     }
     if (c._pendingInsert) {
         c._pendingInsert = false;
-        _pendingInsert.erase(std::remove(_pendingInsert.begin(), _pendingInsert.end(), &c), _pendingInsert.end());
+        _pendingInsert.erase(std::remove(_pendingInsert.begin(), _pendingInsert.end(), &c),
+                             _pendingInsert.end());
     }
 }
 
@@ -298,7 +299,8 @@ SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent, 
     CopyContext ctx;
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::vector<SceneObject*> created;
-    const int scene = parent ? parent->_sceneId : (source._sceneId == kAssetScene ? _activeScene : source._sceneId);
+    const int scene =
+        parent ? parent->_sceneId : (source._sceneId == kAssetScene ? _activeScene : source._sceneId);
     SceneObject* root = CopyTree(source, nullptr, scene, ctx, pairs, created);
     root->_name = source._name + "(Clone)";
     for (auto& [src, dst] : pairs)
@@ -331,7 +333,8 @@ SceneObject* World::Instantiate(const SceneObject& source, const Vec3& position,
     CopyContext ctx;
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::vector<SceneObject*> created;
-    const int scene = parent ? parent->_sceneId : (source._sceneId == kAssetScene ? _activeScene : source._sceneId);
+    const int scene =
+        parent ? parent->_sceneId : (source._sceneId == kAssetScene ? _activeScene : source._sceneId);
     SceneObject* root = CopyTree(source, nullptr, scene, ctx, pairs, created);
     root->_name = source._name + "(Clone)";
     for (auto& [src, dst] : pairs)
@@ -601,7 +604,8 @@ void World::Dispatch(void (Component::*moment)(), const char* name) {
             (c->*moment)();
         } catch (const std::exception& e) {
             const TypeInfo* t = c->Type();
-            Log::Error(std::string("Exception in ") + (t ? t->shortName : "component") + "." + name + ": " + e.what());
+            Log::Error(std::string("Exception in ") + (t ? t->shortName : "component") + "." + name + ": " +
+                       e.what());
         }
     }
     --_dispatchDepth;

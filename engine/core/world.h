@@ -34,7 +34,8 @@ public:
 
     // ---- Objects ----
     // A new active object under `parent` (or at the root of `sceneId`, by default the active scene).
-    SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr, int sceneId = INT32_MIN);
+    SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr,
+                              int sceneId = INT32_MIN);
     // Objects being built from data: no moments run until FinishBuilding.
     SceneObject* CreateBuildingObject(const std::string& name, SceneObject* parent, int sceneId);
     void FinishBuilding(const std::vector<SceneObject*>& roots);
@@ -122,8 +123,8 @@ private:
 
     SceneObject* NewObject(const std::string& name, SceneObject* parent, int sceneId, bool building);
     void AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type);
-    void ActivateTree(SceneObject& o);                          // activity became true
-    void DeactivateTree(SceneObject& o);                        // activity became false
+    void ActivateTree(SceneObject& o);                         // activity became true
+    void DeactivateTree(SceneObject& o);                       // activity became false
     void CreateAndEnable(std::vector<Component*>& components); // in execution order
     void Enable(Component& c);
     void Disable(Component& c);
@@ -140,9 +141,9 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> _objects; // creation order; null where destroyed
     size_t _objectHoles = 0;
-    std::vector<Component*> _started;          // started components in (order, sequence); null where removed
+    std::vector<Component*> _started; // started components in (order, sequence); null where removed
     size_t _startedHoles = 0;
-    std::vector<Component*> _pendingInsert;    // live, started components waiting to enter _started
+    std::vector<Component*> _pendingInsert;     // live, started components waiting to enter _started
     std::vector<Handle<Component>> _startQueue; // live components waiting for their first frame
     uint64_t _nextSequence = 1;
     int _dispatchDepth = 0;

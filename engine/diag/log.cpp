@@ -96,15 +96,18 @@ std::vector<std::string> LogCapture::Texts(LogLevel level) const {
 }
 
 bool LogCapture::Contains(const std::string& text) const {
-    return std::any_of(_lines.begin(), _lines.end(), [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });
+    return std::any_of(_lines.begin(), _lines.end(),
+                       [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });
 }
 
 size_t LogCapture::CountOf(LogLevel level) const {
-    return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(), [&](const LogLine& l) { return l.level == level; }));
+    return static_cast<size_t>(
+        std::count_if(_lines.begin(), _lines.end(), [&](const LogLine& l) { return l.level == level; }));
 }
 
 size_t LogCapture::CountExact(const std::string& text) const {
-    return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(), [&](const LogLine& l) { return l.text == text; }));
+    return static_cast<size_t>(
+        std::count_if(_lines.begin(), _lines.end(), [&](const LogLine& l) { return l.text == text; }));
 }
 
 } // namespace engine

@@ -18,31 +18,38 @@ Trace::Trace() : _previous(g_current) {
 }
 
 Trace::~Trace() {
-    if (g_current == this)
+    if (!_detached && g_current == this)
         g_current = _previous;
 }
 
 Trace& Trace::Current() {
-    static Trace fallback;
-    return g_current ? *g_current : fallback;
+    if (g_current)
+        return *g_current;
+    static Trace fallback{Detached{}};
+    return fallback;
 }
 
 void Trace::Instant(const std::string& name, const std::string& category, nlohmann::ordered_json args) {
     if (!_enabled)
         return;
-    nlohmann::ordered_json e = {{"name", name}, {"cat", category}, {"ph", "i"}, {"s", "g"},
-                                {"ts", Micros(Now())}, {"pid", 1}, {"tid", 1}};
+    nlohmann::ordered_json e = {{"name", name},        {"cat", category}, {"ph", "i"}, {"s", "g"},
+                                {"ts", Micros(Now())}, {"pid", 1},        {"tid", 1}};
     if (!args.is_null())
         e["args"] = std::move(args);
     _events.push_back(std::move(e));
 }
 
-void Trace::Span(const std::string& name, const std::string& category, double startSeconds, double durationSeconds,
-                 nlohmann::ordered_json args) {
+void Trace::Span(const std::string& name, const std::string& category, double startSeconds,
+                 double durationSeconds, nlohmann::ordered_json args) {
     if (!_enabled)
         return;
-    nlohmann::ordered_json e = {{"name", name}, {"cat", category}, {"ph", "X"}, {"ts", Micros(startSeconds)},
-                                {"dur", Micros(durationSeconds)}, {"pid", 1}, {"tid", 1}};
+    nlohmann::ordered_json e = {{"name", name},
+                                {"cat", category},
+                                {"ph", "X"},
+                                {"ts", Micros(startSeconds)},
+                                {"dur", Micros(durationSeconds)},
+                                {"pid", 1},
+                                {"tid", 1}};
     if (!args.is_null())
         e["args"] = std::move(args);
     _events.push_back(std::move(e));
@@ -51,7 +58,11 @@ void Trace::Span(const std::string& name, const std::string& category, double st
 void Trace::Counter(const std::string& name, double value) {
     if (!_enabled)
         return;
-    _events.push_back({{"name", name}, {"ph", "C"}, {"ts", Micros(Now())}, {"pid", 1}, {"tid", 1},
+    _events.push_back({{"name", name},
+                       {"ph", "C"},
+                       {"ts", Micros(Now())},
+                       {"pid", 1},
+                       {"tid", 1},
                        {"args", {{"value", value}}}});
 }
 

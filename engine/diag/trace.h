@@ -11,9 +11,12 @@ namespace engine {
 
 class Trace {
 public:
+    // The trace of the running program; a disabled stand-in when there is none.
     static Trace& Current();
     Trace();
     ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
 
     void SetEnabled(bool enabled) { _enabled = enabled; }
     bool Enabled() const { return _enabled; }
@@ -22,8 +25,8 @@ public:
     // A moment, with optional arguments.
     void Instant(const std::string& name, const std::string& category, nlohmann::ordered_json args = {});
     // A span from `startSeconds` lasting `durationSeconds`.
-    void Span(const std::string& name, const std::string& category, double startSeconds, double durationSeconds,
-              nlohmann::ordered_json args = {});
+    void Span(const std::string& name, const std::string& category, double startSeconds,
+              double durationSeconds, nlohmann::ordered_json args = {});
     // A value over time (a counter track).
     void Counter(const std::string& name, double value);
 
@@ -34,11 +37,14 @@ public:
     bool WriteFile(const std::string& path) const;
 
 private:
+    struct Detached {};
+    explicit Trace(Detached) : _enabled(false), _detached(true) {}
     double Now() const { return _clock ? *_clock : 0.0; }
     bool _enabled = true;
     const double* _clock = nullptr;
     std::vector<nlohmann::ordered_json> _events;
     Trace* _previous = nullptr;
+    bool _detached = false;
 };
 
 } // namespace engine

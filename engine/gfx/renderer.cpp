@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kShadowSize = 2048;
+constexpr float kCanvasWidth = 1080.0f; // the user interface's logical pixels
+constexpr float kCanvasHeight = 1920.0f;
 constexpr float kShadowDistance = 40.0f; // how far from the eye shadows reach
 
 const char* kMeshVs = R"(#version 330 core

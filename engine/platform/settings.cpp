@@ -100,15 +100,16 @@ void Settings::Load() {
         for (int i = 1; fs::exists(aside, ec); ++i)
             aside = _file.string() + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(i);
         fs::rename(_file, aside, ec);
-        Log::Warning("Stored settings in " + _file.string() + " could not be read (" + e.what() + "); kept as " +
-                     aside.string() + ", starting from the defaults");
+        Log::Warning("Stored settings in " + _file.string() + " could not be read (" + e.what() +
+                     "); kept as " + aside.string() + ", starting from the defaults");
     }
 }
 
 bool Settings::Save() {
     if (_file.empty())
         return true;
-    nlohmann::json doc = {{"int", nlohmann::json::object()}, {"float", nlohmann::json::object()},
+    nlohmann::json doc = {{"int", nlohmann::json::object()},
+                          {"float", nlohmann::json::object()},
                           {"string", nlohmann::json::object()}};
     for (const auto& [k, v] : _values) {
         if (auto* i = std::get_if<int>(&v))

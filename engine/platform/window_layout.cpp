@@ -5,6 +5,11 @@
 
 namespace engine {
 
+namespace {
+constexpr float kCanvasWidth = 1080.0f;
+constexpr float kCanvasHeight = 1920.0f;
+} // namespace
+
 PixelRect LetterboxRect(int width, int height) {
     if (width <= 0 || height <= 0)
         return {};

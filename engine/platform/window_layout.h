@@ -6,9 +6,6 @@
 
 namespace engine {
 
-inline constexpr float kCanvasWidth = 1080.0f;
-inline constexpr float kCanvasHeight = 1920.0f;
-
 struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0; // from the bottom left of the window
     bool operator==(const PixelRect&) const = default;

@@ -99,7 +99,8 @@ bool RoutineScheduler::Resume(Entry& e) {
             std::rethrow_exception(promise.error);
         } catch (const std::exception& ex) {
             Component* owner = e.owner.Get();
-            Log::Error("Exception in a routine of \"" + (owner ? owner->Name() : std::string("?")) + "\": " + ex.what());
+            Log::Error("Exception in a routine of \"" + (owner ? owner->Name() : std::string("?")) +
+                       "\": " + ex.what());
         }
         return false;
     }
@@ -148,7 +149,8 @@ bool RoutineScheduler::Ready(const Entry& e) const {
 void RoutineScheduler::Sweep() {
     auto dead = [](Entry& e) {
         Component* owner = e.owner.Get();
-        const bool gone = e.stopped || !owner || owner->IsBeingDestroyed() || !owner->Owner().ActiveInHierarchy();
+        const bool gone =
+            e.stopped || !owner || owner->IsBeingDestroyed() || !owner->Owner().ActiveInHierarchy();
         if (gone && e.handle) {
             e.handle.destroy();
             e.handle = nullptr;

@@ -10,12 +10,15 @@ namespace engine {
 
 namespace {
 
-const std::unordered_set<std::string> kObjectKeys = {"id", "name", "tag", "layer", "active", "position",
-                                                     "rotation", "scale", "rect", "components", "children"};
-const std::unordered_set<std::string> kInstanceKeys = {"prefab", "id", "name", "tag", "layer", "active",
-                                                       "position", "rotation", "scale", "overrides", "children"};
+const std::unordered_set<std::string> kObjectKeys = {"id",     "name",       "tag",      "layer",
+                                                     "active", "position",   "rotation", "scale",
+                                                     "rect",   "components", "children"};
+const std::unordered_set<std::string> kInstanceKeys = {"prefab", "id",        "name",     "tag",
+                                                       "layer",  "active",    "position", "rotation",
+                                                       "scale",  "overrides", "children"};
 const std::unordered_set<std::string> kComponentKeys = {"type", "id", "enabled", "fields"};
-const std::unordered_set<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "sizeDelta", "anchoredPosition"};
+const std::unordered_set<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "sizeDelta",
+                                                   "anchoredPosition"};
 
 class Builder {
 public:
@@ -200,7 +203,8 @@ private:
         {
             LoadContext::Scope s(_ctx, "prefab");
             try {
-                prefab = dynamic_cast<Prefab*>(_assets.LoadOrThrow(prefabName, &TypeRegistry::Instance().Ensure<Prefab>()));
+                prefab = dynamic_cast<Prefab*>(
+                    _assets.LoadOrThrow(prefabName, &TypeRegistry::Instance().Ensure<Prefab>()));
             } catch (const DataError& e) {
                 _ctx.Fail(e.what());
             }

@@ -14,7 +14,8 @@ namespace {
 SceneManager* g_current = nullptr;
 }
 
-SceneManager::SceneManager(World& world, Assets& assets) : _world(world), _assets(assets), _previous(g_current) {
+SceneManager::SceneManager(World& world, Assets& assets)
+    : _world(world), _assets(assets), _previous(g_current) {
     g_current = this;
 }
 
@@ -43,7 +44,8 @@ void SceneManager::ReadBuildList() {
         ctx.Fail("the build holds no scene");
     for (size_t i = 0; i < scenes.size(); ++i) {
         const std::string& n = scenes[i];
-        if (n.empty() || n.find('/') != std::string::npos || n.find('\\') != std::string::npos || n.find("..") != std::string::npos) {
+        if (n.empty() || n.find('/') != std::string::npos || n.find('\\') != std::string::npos ||
+            n.find("..") != std::string::npos) {
             LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
             ctx.Fail("a scene name is a plain file name");
         }

@@ -37,7 +37,9 @@ public:
     // Scene names in load order, for the report.
     const std::vector<std::string>& LoadHistory() const { return _history; }
     size_t FailedLoads() const { return _failed; }
-    void OnSceneLoaded(std::function<void(const std::string&)> callback) { _loadedCallbacks.push_back(std::move(callback)); }
+    void OnSceneLoaded(std::function<void(const std::string&)> callback) {
+        _loadedCallbacks.push_back(std::move(callback));
+    }
 
 private:
     World& _world;

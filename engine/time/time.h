@@ -15,10 +15,10 @@ struct Time {
     double unscaledTime = 0.0;      // real time since start (delayed calls count this)
     float timeScale = 1.0f;
     float fixedDeltaTime = kFixedDelta;
-    double fixedTime = 0.0;         // game time at the start of the current physics step
+    double fixedTime = 0.0; // game time at the start of the current physics step
     bool inPhysicsStep = false;
     uint64_t frameCount = 0;
-    int targetFrameRate = -1;       // what code asked for; windowed runs pace themselves by it
+    int targetFrameRate = -1; // what code asked for; windowed runs pace themselves by it
 };
 
 } // namespace engine

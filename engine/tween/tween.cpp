@@ -132,10 +132,10 @@ void Tween::Kill() {
         s->killed = true;
 }
 
-#define FORMHAND_TWEEN_STATE(tweenKind, tweenTarget, tweenDuration)                                           \
-    auto s = std::make_unique<State>();                                                                        \
-    s->kind = tweenKind;                                                                                       \
-    s->target = Handle<SceneObject>(&tweenTarget);                                                             \
+#define FORMHAND_TWEEN_STATE(tweenKind, tweenTarget, tweenDuration)                                          \
+    auto s = std::make_unique<State>();                                                                      \
+    s->kind = tweenKind;                                                                                     \
+    s->target = Handle<SceneObject>(&tweenTarget);                                                           \
     s->duration = tweenDuration
 
 Tween TweenManager::Move(SceneObject& target, const Vec3& to, float duration) {
@@ -213,7 +213,8 @@ void TweenManager::DelayedCall(float seconds, std::function<void()> callback) {
 }
 
 size_t TweenManager::ActiveTweens() const {
-    return static_cast<size_t>(std::count_if(_tweens.begin(), _tweens.end(), [](const auto& s) { return !s->killed; }));
+    return static_cast<size_t>(
+        std::count_if(_tweens.begin(), _tweens.end(), [](const auto& s) { return !s->killed; }));
 }
 
 namespace {
@@ -258,7 +259,8 @@ void TweenManager::Update() {
                 completions.push_back(std::move(s.onComplete));
         }
     }
-    _tweens.erase(std::remove_if(_tweens.begin(), _tweens.end(), [](const auto& s) { return s->killed; }), _tweens.end());
+    _tweens.erase(std::remove_if(_tweens.begin(), _tweens.end(), [](const auto& s) { return s->killed; }),
+                  _tweens.end());
     for (auto& c : completions)
         Guarded("tween completion", c);
 

@@ -19,7 +19,19 @@ namespace engine {
 class SceneObject;
 struct Time;
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InSine, OutSine, InOutSine, OutBack };
+enum class Ease {
+    Linear,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InSine,
+    OutSine,
+    InOutSine,
+    OutBack
+};
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
 float EvaluateEase(Ease ease, float t);
 

@@ -1,0 +1,59 @@
+// Loading a 1,000-object scene against parsing its JSON text alone (goal: at most 3 times the parse).
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+#include "app/registration.h"
+#include "engine/core/world.h"
+#include "engine/diag/log.h"
+#include "engine/runtime.h"
+#include "engine/scene/scene_loader.h"
+
+namespace {
+
+std::string SceneText(int objects) {
+    std::ostringstream s;
+    s << "{\"objects\": [";
+    for (int i = 0; i < objects; ++i) {
+        if (i)
+            s << ",";
+        s << "{\"id\": \"o" << i << "\", \"name\": \"Object " << i << "\", \"tag\": \"Untagged\", \"position\": [" << i
+          << ", 0, " << (i % 17) << "], \"rotation\": [0, " << (i % 360) << ", 0], \"scale\": [1, 1, 1],"
+          << " \"components\": [{\"type\": \"Spinner\", \"fields\": {\"degreesPerSecond\": " << (i % 90) << "}}]}";
+    }
+    s << "]}";
+    return s.str();
+}
+
+void BM_JsonParse1000(benchmark::State& state) {
+    const std::string text = SceneText(1000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::Json::parse(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_JsonParse1000)->Unit(benchmark::kMillisecond);
+
+void BM_SceneLoad1000(benchmark::State& state) {
+    app::RegisterAllTypes();
+    engine::Log::SetQuiet(true);
+    engine::RuntimeConfig cfg;
+    cfg.dataDir = std::filesystem::temp_directory_path() / "formhand-bench";
+    engine::Runtime runtime(cfg);
+    const std::string text = SceneText(1000);
+    engine::SceneLoader loader(runtime.GetWorld(), runtime.GetAssets());
+    const int scene = runtime.GetWorld().AddScene("Bench");
+    for (auto _ : state) {
+        // Parse, build, resolve and create: everything a load does.
+        auto roots = loader.LoadScene(engine::Json::parse(text), "bench.json", scene);
+        benchmark::DoNotOptimize(roots.data());
+        state.PauseTiming();
+        runtime.GetWorld().UnloadSceneObjects(scene);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SceneLoad1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "app/options.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+struct Result {
+    int exitCode;
+    std::string output;
+};
+
+// Runs the built program with the given arguments (stdout and stderr together).
+Result RunProgram(const std::string& args) {
+    const std::string cmd = std::string(FORMHAND_BIN_DIR) + "/formhand " + args + " 2>&1";
+    Result r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.output.append(buf, n);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+nlohmann::json ReadJson(const std::filesystem::path& p) {
+    std::ifstream f(p);
+    return nlohmann::json::parse(f);
+}
+
+TEST(ProgramTest, TwoHeadlessSecondsAre120FramesInTheReport) {
+    testsupport::TempDir dir;
+    const auto report = dir.Path() / "r.json";
+    const auto trace = dir.Path() / "t.json";
+    const Result r = RunProgram("--headless --seconds 2 --data-dir " + dir.Path().string() + " --report " +
+                                report.string() + " --trace " + trace.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto j = ReadJson(report);
+    EXPECT_EQ(j["frames"], 120);
+    EXPECT_NEAR(j["simulated_seconds"].get<double>(), 2.0, 1e-3);
+    EXPECT_EQ(j["scenes_loaded"][0], "Main");
+    EXPECT_TRUE(j["log"].contains("error"));
+    EXPECT_TRUE(j.contains("wall_seconds"));
+    const auto t = ReadJson(trace);
+    ASSERT_TRUE(t["traceEvents"].is_array());
+    EXPECT_EQ(t["traceEvents"][0]["name"], "scene loaded: Main");
+}
+
+TEST(ProgramTest, AMisspeltFieldInTheMainSceneExitsWithOne) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "assets" / "scenes");
+    std::ofstream(dir.Path() / "assets" / "build.json") << R"({"scenes": ["Start"]})";
+    std::ofstream(dir.Path() / "assets" / "scenes" / "Start.json")
+        << R"({"objects": [{"components": [{"type": "Spinner", "fields": {"degreesPerSecnd": 3}}]}]})";
+    const Result r = RunProgram("--headless --frames 1 --assets " + (dir.Path() / "assets").string() +
+                                " --data-dir " + dir.Path().string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(
+        r.output.find(
+            "Start.json: objects[0].components[0].fields: \"Spinner\" has no field \"degreesPerSecnd\""),
+        std::string::npos)
+        << r.output;
+}
+
+struct BadArgs {
+    const char* name;
+    const char* args;
+    const char* message;
+};
+
+class BadArgsTest : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(BadArgsTest, PrintUsageAndExitWithTwo) {
+    const Result r = RunProgram(GetParam().args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("usage: formhand"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadArgsTest,
+                         ::testing::Values(BadArgs{"Unknown", "--bogus", "unknown option --bogus"},
+                                           BadArgs{"MissingValue", "--frames", "--frames needs a value"},
+                                           BadArgs{"Negative", "--frames -3", "bad value for --frames"},
+                                           BadArgs{"NotANumber", "--seconds soon", "bad value for --seconds"},
+                                           BadArgs{"FlagWithValue", "--headless=yes",
+                                                   "--headless takes no value"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramTest, HelpListsTheOptions) {
+    const Result r = RunProgram("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* option :
+         {"--headless", "--frames", "--seconds", "--assets", "--data-dir", "--report", "--trace"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+TEST(OptionsTest, ValuesAreParsed) {
+    const auto r =
+        app::ParseOptions({"--frames", "10", "--seconds=2.5", "--data-dir", "/tmp/x", "--headless"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(*r.options.frames, 10);
+    EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
+    EXPECT_EQ(r.options.dataDir, "/tmp/x");
+    EXPECT_TRUE(r.options.headless);
+}
+
+} // namespace

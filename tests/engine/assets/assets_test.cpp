@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/assets.h"
+#include "engine/diag/log.h"
+#include "engine/scene/scene_loader.h"
+#include "tests/engine/core/test_types.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+class Tuning : public engine::Asset {
+public:
+    static void Describe(engine::TypeBuilder<Tuning>& t) {
+        t.Field("speed", &Tuning::speed).Field("names", &Tuning::names);
+    }
+    float speed = 1.0f;
+    std::vector<std::string> names;
+};
+
+class TunedProbe : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<TunedProbe>& t) { t.Field("tuning", &TunedProbe::tuning); }
+    engine::Handle<Tuning> tuning;
+};
+
+const bool g_registered = [] {
+    auto& reg = engine::TypeRegistry::Instance();
+    reg.Register<Tuning, engine::Asset>("Formhand.Tests.Tuning", "Formhand.Tests");
+    reg.Register<TunedProbe, engine::Component>("Formhand.Tests.TunedProbe", "Formhand.Tests");
+    return true;
+}();
+
+using AssetsTest = testsupport::RuntimeTest;
+
+TEST_F(AssetsTest, SettingsAssetsLoadOnceByName) {
+    auto* t = runtime->GetAssets().Load<Tuning>("Tuning");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FLOAT_EQ(t->speed, 4.5f);
+    EXPECT_EQ(t->names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(t->AssetName(), "Tuning");
+    EXPECT_EQ(runtime->GetAssets().Load<Tuning>("Tuning"), t);
+}
+
+TEST_F(AssetsTest, MissingWrongOrOutsideAssetsGiveNothing) {
+    engine::LogCapture log;
+    EXPECT_EQ(runtime->GetAssets().Load("Nothing"), nullptr);
+    EXPECT_EQ(log.CountOf(engine::LogLevel::Error), 0u); // a missing asset is no error
+    EXPECT_EQ(runtime->GetAssets().Load("../scenes/Main"), nullptr);
+    EXPECT_EQ(runtime->GetAssets().Load("/etc/passwd"), nullptr);
+    EXPECT_EQ(runtime->GetAssets().Load<Tuning>("Crowned"), nullptr); // a prefab, not a Tuning
+
+    EXPECT_EQ(runtime->GetAssets().Load("BadTuning"), nullptr);
+    ASSERT_EQ(log.CountOf(engine::LogLevel::Error), 2u);
+    EXPECT_TRUE(log.Contains("BadTuning.json: fields.speed: expected a number"));
+    EXPECT_EQ(runtime->GetAssets().Load("NotAType"), nullptr);
+    EXPECT_TRUE(log.Contains("NotAType.json: type: \"Probe\" is not an asset type"));
+}
+
+TEST_F(AssetsTest, AssetFieldsAndPrefabCopies) {
+    engine::SceneLoader loader(World(), runtime->GetAssets());
+    auto roots = loader.LoadScene(
+        engine::Json::parse(
+            R"({"objects":[{"components":[{"type":"TunedProbe","fields":{"tuning":"Tuning"}}]}]})"),
+        "inline.json", World().ActiveScene());
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->GetComponent<TunedProbe>()->tuning.Get(),
+              runtime->GetAssets().Load<Tuning>("Tuning"));
+
+    auto* prefab = runtime->GetAssets().Load<engine::Prefab>("Crowned");
+    ASSERT_NE(prefab, nullptr);
+    engine::SceneObject* holder = World().CreateObject("holder");
+    engine::SceneObject* copy = World().Instantiate(*prefab->Root(), holder);
+    EXPECT_FALSE(copy->IsDormant());
+    EXPECT_EQ(copy->SceneId(), holder->SceneId());
+    auto* probe = copy->GetComponent<coretest::Probe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(probe->IsCreated());
+    EXPECT_EQ(probe->partner->Owner().Name(), "Jewel");
+    EXPECT_EQ(&probe->partner->Owner().GetTransform().Parent()->Owner(), copy);
+    EXPECT_FALSE(prefab->Root()->GetComponent<coretest::Probe>()->IsCreated()); // the template never runs
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// Component types that the core fixture scenes name.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
+
+namespace coretest {
+
+enum class Mood { Calm = 0, Angry = 1 };
+
+class Probe : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<Probe>& t) {
+        t.Field("count", &Probe::count)
+            .Field("speed", &Probe::speed, engine::checks::Positive<float>)
+            .Field("label", &Probe::label)
+            .Field("offset", &Probe::offset)
+            .Field("tint", &Probe::tint)
+            .Field("mood", &Probe::mood)
+            .Field("flag", &Probe::flag)
+            .Field("target", &Probe::target)
+            .Field("partner", &Probe::partner)
+            .Field("targets", &Probe::targets);
+    }
+    void OnCreate() override { createdSeen = partner ? 1 : 0; }
+
+    int count = 0;
+    float speed = 1.0f;
+    std::string label;
+    engine::Vec3 offset{0.0f};
+    engine::Color tint;
+    Mood mood = Mood::Calm;
+    bool flag = false;
+    engine::Handle<engine::SceneObject> target;
+    engine::Handle<Probe> partner;
+    std::vector<engine::Handle<engine::SceneObject>> targets;
+    int createdSeen = -1; // whether references were resolved when the component was created
+};
+
+class ProbeChild : public Probe {};
+
+void RegisterCoreTestTypes();
+
+} // namespace coretest

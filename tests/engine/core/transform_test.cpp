@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+using engine::Vec3;
+
+void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+    EXPECT_LT(engine::math::MaxDiff(a, b), eps)
+        << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
+}
+
+struct EulerCase {
+    const char* name;
+    Vec3 euler;
+    Vec3 forward;
+    Vec3 up;
+};
+
+class EulerTest : public ::testing::TestWithParam<EulerCase> {};
+
+TEST_P(EulerTest, AxesAndRoundTrip) {
+    const auto& c = GetParam();
+    const engine::Quat q = engine::math::EulerToQuat(c.euler);
+    ExpectNear(q * engine::math::Forward, c.forward);
+    ExpectNear(q * engine::math::Up, c.up);
+    // Reading the angles back gives the same rotation.
+    const engine::Quat back = engine::math::EulerToQuat(engine::math::QuatToEuler(q));
+    ExpectNear(back * engine::math::Forward, c.forward);
+    ExpectNear(back * engine::math::Up, c.up);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Convention, EulerTest,
+    ::testing::Values(
+        EulerCase{"Identity", {0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        EulerCase{"Yaw90", {0, 90, 0}, {1, 0, 0}, {0, 1, 0}},
+        EulerCase{"Yaw270", {0, 270, 0}, {-1, 0, 0}, {0, 1, 0}},
+        EulerCase{"PitchTipsForwardDown", {90, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+        EulerCase{"Roll", {0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},
+        EulerCase{"ZThenXThenY", {30, 45, 10}, {0.6124f, -0.5f, 0.6124f}, {0.2254f, 0.8529f, 0.4709f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EulerRead, AnglesLieInZeroTo360) {
+    const Vec3 e = engine::math::QuatToEuler(engine::math::EulerToQuat({-10, -90, 0}));
+    ExpectNear(e, {350, 270, 0}, 1e-3f);
+}
+
+using TransformTest = testsupport::RuntimeTest;
+
+TEST_F(TransformTest, WorldAndLocalPlacementThroughParents) {
+    engine::SceneObject* parent = World().CreateObject("parent");
+    parent->GetTransform().SetPosition({10, 0, 0});
+    parent->GetTransform().SetEulerAngles({0, 90, 0});
+    parent->GetTransform().SetLocalScale(Vec3(2.0f));
+    engine::SceneObject* child = World().CreateObject("child", parent);
+    child->GetTransform().SetLocalPosition({0, 0, 1});
+    ExpectNear(child->GetTransform().Position(), {12, 0, 0});
+    ExpectNear(child->GetTransform().Forward(), {1, 0, 0});
+
+    child->GetTransform().SetPosition({10, 4, 0});
+    ExpectNear(child->GetTransform().LocalPosition(), {0, 2, 0});
+    EXPECT_EQ(&parent->GetTransform().Child(0), &child->GetTransform());
+}
+
+TEST_F(TransformTest, ReparentingKeepsTheWorldPlacementOrTheLocalValues) {
+    engine::SceneObject* a = World().CreateObject("a");
+    a->GetTransform().SetPosition({5, 0, 0});
+    engine::SceneObject* b = World().CreateObject("b");
+    b->GetTransform().SetPosition({1, 1, 1});
+
+    b->GetTransform().SetParent(a, true);
+    ExpectNear(b->GetTransform().Position(), {1, 1, 1});
+    ExpectNear(b->GetTransform().LocalPosition(), {-4, 1, 1});
+
+    b->GetTransform().SetParent(static_cast<engine::SceneObject*>(nullptr), true);
+    b->GetTransform().SetParent(a, false);
+    ExpectNear(b->GetTransform().LocalPosition(), {1, 1, 1});
+    ExpectNear(b->GetTransform().Position(), {6, 1, 1});
+}
+
+TEST_F(TransformTest, LookAtFacesThePointWithWorldUp) {
+    engine::SceneObject* o = World().CreateObject("o");
+    o->GetTransform().SetPosition({0, 0, 0});
+    o->GetTransform().LookAt({-3, 0, 0});
+    ExpectNear(o->GetTransform().Forward(), {-1, 0, 0});
+    ExpectNear(o->GetTransform().Up(), {0, 1, 0});
+    ExpectNear(o->GetTransform().EulerAngles(), {0, 270, 0}, 1e-3f);
+}
+
+TEST_F(TransformTest, DeactivatingAParentDeactivatesTheHierarchy) {
+    engine::SceneObject* p = World().CreateObject("p");
+    engine::SceneObject* c = World().CreateObject("c", p);
+    p->SetActive(false);
+    EXPECT_TRUE(c->ActiveSelf());
+    EXPECT_FALSE(c->ActiveInHierarchy());
+    c->GetTransform().SetParent(static_cast<engine::SceneObject*>(nullptr));
+    EXPECT_TRUE(c->ActiveInHierarchy());
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/diag/log.h"
+#include "engine/platform/settings.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+TEST(SettingsTest, ValuesSurviveASaveAndAReload) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.Path() / "sub" / "settings.json";
+    {
+        engine::Settings s(file);
+        EXPECT_EQ(s.GetInt("level", 0), 0);
+        EXPECT_EQ(s.GetInt("levelBar", 1), 1);
+        s.SetInt("level", 3);
+        s.SetFloat("volume", 0.25f);
+        s.SetString("AppVersion", "1.0.0");
+        s.SetInt("gone", 1);
+        s.DeleteKey("gone");
+        ASSERT_TRUE(s.Save());
+    }
+    engine::Settings again(file);
+    EXPECT_EQ(again.GetInt("level"), 3);
+    EXPECT_FLOAT_EQ(again.GetFloat("volume"), 0.25f);
+    EXPECT_EQ(again.GetString("AppVersion"), "1.0.0");
+    EXPECT_FALSE(again.HasKey("gone"));
+    EXPECT_EQ(again.GetString("level", "other type"), "other type"); // a key holds one type
+    // Nothing but the settings file is left in the directory (the temporary file was renamed over it).
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(file.parent_path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(SettingsTest, ACorruptFileIsKeptAsideAndPlayStartsFromDefaults) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.Path() / "settings.json";
+    { std::ofstream(file) << "{\"int\": {\"level\": 4"; }
+    engine::LogCapture log;
+    engine::Settings s(file);
+    EXPECT_EQ(s.GetInt("level", 0), 0);
+    ASSERT_EQ(log.CountOf(engine::LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.Contains("kept as"));
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        if (e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0)
+            aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadAll(aside[0]), "{\"int\": {\"level\": 4"); // never deleted
+    s.SetInt("level", 1);
+    EXPECT_TRUE(s.Save());
+    EXPECT_EQ(engine::Settings(file).GetInt("level"), 1);
+}
+
+TEST(SettingsTest, TheRuntimeSavesAtShutdownIntoItsDataDirectory) {
+    testsupport::TempDir dir;
+    {
+        engine::Runtime rt(testsupport::ConfigFor("tests/fixtures/core", dir));
+        rt.GetSettings().SetInt("campaingDone", 1);
+    }
+    EXPECT_EQ(engine::Settings(dir.Path() / "settings.json").GetInt("campaingDone"), 1);
+}
+
+} // namespace
