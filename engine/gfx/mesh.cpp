@@ -1,5 +1,6 @@
 #include "engine/gfx/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -29,10 +30,11 @@ MeshData Box() {
             u[(axis + 1) % 3] = h;
             v[(axis + 2) % 3] = h;
             const Vec3 c = n * h;
+            // Corners in the order that turns counter-clockwise seen from outside.
             if (s > 0)
-                AddQuad(m, c - u - v, c - u + v, c + u + v, c + u - v, n);
-            else
                 AddQuad(m, c - u - v, c + u - v, c + u + v, c - u + v, n);
+            else
+                AddQuad(m, c - u - v, c - u + v, c + u + v, c + u - v, n);
         }
     }
     return m;
@@ -71,18 +73,18 @@ std::vector<Vec4> SphereProfile(float radius, float centreY, float fromAngle, fl
     return out;
 }
 
-MeshData Cylinder() {
-    MeshData m = Lathe({{0.5f, -1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f, 0.0f}}, 24);
+MeshData Cylinder(int segments) {
+    MeshData m = Lathe({{0.5f, -1.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.0f, 0.0f}}, segments);
     // The caps: fans around centre vertices.
     for (float y : {-1.0f, 1.0f}) {
         const auto centre = static_cast<uint32_t>(m.vertices.size());
         const Vec3 n(0.0f, y, 0.0f);
         m.vertices.push_back({{0.0f, y, 0.0f}, n});
-        for (int i = 0; i <= 24; ++i) {
-            const float a = 2.0f * kPi * static_cast<float>(i) / 24.0f;
+        for (int i = 0; i <= segments; ++i) {
+            const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
             m.vertices.push_back({{0.5f * std::cos(a), y, 0.5f * std::sin(a)}, n});
         }
-        for (uint32_t i = 0; i < 24; ++i) {
+        for (uint32_t i = 0; i < static_cast<uint32_t>(segments); ++i) {
             if (y > 0)
                 m.indices.insert(m.indices.end(), {centre, centre + i + 2, centre + i + 1});
             else
@@ -113,20 +115,37 @@ void CheckIndices(const MeshData& m, const std::function<void(const std::string&
 
 } // namespace
 
-MeshData MakeShape(MeshShape shape) {
+static MeshData MakeShapeData(MeshShape shape, int segments, int rings);
+
+float MeasureRadius(const MeshData& mesh) {
+    float r = 0.0f;
+    for (const auto& v : mesh.vertices)
+        r = std::max(r, glm::length(v.position));
+    return r;
+}
+
+MeshData MakeShape(MeshShape shape, int segments, int rings) {
+    MeshData m = MakeShapeData(shape, segments, rings);
+    m.boundingRadius = MeasureRadius(m);
+    return m;
+}
+
+static MeshData MakeShapeData(MeshShape shape, int segments, int rings) {
+    segments = std::max(3, segments);
+    rings = std::max(2, rings / 2 * 2);
     switch (shape) {
     case MeshShape::Box:
         return Box();
     case MeshShape::Sphere:
-        return Lathe(SphereProfile(0.5f, 0.0f, -kPi / 2, kPi / 2, 16), 24);
+        return Lathe(SphereProfile(0.5f, 0.0f, -kPi / 2, kPi / 2, rings), segments);
     case MeshShape::Capsule: {
-        auto profile = SphereProfile(0.5f, -0.5f, -kPi / 2, 0.0f, 8);
-        const auto top = SphereProfile(0.5f, 0.5f, 0.0f, kPi / 2, 8);
+        auto profile = SphereProfile(0.5f, -0.5f, -kPi / 2, 0.0f, rings / 2);
+        const auto top = SphereProfile(0.5f, 0.5f, 0.0f, kPi / 2, rings / 2);
         profile.insert(profile.end(), top.begin(), top.end());
-        return Lathe(profile, 24);
+        return Lathe(profile, segments);
     }
     case MeshShape::Cylinder:
-        return Cylinder();
+        return Cylinder(segments);
     case MeshShape::Plane: {
         MeshData m;
         AddQuad(m, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});

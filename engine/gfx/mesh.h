@@ -21,11 +21,16 @@ struct MeshVertex {
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices; // three per triangle
+    float boundingRadius = -1.0f;  // about the origin; below 0 until measured
 };
 
+// The distance of the farthest vertex from the origin.
+float MeasureRadius(const MeshData& mesh);
+
 // Box 1x1x1; sphere of diameter 1; capsule 1 wide and 2 tall; cylinder 1 wide and 2 tall; plane 10x10 in x-z
-// facing up.
-MeshData MakeShape(MeshShape shape);
+// facing up. Round shapes have `segments` around the up axis and `rings` (even) from pole to pole. Triangles
+// turn counter-clockwise seen from outside, like those of mesh files.
+MeshData MakeShape(MeshShape shape, int segments = 16, int rings = 10);
 
 // { "vertices": [[x,y,z], ...], "normals": [[x,y,z], ...] (optional), "triangles": [i, j, k, ...] }, the
 // triangles turning counter-clockwise seen from outside (as in OBJ files).
@@ -42,7 +47,10 @@ class MeshAsset final : public Asset {
 public:
     void Read(const Json& document, LoadContext& ctx) override;
     const std::shared_ptr<const MeshData>& Data() const { return _data; }
-    void SetData(MeshData data) { _data = std::make_shared<const MeshData>(std::move(data)); }
+    void SetData(MeshData data) {
+        data.boundingRadius = MeasureRadius(data);
+        _data = std::make_shared<const MeshData>(std::move(data));
+    }
 
     static void Describe(TypeBuilder<MeshAsset>&) {}
 

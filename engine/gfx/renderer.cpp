@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/gtc/matrix_access.hpp>
 #include <limits>
 #include <set>
 #include <unordered_map>
@@ -20,19 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
 constexpr float kCanvasWidth = 1080.0f; // the user interface's logical pixels
 constexpr float kCanvasHeight = 1920.0f;
 constexpr float kShadowDistance = 40.0f; // how far from the eye shadows reach
+constexpr float kCoarsePixels =
+    40.0f; // round shapes smaller than this on screen (radius) use fewer triangles
 
+// The meshes arrive in world space (placed on the CPU: one buffer and one draw call for the whole view).
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 iModel;
-layout(location = 6) in vec3 iN0;
-layout(location = 7) in vec3 iN1;
-layout(location = 8) in vec3 iN2;
-layout(location = 9) in vec4 iColor;
+layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -40,12 +40,11 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec4 vLight;
 void main() {
-    vec4 world = iModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(iN0, iN1, iN2) * aNormal;
-    vColor = iColor;
-    vLight = uLightViewProj * world;
-    gl_Position = uViewProj * world;
+    vWorld = aPos;
+    vNormal = aNormal;
+    vColor = aColor;
+    vLight = uLightViewProj * vec4(aPos, 1.0);
+    gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
@@ -67,12 +66,7 @@ float Shadow(float ndl) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float bias = max(0.0015 * (1.0 - ndl), 0.0005);
-    vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
-    float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            lit += texture(uShadow, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
-    return lit / 9.0;
+    return texture(uShadow, vec3(p.xy, p.z - bias)); // filtered: a soft edge from one tap
 }
 void main() {
     vec3 n = normalize(vNormal);
@@ -92,9 +86,8 @@ void main() {
 
 const char* kDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 2) in mat4 iModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 )";
 
 const char* kDepthFs = R"(#version 330 core
@@ -146,6 +139,7 @@ in vec4 vLocal;
 in vec3 vShape;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform sampler2D uFont;
 out vec4 oColor;
 void main() {
     vec2 local = vLocal.xy;
@@ -163,7 +157,7 @@ void main() {
     vec4 c = vColor;
     int mode = int(vShape.z + 0.5);
     if (mode == 1) c *= texture(uTex, vUv);
-    else if (mode == 2) c.a *= texture(uTex, vUv).r;
+    else if (mode == 2) c.a *= texture(uFont, vUv).r;
     c.a *= alpha;
     if (c.a <= 0.0) discard;
     oColor = c;
@@ -211,11 +205,11 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
-// Per-object data of an instanced draw: model matrix, normal matrix columns and colour.
-struct Instance {
-    Mat4 model;
-    Vec3 n0, n1, n2;
-    Vec4 color;
+// A mesh vertex placed in the world, with its object's colour.
+struct LitVertex {
+    Vec3 position;
+    Vec3 normal;
+    uint8_t color[4];
 };
 
 struct UiVertex {
@@ -240,95 +234,79 @@ bool SafeRelative(const std::string& name) {
 } // namespace
 
 struct Renderer::Impl {
-    struct GpuMesh {
-        GLuint vao = 0, vbo = 0, ibo = 0;
-        GLsizei count = 0;
-    };
     struct Texture {
         GLuint id = 0;
         bool ok = false;
     };
+    // A vertex and index buffer that is filled anew each frame.
+    struct Stream {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+    };
 
     fs::path assetsDir;
     GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0;
-    GLuint instanceVbo = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint uiVao = 0, uiVbo = 0;
     GLuint emptyVao = 0;
     GLuint fontTex = 0;
     GLuint whiteTex = 0;
-    std::array<GpuMesh, 5> shapes;
-    std::unordered_map<const MeshData*, std::pair<std::weak_ptr<const MeshData>, GpuMesh>> customMeshes;
+    Stream lit, depth;
+    std::array<MeshData, 5> shapes;
+    std::array<MeshData, 5> coarseShapes; // for the shadow map, where detail does not show
     std::unordered_map<std::string, Texture> sprites;
-    std::vector<Instance> instances;
+    std::vector<LitVertex> litVertices;
+    std::vector<Vec3> depthVertices;
+    std::vector<uint32_t> litIndices, depthIndices;
     std::vector<UiVertex> uiVertices;
 
-    GpuMesh Upload(const MeshData& m) {
-        GpuMesh g;
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
-                     m.vertices.data(), GL_STATIC_DRAW);
+    static Stream MakeStream(bool withNormalsAndColours) {
+        Stream st;
+        glGenVertexArrays(1, &st.vao);
+        glGenBuffers(1, &st.vbo);
+        glGenBuffers(1, &st.ibo);
+        glBindVertexArray(st.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.ibo);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
-                     m.indices.data(), GL_STATIC_DRAW);
-        // The per-instance attributes come from the shared instance buffer.
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        for (int c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(static_cast<GLuint>(2 + c));
-            glVertexAttribPointer(
-                static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                reinterpret_cast<void*>(offsetof(Instance, model) + sizeof(Vec4) * static_cast<size_t>(c)));
-            glVertexAttribDivisor(static_cast<GLuint>(2 + c), 1);
+        if (withNormalsAndColours) {
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
+                                  reinterpret_cast<void*>(offsetof(LitVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LitVertex),
+                                  reinterpret_cast<void*>(offsetof(LitVertex, color)));
+        } else {
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
         }
-        const size_t offsets[] = {offsetof(Instance, n0), offsetof(Instance, n1), offsetof(Instance, n2)};
-        for (int c = 0; c < 3; ++c) {
-            glEnableVertexAttribArray(static_cast<GLuint>(6 + c));
-            glVertexAttribPointer(static_cast<GLuint>(6 + c), 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(offsets[c]));
-            glVertexAttribDivisor(static_cast<GLuint>(6 + c), 1);
-        }
-        glEnableVertexAttribArray(9);
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(offsetof(Instance, color)));
-        glVertexAttribDivisor(9, 1);
         glBindVertexArray(0);
-        g.count = static_cast<GLsizei>(m.indices.size());
-        return g;
+        return st;
     }
 
-    static void Free(GpuMesh& g) {
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
-        g = {};
+    static void Free(Stream& st) {
+        glDeleteVertexArrays(1, &st.vao);
+        glDeleteBuffers(1, &st.vbo);
+        glDeleteBuffers(1, &st.ibo);
+        st = {};
     }
 
-    const GpuMesh* MeshFor(const MeshDraw& d) {
+    // Draws a stream's triangles after uploading its vertices and indices.
+    template <class V>
+    static void DrawStream(const Stream& st, const std::vector<V>& vertices,
+                           const std::vector<uint32_t>& indices) {
+        glBindVertexArray(st.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(),
+                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    }
+
+    const MeshData* MeshFor(const MeshDraw& d, bool coarse) const {
         if (d.shape != MeshShape::Custom)
-            return &shapes[static_cast<size_t>(d.shape)];
-        if (!d.custom || d.custom->indices.empty())
-            return nullptr;
-        auto it = customMeshes.find(d.custom.get());
-        if (it != customMeshes.end() && it->second.first.expired()) {
-            Free(it->second.second);
-            customMeshes.erase(it);
-            it = customMeshes.end();
-        }
-        if (it == customMeshes.end())
-            it = customMeshes
-                     .emplace(d.custom.get(),
-                              std::make_pair(std::weak_ptr<const MeshData>(d.custom), Upload(*d.custom)))
-                     .first;
-        return &it->second.second;
+            return &(coarse ? coarseShapes : shapes)[static_cast<size_t>(d.shape)];
+        return d.custom && !d.custom->indices.empty() ? d.custom.get() : nullptr;
     }
 
     GLuint Sprite(const std::string& name) {
@@ -385,16 +363,13 @@ Renderer::~Renderer() {
     Impl& m = *_impl;
     if (!m.meshProgram)
         return;
-    for (auto& s : m.shapes)
-        Impl::Free(s);
-    for (auto& [key, entry] : m.customMeshes)
-        Impl::Free(entry.second);
+    Impl::Free(m.lit);
+    Impl::Free(m.depth);
     for (auto& [name, t] : m.sprites)
         glDeleteTextures(1, &t.id);
     for (GLuint p : {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram})
         glDeleteProgram(p);
-    for (GLuint b : {m.instanceVbo, m.uiVbo})
-        glDeleteBuffers(1, &b);
+    glDeleteBuffers(1, &m.uiVbo);
     for (GLuint v : {m.uiVao, m.emptyVao})
         glDeleteVertexArrays(1, &v);
     for (GLuint t : {m.shadowTex, m.fontTex, m.whiteTex})
@@ -419,9 +394,12 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
     if (!m.uiProgram)
         return false;
 
-    glGenBuffers(1, &m.instanceVbo);
-    for (int s = 0; s < 5; ++s)
-        m.shapes[static_cast<size_t>(s)] = m.Upload(MakeShape(static_cast<MeshShape>(s)));
+    for (int s = 0; s < 5; ++s) {
+        m.shapes[static_cast<size_t>(s)] = MakeShape(static_cast<MeshShape>(s));
+        m.coarseShapes[static_cast<size_t>(s)] = MakeShape(static_cast<MeshShape>(s), 10, 6);
+    }
+    m.lit = Impl::MakeStream(true);
+    m.depth = Impl::MakeStream(false);
 
     glGenTextures(1, &m.shadowTex);
     glBindTexture(GL_TEXTURE_2D, m.shadowTex);
@@ -537,6 +515,15 @@ Mat4 LightViewProjection(const ViewSetup& view, const Vec3& lightDir) {
     return glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, 0.0f, hi.z + 50.0f) * lightView;
 }
 
+void AppendIndices(std::vector<uint32_t>& out, const std::vector<uint32_t>& indices, uint32_t base,
+                   bool reverse) {
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        out.push_back(base + indices[t]);
+        out.push_back(base + indices[t + (reverse ? 2 : 1)]);
+        out.push_back(base + indices[t + (reverse ? 1 : 2)]);
+    }
+}
+
 void PushQuad(std::vector<UiVertex>& out, const CanvasRect& r, Vec2 uvMin, Vec2 uvMax, const Color& c,
               float radius, float fill, float mode) {
     const float hx = r.width * 0.5f, hy = r.height * 0.5f;
@@ -592,70 +579,94 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++_stats.drawCalls;
 
-    // Group the objects by mesh (ropes become thin boxes along their segments), one instanced draw per mesh.
-    std::vector<std::pair<const Impl::GpuMesh*, Instance>> items;
-    items.reserve(list.meshes.size());
-    auto add = [&](const Impl::GpuMesh* mesh, const Mat4& model, const Color& c) {
-        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
-        items.push_back({mesh, Instance{model, n[0], n[1], n[2], Vec4(c.r, c.g, c.b, c.a)}});
+    // Every object placed in the world on the CPU, into one buffer per pass (ropes become thin boxes along
+    // their segments): software OpenGL draws one big buffer far faster than many small instanced ones.
+    struct Placed {
+        const MeshDraw* draw;
+        Mat4 model;
+        Color color;
     };
+    std::vector<Placed> placed;
+    placed.reserve(list.meshes.size());
     for (const MeshDraw& d : list.meshes)
-        if (const Impl::GpuMesh* mesh = m.MeshFor(d))
-            add(mesh, d.model, d.color);
+        placed.push_back({&d, d.model, d.color});
+    MeshDraw segment;
+    segment.shape = MeshShape::Box;
     for (const LineDraw& line : list.lines)
         for (size_t i = 0; i + 1 < line.points.size(); ++i) {
             const Mat4 model = SegmentMatrix(line.points[i], line.points[i + 1], line.width);
             if (model[3][3] != 0.0f)
-                add(&m.shapes[static_cast<size_t>(MeshShape::Box)], model, line.color);
+                placed.push_back({&segment, model, line.color});
         }
-    _stats.meshDraws = static_cast<int>(items.size());
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    m.instances.clear();
-    for (const auto& it : items)
-        m.instances.push_back(it.second);
-    if (!m.instances.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instances.size() * sizeof(Instance)),
-                     m.instances.data(), GL_STREAM_DRAW);
+    m.litVertices.clear();
+    m.litIndices.clear();
+    m.depthVertices.clear();
+    m.depthIndices.clear();
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    const Mat4 viewProj = view.projection * view.view;
+    const Vec4 planes[6] = {
+        glm::row(viewProj, 3) + glm::row(viewProj, 0), glm::row(viewProj, 3) - glm::row(viewProj, 0),
+        glm::row(viewProj, 3) + glm::row(viewProj, 1), glm::row(viewProj, 3) - glm::row(viewProj, 1),
+        glm::row(viewProj, 3) + glm::row(viewProj, 2), glm::row(viewProj, 3) - glm::row(viewProj, 2)};
+    // Pixels per world unit at distance 1 along the view.
+    const float pixelsPerUnit = std::abs(view.projection[1][1]) * static_cast<float>(vp.height) * 0.5f;
+    for (const Placed& p : placed) {
+        const MeshData* mesh = m.MeshFor(*p.draw, false);
+        if (!mesh)
+            continue;
+        const float scale = std::max(
+            {glm::length(Vec3(p.model[0])), glm::length(Vec3(p.model[1])), glm::length(Vec3(p.model[2]))});
+        const float radius =
+            (mesh->boundingRadius >= 0.0f ? mesh->boundingRadius : MeasureRadius(*mesh)) * scale;
+        const Vec4 centre = p.model[3];
+        bool visible = true;
+        for (const Vec4& plane : planes)
+            visible = visible && glm::dot(plane, centre) >= -radius * glm::length(Vec3(plane));
+        // Round shapes that come out small on screen are drawn with fewer triangles.
+        const float distance = glm::length(Vec3(centre) - view.eye);
+        if (visible && p.draw->shape != MeshShape::Custom &&
+            radius * pixelsPerUnit < kCoarsePixels * distance)
+            mesh = m.MeshFor(*p.draw, true);
+        _stats.meshDraws += visible ? 1 : 0;
+        const bool mirrored = glm::determinant(glm::mat3(p.model)) < 0.0f;
+        if (visible) {
+            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(p.model)));
+            const uint8_t rgba[4] = {byte(p.color.r), byte(p.color.g), byte(p.color.b), byte(p.color.a)};
+            uint32_t base = static_cast<uint32_t>(m.litVertices.size());
+            for (const MeshVertex& v : mesh->vertices) {
+                LitVertex out{Vec3(p.model * Vec4(v.position, 1.0f)),
+                              normalMatrix * v.normal,
+                              {rgba[0], rgba[1], rgba[2], rgba[3]}};
+                m.litVertices.push_back(out);
+            }
+            // A mirroring placement turns the triangles over: their corners go in reverse to stay front
+            // faces.
+            AppendIndices(m.litIndices, mesh->indices, base, mirrored);
+        }
+        if (!p.draw->castsShadow)
+            continue;
+        const MeshData* coarse = m.MeshFor(*p.draw, true);
+        const uint32_t depthBase = static_cast<uint32_t>(m.depthVertices.size());
+        for (const MeshVertex& v : coarse->vertices)
+            m.depthVertices.push_back(Vec3(p.model * Vec4(v.position, 1.0f)));
+        AppendIndices(m.depthIndices, coarse->indices, depthBase, mirrored);
     }
-    auto drawBatches = [&] {
-        size_t start = 0;
-        while (start < items.size()) {
-            size_t end = start;
-            while (end < items.size() && items[end].first == items[start].first)
-                ++end;
-            const Impl::GpuMesh* mesh = items[start].first;
-            glBindVertexArray(mesh->vao);
-            // The instance attributes start at this batch's first instance.
-            glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-            const size_t base = start * sizeof(Instance);
-            for (int c = 0; c < 4; ++c)
-                glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                      reinterpret_cast<void*>(base + sizeof(Vec4) * static_cast<size_t>(c)));
-            const size_t offsets[] = {offsetof(Instance, n0), offsetof(Instance, n1), offsetof(Instance, n2)};
-            for (int c = 0; c < 3; ++c)
-                glVertexAttribPointer(static_cast<GLuint>(6 + c), 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                      reinterpret_cast<void*>(base + offsets[c]));
-            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(base + offsetof(Instance, color)));
-            glDrawElementsInstanced(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(end - start));
-            ++_stats.drawCalls;
-            start = end;
-        }
-    };
 
     const DirectionalLight light =
         list.hasLight ? list.light
                       : DirectionalLight{Vec3(0, -1, 0), Color::Black(), 0.0f, Color(1, 1, 1, 1)};
     const Mat4 lightVp = LightViewProjection(view, light.direction);
-    const bool shadows = list.hasLight && light.intensity > 0.0f && !items.empty();
+    const bool shadows = list.hasLight && light.intensity > 0.0f && !m.depthIndices.empty();
     glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
+    // The world-to-screen chain keeps the frame's handedness, so faces turning counter-clockwise seen from
+    // outside show clockwise on screen.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     glClear(GL_DEPTH_BUFFER_BIT);
     if (shadows) {
         glUseProgram(m.depthProgram);
@@ -663,15 +674,15 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
                            &lightVp[0][0]);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
-        drawBatches();
+        Impl::DrawStream(m.depth, m.depthVertices, m.depthIndices);
+        ++_stats.drawCalls;
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(vp.x, vp.y, vp.width, vp.height);
 
-    if (!items.empty()) {
+    if (!m.litIndices.empty()) {
         glUseProgram(m.meshProgram);
-        const Mat4 viewProj = view.projection * view.view;
         const GLuint p = m.meshProgram;
         glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
         glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, &lightVp[0][0]);
@@ -687,10 +698,13 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m.shadowTex);
         glUniform1i(glGetUniformLocation(p, "uShadow"), 0);
-        drawBatches();
+        Impl::DrawStream(m.lit, m.litVertices, m.litIndices);
+        ++_stats.drawCalls;
     }
 
-    // The user interface, in list order, batched while the texture stays the same.
+    // The user interface, in list order, batched while the sprite stays the same (text reads the font atlas
+    // from its own texture unit).
+    glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -698,6 +712,9 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     glUseProgram(m.uiProgram);
     glUniform2f(glGetUniformLocation(m.uiProgram, "uCanvas"), kCanvasWidth, kCanvasHeight);
     glUniform1i(glGetUniformLocation(m.uiProgram, "uTex"), 0);
+    glUniform1i(glGetUniformLocation(m.uiProgram, "uFont"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m.fontTex ? m.fontTex : m.whiteTex);
     glBindVertexArray(m.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
     std::vector<std::pair<GLuint, size_t>> batches; // texture, first vertex
@@ -713,14 +730,16 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
             if (q.rect.width <= 0 || q.rect.height <= 0 || q.fill <= 0.0f)
                 continue;
             const GLuint tex = q.sprite.empty() ? 0 : m.Sprite(q.sprite);
-            useTexture(tex ? tex : m.whiteTex);
+            if (tex || batches.empty())
+                useTexture(tex ? tex : m.whiteTex);
             PushQuad(m.uiVertices, q.rect, {0, 0}, {1, 1}, q.color, std::max(0.0f, q.cornerRadius),
                      std::min(1.0f, q.fill), tex ? 1.0f : 0.0f);
         } else if (m.fontTex) {
             const auto glyphs = _font.Layout(item.text);
             if (glyphs.empty())
                 continue;
-            useTexture(m.fontTex);
+            if (batches.empty())
+                useTexture(m.whiteTex);
             for (const GlyphQuad& g : glyphs) {
                 // Atlas rows run top first, like the glyph boxes: flip v so the glyph stands upright.
                 PushQuad(m.uiVertices, g.rect, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, g.color, 0.0f,

@@ -34,7 +34,18 @@ TEST(MeshShapes, AreClosedIndexedAndSized) {
             }
         }
         for (uint32_t i : m.indices)
-            EXPECT_LT(i, m.vertices.size());
+            ASSERT_LT(i, m.vertices.size());
+        // Every triangle turns counter-clockwise seen from outside: its winding normal points away from the
+        // centre (up, for the plane).
+        for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+            const Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+                       cc = m.vertices[m.indices[t + 2]].position;
+            const Vec3 winding = glm::cross(b - a, cc - a);
+            const Vec3 outward = c.shape == MeshShape::Plane ? math::Up : (a + b + cc) / 3.0f;
+            if (glm::length(winding) > 1e-8f) {
+                EXPECT_GT(glm::dot(winding, outward), 0.0f) << "triangle " << t / 3;
+            }
+        }
         EXPECT_LT(math::MaxDiff(lo, c.min), 1e-3f);
         EXPECT_LT(math::MaxDiff(hi, c.max), 1e-3f);
     }
