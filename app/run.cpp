@@ -13,6 +13,7 @@
 #include "engine/gfx/render_subsystem.h"
 #include "engine/platform/window.h"
 #include "engine/runtime.h"
+#include "framework/core/design_patterns/singleton_startup.h"
 
 namespace app {
 
@@ -91,6 +92,7 @@ int Run(const Options& options) {
     config.windowHeight = options.windowHeight;
 
     engine::Runtime runtime(config);
+    TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
     runtime.SetRecordFrameCosts(!options.reportFile.empty());
     auto* render = runtime.GetSubsystem<engine::gfx::RenderSubsystem>();

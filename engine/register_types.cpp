@@ -3,6 +3,7 @@
 #include "engine/assets/assets.h"
 #include "engine/core/component.h"
 #include "engine/core/type_registry.h"
+#include "engine/physics/register_physics.h"
 
 namespace engine {
 
@@ -13,6 +14,7 @@ void RegisterEngineTypes() {
     reg.Register<Asset, Object>("Formhand.Engine.Asset", kEngineModule).isAbstract = true;
     reg.Register<Prefab, Asset>("Formhand.Engine.Prefab", kEngineModule);
     // Each engine area registers its components below, in this order.
+    RegisterPhysicsTypes();
 }
 
 } // namespace engine

@@ -155,9 +155,17 @@ void Runtime::Shutdown() {
     if (_shutDown)
         return;
     _shutDown = true;
+    _persistentAtShutdown = PersistentObjectNames();
     _world->RunQuitCalls();
     _settings->Save();
     _world->DestroyAll();
+}
+
+Json Runtime::PersistentObjectNames() const {
+    Json names = Json::array();
+    for (SceneObject* o : _world->RootObjects(kPersistentScene))
+        names.push_back(o->Name());
+    return names;
 }
 
 Json Runtime::BuildReport() const {
@@ -171,10 +179,7 @@ Json Runtime::BuildReport() const {
                 {"message", Log::Count(LogLevel::Message)},
                 {"warning", Log::Count(LogLevel::Warning)},
                 {"error", Log::Count(LogLevel::Error)}};
-    Json persistent = Json::array();
-    for (SceneObject* o : _world->RootObjects(kPersistentScene))
-        persistent.push_back(o->Name());
-    r["persistent_objects"] = persistent;
+    r["persistent_objects"] = _shutDown ? _persistentAtShutdown : PersistentObjectNames();
     if (!_frameCosts.empty()) {
         std::vector<double> sim, draw;
         for (const auto& c : _frameCosts) {

@@ -107,7 +107,8 @@ public:
 
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
-    // The end of the run: quit calls, stored settings saved, every object destroyed. Runs once.
+    // The end of the run: quit calls, stored settings saved, every object destroyed. Runs once. The report
+    // keeps describing the world as it was just before.
     void Shutdown();
 
     Json BuildReport() const;
@@ -121,6 +122,7 @@ public:
 
 private:
     void PhysicsSteps();
+    Json PersistentObjectNames() const;
 
     RuntimeConfig _config;
     std::filesystem::path _dataDir;
@@ -138,6 +140,7 @@ private:
     double _physicsAccumulator = 0.0;
     bool _quitRequested = false;
     bool _shutDown = false;
+    Json _persistentAtShutdown;
     bool _startedUp = false;
     bool _recordFrameCosts = false;
     std::vector<FrameCost> _frameCosts;

@@ -2,6 +2,7 @@
 
 #include "engine/diag/log.h"
 #include "engine/gfx/render_subsystem.h"
+#include "engine/physics/register_physics.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ void AddStandardSubsystems(Runtime& runtime) {
         else
             Log::Error("No window: " + error);
     }
+    AddPhysicsSubsystem(runtime);
 }
 
 } // namespace engine

@@ -33,7 +33,8 @@ float JsonFloat(const Json& v, LoadContext& ctx) {
     if (!v.is_number())
         ctx.Fail("expected a number");
     const double d = v.get<double>();
-    if (!std::isfinite(d))
+    // A double beyond the float range would turn into infinity here.
+    if (!std::isfinite(d) || !std::isfinite(static_cast<float>(d)))
         ctx.Fail("expected a finite number");
     return static_cast<float>(d);
 }

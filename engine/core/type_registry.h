@@ -372,7 +372,8 @@ public:
     // A stored field whose loaded value must pass `check`, which returns an empty string when the value is
     // good and otherwise says what is wrong ("must be greater than 0"); the load then fails at that field.
     template <class M, class C>
-    TypeBuilder& Field(const std::string& name, M C::*member, std::function<std::string(const M&)> check) {
+    TypeBuilder& Field(const std::string& name, M C::*member,
+                       std::type_identity_t<std::function<std::string(const M&)>> check) {
         Field(name, member);
         auto& load = _info.fields.back().load;
         load = [member, check](void* owner, const Json& v, LoadContext& ctx) {

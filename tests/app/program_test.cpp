@@ -50,6 +50,10 @@ TEST(ProgramTest, TwoHeadlessSecondsAre120FramesInTheReport) {
     EXPECT_EQ(j["scenes_loaded"][0], "Main");
     EXPECT_TRUE(j["log"].contains("error"));
     EXPECT_TRUE(j.contains("wall_seconds"));
+    // The start-up services survive every scene load; the report lists them as the run ended.
+    EXPECT_EQ(j["persistent_objects"],
+              nlohmann::json::array({"TovrinTools.Core.Helpers.AppVersion", "TovrinTools.Core.Helpers.Device",
+                                     "TovrinTools.Core.DesignPatterns.Helpers.StateMachineUpdater"}));
     const auto t = ReadJson(trace);
     ASSERT_TRUE(t["traceEvents"].is_array());
     EXPECT_EQ(t["traceEvents"][0]["name"], "scene loaded: Main");

@@ -1,0 +1,239 @@
+#include "engine/physics/collider.h"
+
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <algorithm>
+#include <btBulletDynamicsCommon.h>
+#include <cmath>
+
+#include "engine/physics/body.h"
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+// Zero or flipped scales (a tween shrinking an object to nothing) still give a valid shape.
+constexpr float kMinExtent = 1e-3f;
+
+float AbsMax(float a, float b) {
+    return std::max(std::abs(a), std::abs(b));
+}
+} // namespace
+
+void Collider::Describe(TypeBuilder<Collider>& t) {
+    t.Field("center", &Collider::_center);
+    t.Field("isTrigger", &Collider::_isTrigger);
+}
+
+Collider::Collider() = default;
+
+Collider::~Collider() {
+    if (_world && _standalone)
+        DropStandalone(*_world);
+}
+
+Body* Collider::AttachedBody() const {
+    return Owner().GetComponent<Body>();
+}
+
+void Collider::SetCenter(const Vec3& center) {
+    _center = center;
+    ShapeChanged();
+}
+
+void Collider::SetTrigger(bool isTrigger) {
+    if (_isTrigger == isTrigger)
+        return;
+    if (!_attached) {
+        _isTrigger = isTrigger;
+        return;
+    }
+    Detach();
+    _isTrigger = isTrigger;
+    Attach();
+}
+
+void Collider::ShapeChanged() {
+    if (!_attached)
+        return;
+    Detach();
+    Attach();
+}
+
+void Collider::RebuildShape(const Vec3& scale) {
+    _shape = MakeShape(scale);
+}
+
+void Collider::OnEnable() {
+    Attach();
+}
+
+void Collider::OnDisable() {
+    Detach();
+}
+
+void Collider::Attach() {
+    _world = PhysicsWorld::Current();
+    if (!_world)
+        return;
+    _attached = true;
+    Body* body = AttachedBody();
+    if (body && body->Rigid())
+        body->RebuildShape(); // takes solid colliders in, refreshes the triggers' kind
+    if (!_isTrigger && body && body->Rigid())
+        return;
+    if (!_standalone)
+        MakeStandalone(*_world);
+}
+
+void Collider::Detach() {
+    if (!_attached)
+        return;
+    _attached = false;
+    if (_world && _standalone)
+        DropStandalone(*_world);
+    Body* body = AttachedBody();
+    if (!_isTrigger && body && body->Rigid())
+        body->RebuildShape();
+}
+
+void Collider::MakeStandalone(PhysicsWorld& world) {
+    _world = &world;
+    _standalone = std::make_unique<btCollisionObject>();
+    _standalone->setUserPointer(this);
+    _standalone->setUserIndex(static_cast<int>(PhysicsProxyKind::Standalone));
+    Join();
+    world.AddStandalone(*this);
+}
+
+void Collider::DropStandalone(PhysicsWorld& world) {
+    if (!_standalone)
+        return;
+    world.Bullet().removeCollisionObject(_standalone.get());
+    world.RemoveStandalone(*this);
+    _standalone.reset();
+    _offsetShape.reset();
+}
+
+void Collider::Join() {
+    Transform& t = GetTransform();
+    _lastPosition = t.Position();
+    _lastRotation = t.Rotation();
+    _lastScale = t.LossyScale();
+    RebuildShape(_lastScale);
+    _offsetShape.reset();
+    btCollisionShape* shape = _shape.get();
+    if (_center != Vec3(0.0f)) {
+        _offsetShape = std::make_unique<btCompoundShape>(false, 1);
+        btTransform local;
+        local.setIdentity();
+        local.setOrigin(ToBt(_center * _lastScale));
+        _offsetShape->addChildShape(local, _shape.get());
+        shape = _offsetShape.get();
+    }
+    _standalone->setCollisionShape(shape);
+    _standalone->setWorldTransform(ToBt(_lastPosition, _lastRotation));
+    int group = physics_groups::kScenery;
+    if (_isTrigger) {
+        _standalone->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        _standalone->forceActivationState(DISABLE_DEACTIVATION);
+        Body* body = AttachedBody();
+        group = body && body->Rigid() ? physics_groups::kBodyTrigger : physics_groups::kSceneryTrigger;
+    } else {
+        _standalone->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    }
+    _world->Bullet().addCollisionObject(_standalone.get(), group, physics_groups::MaskOf(group));
+}
+
+void Collider::SyncStandalone() {
+    Transform& t = GetTransform();
+    if (t.LossyScale() != _lastScale) {
+        // A new shape: leave and join again, so no pair keeps working on the old one.
+        _world->Bullet().removeCollisionObject(_standalone.get());
+        Join();
+        return;
+    }
+    const Vec3 p = t.Position();
+    const Quat q = t.Rotation();
+    if (p == _lastPosition && q == _lastRotation)
+        return;
+    _lastPosition = p;
+    _lastRotation = q;
+    _standalone->setWorldTransform(ToBt(p, q));
+    _world->Bullet().updateSingleAabb(_standalone.get());
+}
+
+// ---- Shapes ----------------------------------------------------------------------------------------------
+
+void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
+    t.Field("size", &BoxCollider::_size, checks::Positive<Vec3>);
+}
+
+void BoxCollider::SetSize(const Vec3& size) {
+    if (checks::Positive(size).empty())
+        _size = size;
+    ShapeChanged();
+}
+
+std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(const Vec3& scale) const {
+    const Vec3 half = glm::max(glm::abs(_size * scale) * 0.5f, Vec3(kMinExtent));
+    return std::make_unique<btBoxShape>(ToBt(half));
+}
+
+void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
+    t.Field("radius", &SphereCollider::_radius, checks::Positive<float>);
+}
+
+void SphereCollider::SetRadius(float radius) {
+    if (radius > 0 && std::isfinite(radius))
+        _radius = radius;
+    ShapeChanged();
+}
+
+std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(const Vec3& scale) const {
+    const float s = AbsMax(AbsMax(scale.x, scale.y), scale.z);
+    return std::make_unique<btSphereShape>(std::max(_radius * s, kMinExtent));
+}
+
+namespace {
+// A template, so that the registry takes it like its own checks.
+template <class M>
+std::string AxisIndex(const M& axis) {
+    return axis >= 0 && axis <= 2 ? "" : "must be 0 (x), 1 (y) or 2 (z)";
+}
+} // namespace
+
+void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
+    t.Field("radius", &CapsuleCollider::_radius, checks::Positive<float>);
+    t.Field("height", &CapsuleCollider::_height, checks::Positive<float>);
+    t.Field("direction", &CapsuleCollider::_direction, AxisIndex<int>);
+}
+
+void CapsuleCollider::SetRadius(float radius) {
+    if (radius > 0 && std::isfinite(radius))
+        _radius = radius;
+    ShapeChanged();
+}
+
+void CapsuleCollider::SetHeight(float height) {
+    if (height > 0 && std::isfinite(height))
+        _height = height;
+    ShapeChanged();
+}
+
+std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const Vec3& scale) const {
+    const int a = _direction;
+    const float axisScale = std::abs(scale[a]);
+    const float sideScale = AbsMax(scale[(a + 1) % 3], scale[(a + 2) % 3]);
+    const float radius = std::max(_radius * sideScale, kMinExtent);
+    const float cylinder = std::max(_height * axisScale - 2.0f * radius, 0.0f);
+    if (a == 0)
+        return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+    if (a == 2)
+        return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+    return std::make_unique<btCapsuleShape>(radius, cylinder);
+}
+
+} // namespace engine

@@ -1,0 +1,118 @@
+#pragma once
+// Colliders: box, sphere and capsule shapes on a scene object, scaled with its transform.
+//
+// A solid collider on an object with an enabled body is part of that body and moves with it. Every other
+// collider is its own collision object that follows its transform: a solid one without a body is scenery
+// (static, and moved only when code or a tween moves its transform); a trigger pushes nothing and tells
+// the components of its object, and of the object that entered it, when another collider begins to
+// overlap it (Component::OnTriggerEntered).
+
+#include <memory>
+
+#include "engine/core/scene_object.h"
+
+class btCollisionShape;
+class btCompoundShape;
+class btCollisionObject;
+
+namespace engine {
+
+class Body;
+class PhysicsWorld;
+
+class Collider : public Component {
+public:
+    // Before game components, so bodies and shapes exist when their creation code runs.
+    static constexpr int ExecutionOrder = -1000;
+    static void Describe(TypeBuilder<Collider>& t);
+    Collider();
+    ~Collider() override;
+
+    Vec3 Center() const { return _center; }
+    void SetCenter(const Vec3& center);
+    bool IsTrigger() const { return _isTrigger; }
+    void SetTrigger(bool isTrigger);
+
+    // The object, its tag (Component::Tag) and the body the collider belongs to, if any.
+    SceneObject& Object() const { return Owner(); }
+    Body* AttachedBody() const;
+
+    // ---- Used by the physics layer ----
+    // A new shape for the given world scale, without the centre offset.
+    virtual std::unique_ptr<btCollisionShape> MakeShape(const Vec3& scale) const = 0;
+    btCollisionShape* Shape() const { return _shape.get(); }
+    void RebuildShape(const Vec3& scale);
+    bool IsAttached() const { return _attached; }
+    bool IsStandalone() const { return _standalone != nullptr; }
+    // The standalone collision object (scenery or trigger) joins or leaves the world.
+    void MakeStandalone(PhysicsWorld& world);
+    void DropStandalone(PhysicsWorld& world);
+    btCollisionObject* StandaloneObject() const { return _standalone.get(); }
+    // Moves the standalone object to its transform when that moved (before each step).
+    void SyncStandalone();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    // A shape value changed in code: the collider is built again.
+    void ShapeChanged();
+
+private:
+    void Attach();
+    void Detach();
+    void Join(); // the standalone object takes its shape and pose and enters the Bullet world
+
+    Vec3 _center{0.0f};
+    bool _isTrigger = false;
+
+    bool _attached = false;
+    std::unique_ptr<btCollisionShape> _shape;
+    std::unique_ptr<btCompoundShape> _offsetShape; // a standalone shape with a centre offset
+    std::unique_ptr<btCollisionObject> _standalone;
+    PhysicsWorld* _world = nullptr;
+    Vec3 _lastPosition{0.0f};
+    Quat _lastRotation{1, 0, 0, 0};
+    Vec3 _lastScale{1.0f};
+};
+
+class BoxCollider final : public Collider {
+public:
+    static void Describe(TypeBuilder<BoxCollider>& t);
+    Vec3 Size() const { return _size; }
+    void SetSize(const Vec3& size);
+    std::unique_ptr<btCollisionShape> MakeShape(const Vec3& scale) const override;
+
+private:
+    Vec3 _size{1.0f};
+};
+
+class SphereCollider final : public Collider {
+public:
+    static void Describe(TypeBuilder<SphereCollider>& t);
+    float Radius() const { return _radius; }
+    void SetRadius(float radius);
+    std::unique_ptr<btCollisionShape> MakeShape(const Vec3& scale) const override;
+
+private:
+    float _radius = 0.5f;
+};
+
+// A capsule along one local axis (0 x, 1 y, 2 z); the height includes both caps.
+class CapsuleCollider final : public Collider {
+public:
+    static void Describe(TypeBuilder<CapsuleCollider>& t);
+    float Radius() const { return _radius; }
+    float Height() const { return _height; }
+    int Direction() const { return _direction; }
+    void SetRadius(float radius);
+    void SetHeight(float height);
+    std::unique_ptr<btCollisionShape> MakeShape(const Vec3& scale) const override;
+
+private:
+    float _radius = 0.5f;
+    float _height = 2.0f;
+    int _direction = 1;
+};
+
+} // namespace engine

@@ -1,0 +1,233 @@
+#include "engine/physics/physics_world.h"
+
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <algorithm>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/world.h"
+#include "engine/physics/body.h"
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rope.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+PhysicsWorld* g_current = nullptr;
+
+template <class T>
+void EraseOne(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end())
+        list.erase(it);
+}
+} // namespace
+
+int physics_groups::MaskOf(int group) {
+    switch (group) {
+    case kScenery:
+        return kDynamic | kBodyTrigger | kRope;
+    case kSceneryTrigger:
+        return kDynamic | kKinematic | kBodyTrigger;
+    case kDynamic:
+        return kScenery | kSceneryTrigger | kDynamic | kKinematic | kBodyTrigger;
+    case kKinematic:
+        return kSceneryTrigger | kDynamic | kBodyTrigger;
+    case kBodyTrigger:
+        return kScenery | kSceneryTrigger | kDynamic | kKinematic | kBodyTrigger;
+    case kRope:
+        return kScenery;
+    default:
+        return 0;
+    }
+}
+
+PhysicsWorld::PhysicsWorld() : _previous(g_current) {
+    _config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+    _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
+    _broadphase = std::make_unique<btDbvtBroadphase>();
+    _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    _world = std::make_unique<btSoftRigidDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                        _config.get());
+    // Bounding boxes of objects that did not move are kept; moved ones are updated where they are moved.
+    _world->setForceUpdateAllAabbs(false);
+    _softInfo = std::make_unique<btSoftBodyWorldInfo>();
+    _softInfo->m_broadphase = _broadphase.get();
+    _softInfo->m_dispatcher = _dispatcher.get();
+    _softInfo->m_sparsesdf.Initialize();
+    SetGravity(_gravity);
+    g_current = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components that outlive the world let go of it: copies, since each removes itself.
+    for (Rope* r : std::vector<Rope*>(_ropes))
+        r->OnDisable();
+    for (Body* b : std::vector<Body*>(_bodies))
+        b->OnDisable();
+    for (Collider* c : std::vector<Collider*>(_standalone))
+        c->DropStandalone(*this);
+    _world.reset();
+    if (g_current == this)
+        g_current = _previous;
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    return g_current;
+}
+
+void PhysicsWorld::SetGravity(const Vec3& gravity) {
+    _gravity = gravity;
+    _world->setGravity(ToBt(gravity));
+    _softInfo->m_gravity = ToBt(gravity);
+    for (Body* b : _bodies)
+        if (b->UseGravity())
+            b->SetUseGravity(true);
+}
+
+void PhysicsWorld::AddBody(Body& body) {
+    _bodies.push_back(&body);
+}
+void PhysicsWorld::RemoveBody(Body& body) {
+    EraseOne(_bodies, &body);
+}
+void PhysicsWorld::AddStandalone(Collider& collider) {
+    _standalone.push_back(&collider);
+}
+void PhysicsWorld::RemoveStandalone(Collider& collider) {
+    EraseOne(_standalone, &collider);
+}
+void PhysicsWorld::AddRope(Rope& rope) {
+    _ropes.push_back(&rope);
+}
+void PhysicsWorld::RemoveRope(Rope& rope) {
+    EraseOne(_ropes, &rope);
+}
+
+void PhysicsWorld::PhysicsStep(float dt) {
+    if (dt <= 0)
+        return;
+    if (dt != _stepSeconds) {
+        _stepSeconds = dt;
+        for (Body* b : _bodies)
+            b->ApplyDamping();
+    }
+    PushMovedTransforms();
+    _world->stepSimulation(dt, 0);
+    ++_steps;
+    PullBodyPoses();
+    if (!_ropes.empty())
+        _softInfo->m_sparsesdf.GarbageCollect();
+    CollectOverlaps();
+    std::vector<OverlapPair> entered;
+    std::set_difference(_scratch.begin(), _scratch.end(), _overlaps.begin(), _overlaps.end(),
+                        std::back_inserter(entered));
+    std::swap(_overlaps, _scratch);
+    DeliverEntered(entered);
+}
+
+void PhysicsWorld::PushMovedTransforms() {
+    for (Body* b : _bodies)
+        b->PushIfMoved();
+    for (Collider* c : _standalone)
+        c->SyncStandalone();
+    for (Rope* r : _ropes)
+        r->MoveEnds();
+}
+
+void PhysicsWorld::PullBodyPoses() {
+    for (Body* b : _bodies)
+        b->PullPose();
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) {
+    switch (static_cast<PhysicsProxyKind>(object->getUserIndex())) {
+    case PhysicsProxyKind::Standalone:
+        return static_cast<Collider*>(object->getUserPointer());
+    case PhysicsProxyKind::Body:
+        return static_cast<Body*>(object->getUserPointer())->ColliderAt(childIndex);
+    default:
+        return nullptr;
+    }
+}
+
+void PhysicsWorld::CollectOverlaps() {
+    _scratch.clear();
+    const int count = _dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        if (a->hasContactResponse() && b->hasContactResponse())
+            continue; // two solid objects: contacts, not trigger business
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& point = m->getContactPoint(p);
+            if (point.getDistance() > 0)
+                continue;
+            Collider* ca = ColliderOf(a, point.m_index0);
+            Collider* cb = ColliderOf(b, point.m_index1);
+            if (!ca || !cb || &ca->Owner() == &cb->Owner())
+                continue;
+            if (!ca->IsTrigger() && !cb->IsTrigger())
+                continue;
+            if (!ca->IsTrigger() || (cb->IsTrigger() && cb->InstanceId() < ca->InstanceId()))
+                std::swap(ca, cb);
+            _scratch.push_back(
+                {ca->InstanceId(), cb->InstanceId(), Handle<Collider>(ca), Handle<Collider>(cb)});
+        }
+    }
+    std::sort(_scratch.begin(), _scratch.end());
+    _scratch.erase(std::unique(_scratch.begin(), _scratch.end(),
+                               [](const OverlapPair& x, const OverlapPair& y) {
+                                   return x.first == y.first && x.second == y.second;
+                               }),
+                   _scratch.end());
+}
+
+namespace {
+bool TakesPart(const Collider* c) {
+    return c && !c->IsBeingDestroyed() && c->IsAttached() && c->IsActiveAndEnabled();
+}
+
+// Tells every enabled component of `target`'s object about `other`.
+void Tell(const Handle<Collider>& target, const Handle<Collider>& other) {
+    Collider* t = target.Get();
+    if (!TakesPart(t) || !TakesPart(other.Get()))
+        return;
+    std::vector<Handle<Component>> components;
+    for (const auto& c : t->Owner().Components())
+        components.emplace_back(c.get());
+    for (const auto& h : components) {
+        Component* c = h.Get();
+        Collider* o = other.Get();
+        if (!TakesPart(target.Get()) || !TakesPart(o))
+            return; // a call before this one switched a side off or destroyed it
+        if (!c || c->IsBeingDestroyed() || !c->IsActiveAndEnabled())
+            continue;
+        World::Guard(c, "OnTriggerEntered", [c, o] { c->OnTriggerEntered(*o); });
+    }
+}
+} // namespace
+
+void PhysicsWorld::DeliverEntered(std::vector<OverlapPair>& entered) {
+    for (const OverlapPair& pair : entered) {
+        if (!TakesPart(pair.a.Get()) || !TakesPart(pair.b.Get()))
+            continue;
+        ++_triggerEvents;
+        Tell(pair.a, pair.b);
+        Tell(pair.b, pair.a);
+    }
+}
+
+void PhysicsWorld::Report(Json& report) {
+    report["physics"] = {{"steps", _steps},
+                         {"bodies", _bodies.size()},
+                         {"collision_objects", _world->getNumCollisionObjects()},
+                         {"ropes", _ropes.size()},
+                         {"trigger_entries", _triggerEvents}};
+}
+
+} // namespace engine

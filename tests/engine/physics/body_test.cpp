@@ -1,0 +1,138 @@
+#include <cmath>
+
+#include "engine/core/math.h"
+#include "engine/diag/log.h"
+#include "tests/engine/physics/physics_test_support.h"
+
+using engine::Body;
+using engine::Vec3;
+using physics_test::PhysicsTest;
+
+namespace {
+
+class BodyTest : public PhysicsTest {};
+
+TEST_F(BodyTest, ImpulseGivesMomentumOverMass) {
+    struct Case {
+        float mass;
+        float yaw;
+        float speed;
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, 10.0f}, {1.0f, 90.0f, 10.0f}, {2.0f, 45.0f, 5.0f}, {0.5f, 270.0f, 20.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mass " + std::to_string(c.mass) + ", yaw " + std::to_string(c.yaw));
+        Body* body = MakeBody("Hand", {0, 0, 0});
+        body->SetMass(c.mass);
+        body->GetTransform().SetEulerAngles({0, c.yaw, 0});
+        const Vec3 forward = body->GetTransform().Forward();
+        body->AddImpulse(-10.0f * forward);
+        RunSteps(1);
+        EXPECT_LT(engine::math::MaxDiff(body->Velocity(), -c.speed * forward), 1e-4f);
+        const Vec3 before = body->GetTransform().Position();
+        RunSteps(50);
+        // A second later the hand has slid that speed's distance back along its facing.
+        EXPECT_LT(engine::math::MaxDiff(body->GetTransform().Position() - before, -c.speed * forward), 1e-2f);
+        World().DestroyImmediate(&body->Owner());
+    }
+}
+
+TEST_F(BodyTest, DragSlowsTheBodyEachStep) {
+    const float drags[] = {0.0f, 1.0f, 5.0f};
+    for (float drag : drags) {
+        SCOPED_TRACE("drag " + std::to_string(drag));
+        Body* body = MakeBody("Hand", {0, 0, 0});
+        body->SetDrag(drag);
+        body->SetVelocity({10, 0, 0});
+        RunSteps(50);
+        const float expected = 10.0f * std::pow(1.0f / (1.0f + drag * 0.02f), 50.0f);
+        EXPECT_NEAR(body->Velocity().x, expected, expected * 0.01f + 1e-4f);
+        World().DestroyImmediate(&body->Owner());
+    }
+}
+
+TEST_F(BodyTest, KinematicStopsTheBodyAndFollowsItsTransform) {
+    Body* body = MakeBody("Hand", {0, 0, 0}, true);
+    body->SetVelocity({10, 0, 0});
+    RunSteps(5);
+    body->SetKinematic(true);
+    const Vec3 held = body->GetTransform().Position();
+    body->AddImpulse({0, 10, 0});
+    body->SetVelocity({5, 0, 0});
+    RunSteps(20);
+    EXPECT_EQ(body->GetTransform().Position(), held);
+    EXPECT_EQ(body->Velocity(), Vec3(0.0f));
+
+    body->GetTransform().SetPosition({3, 0, 0}); // a tween moves it
+    RunSteps(1);
+    EXPECT_EQ(body->GetTransform().Position(), Vec3(3, 0, 0));
+
+    // Back to dynamic: it starts from rest and falls.
+    body->SetKinematic(false);
+    EXPECT_EQ(body->Velocity(), Vec3(0.0f));
+    RunSteps(10);
+    EXPECT_NEAR(body->GetTransform().Position().x, 3.0f, 1e-4f);
+    EXPECT_LT(body->GetTransform().Position().y, -0.1f);
+}
+
+TEST_F(BodyTest, FrozenAxesHoldUnderGravityImpulseAndContact) {
+    MakeGround();
+    Body* body = MakeBody<engine::BoxCollider>("Hand", {0, 2, 0}, true);
+    body->SetFrozenPosition({false, true, false});
+    body->SetFrozenRotation({true, false, true});
+    body->AddImpulse({3, 4, 0});
+    body->SetAngularVelocity({5, 0, 5});
+    RunSteps(50);
+    EXPECT_FLOAT_EQ(body->GetTransform().Position().y, 2.0f);
+    EXPECT_NEAR(body->GetTransform().Position().x, 3.0f, 1e-3f);
+    const Vec3 euler = body->GetTransform().EulerAngles();
+    EXPECT_NEAR(std::min(euler.x, 360.0f - euler.x), 0.0f, 1e-3f);
+    EXPECT_NEAR(std::min(euler.z, 360.0f - euler.z), 0.0f, 1e-3f);
+}
+
+TEST_F(BodyTest, DynamicBodyMovedByCodeKeepsItsVelocity) {
+    Body* body = MakeBody("Hand", {0, 0, 0});
+    body->SetVelocity({0, 0, 5});
+    RunSteps(10);
+    body->GetTransform().SetPosition({10, 1, 0});
+    RunSteps(10);
+    EXPECT_NEAR(body->GetTransform().Position().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(body->GetTransform().Position().z, 1.0f, 1e-3f);
+    EXPECT_NEAR(body->Velocity().z, 5.0f, 1e-4f);
+}
+
+TEST_F(BodyTest, ChildBodyPoseIsWrittenInItsParentsSpace) {
+    engine::SceneObject* parent = Make("Model", {5, 0, 0});
+    parent->GetTransform().SetEulerAngles({0, 90, 0});
+    Body* body = MakeBody("Piece", {0, 0, 0});
+    body->Owner().GetTransform().SetParent(parent, true);
+    body->SetVelocity({0, 0, 2});
+    RunSteps(50);
+    EXPECT_LT(engine::math::MaxDiff(body->GetTransform().Position(), Vec3(0, 0, 2)), 1e-3f);
+}
+
+TEST_F(BodyTest, BodyRestsOnTheGroundAndSleeps) {
+    MakeGround();
+    Body* body = MakeBody<engine::BoxCollider>("Brick", {0, 3, 0}, true);
+    RunSteps(250);
+    EXPECT_NEAR(body->GetTransform().Position().y, 0.5f, 0.02f);
+    EXPECT_LT(glm::length(body->Velocity()), 0.05f);
+    EXPECT_TRUE(body->IsSleeping());
+}
+
+TEST_F(BodyTest, ValuesFromCodeThatWouldBreakTheSimulationAreRefused) {
+    Body* body = MakeBody("Hand", {0, 0, 0});
+    engine::LogCapture log;
+    for (float mass : {0.0f, -1.0f, std::nanf(""), INFINITY})
+        body->SetMass(mass);
+    for (float drag : {-1.0f, std::nanf(""), INFINITY})
+        body->SetDrag(drag);
+    EXPECT_EQ(body->Mass(), 1.0f);
+    EXPECT_EQ(body->Drag(), 0.0f);
+    EXPECT_EQ(log.CountOf(engine::LogLevel::Warning), 7u);
+    body->AddImpulse({1, 0, 0});
+    RunSteps(1);
+    EXPECT_NEAR(body->Velocity().x, 1.0f, 1e-5f);
+}
+
+} // namespace
