@@ -11,6 +11,7 @@
 #include "app/registration.h"
 #include "engine/diag/log.h"
 #include "engine/gfx/render_subsystem.h"
+#include "engine/input/input.h"
 #include "engine/platform/window.h"
 #include "engine/runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
@@ -108,6 +109,19 @@ int Run(const Options& options) {
             engine::Log::Warning("Screenshots need a window; none taken in a headless run");
     }
 
+    // The input script plays from the start of the run; a malformed one ends the run before it starts.
+    double scriptEnd = 0.0;
+    if (!options.inputFile.empty()) {
+        auto* input = runtime.GetSubsystem<engine::InputSystem>();
+        try {
+            input->LoadScript(options.inputFile);
+        } catch (const engine::DataError& e) {
+            std::cerr << "formhand: " << e.what() << std::endl;
+            return 2;
+        }
+        scriptEnd = input->ScriptEnd();
+    }
+
     int exitCode = 0;
     if (!runtime.LoadMainScene()) {
         exitCode = 1;
@@ -119,9 +133,11 @@ int Run(const Options& options) {
         } else if (!headless) {
             PlayWindowed(runtime);
         } else {
-            std::cout << "formhand: running " << kDefaultHeadlessSeconds
-                      << " seconds headless (use --seconds or --frames)" << std::endl;
-            runtime.RunSeconds(kDefaultHeadlessSeconds);
+            // Long enough for the whole input script, and a second after its last event.
+            const double seconds = std::max(kDefaultHeadlessSeconds, scriptEnd + 1.0);
+            std::cout << "formhand: running " << seconds << " seconds headless (use --seconds or --frames)"
+                      << std::endl;
+            runtime.RunSeconds(seconds);
         }
     }
     // A screenshot asked for without a time shows the last frame.

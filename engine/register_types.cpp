@@ -1,9 +1,19 @@
 #include "engine/register_types.h"
 
+#include "engine/anim/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/core/component.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/register_physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/virtual_camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/effects.h"
+#include "engine/ui/event_trigger.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
 
 namespace engine {
 
@@ -15,6 +25,27 @@ void RegisterEngineTypes() {
     reg.Register<Prefab, Asset>("Formhand.Engine.Prefab", kEngineModule);
     // Each engine area registers its components below, in this order.
     RegisterPhysicsTypes();
+
+    // Cameras, mesh renderers and light.
+    reg.Register<Camera, Component>("Formhand.Engine.Camera", kEngineModule);
+    reg.Register<VirtualCamera, Component>("Formhand.Engine.VirtualCamera", kEngineModule);
+    reg.Register<CameraBrain, Component>("Formhand.Engine.CameraBrain", kEngineModule);
+    reg.Register<Material, Asset>("Formhand.Engine.Material", kEngineModule);
+    reg.Register<MeshRenderer, Component>("Formhand.Engine.MeshRenderer", kEngineModule);
+    reg.Register<DirectionalLight, Component>("Formhand.Engine.DirectionalLight", kEngineModule);
+    // User interface.
+    reg.Register<Canvas, Component>("Formhand.Engine.UI.Canvas", kEngineModule);
+    reg.Register<Graphic, Component>("Formhand.Engine.UI.Graphic", kEngineModule).isAbstract = true;
+    reg.Register<Image, Graphic>("Formhand.Engine.UI.Image", kEngineModule);
+    reg.Register<Text, Graphic>("Formhand.Engine.UI.Text", kEngineModule);
+    reg.Register<Button, Component>("Formhand.Engine.UI.Button", kEngineModule);
+    reg.Register<EventTrigger, Component>("Formhand.Engine.UI.EventTrigger", kEngineModule);
+    reg.Register<HorizontalLayoutGroup, Component>("Formhand.Engine.UI.HorizontalLayoutGroup", kEngineModule);
+    reg.Register<Shadow, Component>("Formhand.Engine.UI.Shadow", kEngineModule);
+    reg.Register<Outline, Shadow>("Formhand.Engine.UI.Outline", kEngineModule);
+    // Animation.
+    reg.Register<AnimatorController, Asset>("Formhand.Engine.AnimatorController", kEngineModule);
+    reg.Register<Animator, Component>("Formhand.Engine.Animator", kEngineModule);
 }
 
 } // namespace engine

@@ -2,8 +2,12 @@
 
 #include "engine/diag/log.h"
 #include "engine/gfx/render_subsystem.h"
+#include "engine/input/input.h"
 #include "engine/physics/register_physics.h"
+#include "engine/platform/platform_services.h"
+#include "engine/render/virtual_camera.h"
 #include "engine/runtime.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -21,7 +25,11 @@ void AddStandardSubsystems(Runtime& runtime) {
         else
             Log::Error("No window: " + error);
     }
+    runtime.AddSubsystem(std::make_unique<InputSystem>(runtime));
     AddPhysicsSubsystem(runtime);
+    runtime.AddSubsystem(std::make_unique<CameraSystem>(runtime));
+    runtime.AddSubsystem(std::make_unique<UiSystem>(runtime));
+    runtime.AddSubsystem(std::make_unique<PlatformServices>(runtime));
 }
 
 } // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// The input subsystem: takes raw events from any source (a window, an input script, a test), keeps the keys
+// held down and hands pointer events to the user interface's event system. Events pushed during a frame are
+// handled at the start of the next frame, in the order pushed; script events join them when they fall due.
+//
+// Game code asks the Input facade: Input::GetKey("Q") while Q is held down, GetKeyDown/GetKeyUp in the frame
+// it went down or up.
+
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/input/input_events.h"
+#include "engine/input/input_script.h"
+#include "engine/runtime.h"
+#include "engine/ui/event_system.h"
+
+namespace engine {
+
+class InputSystem : public Subsystem {
+public:
+    explicit InputSystem(Runtime& runtime);
+    const char* Name() const override { return "input"; }
+    void FrameStart() override;
+    void Report(Json& report) override;
+
+    // Queues an event for the start of the next frame.
+    void Push(const InputEvent& event);
+    // Plays a script from the start of the run; replaces any script before. Throws DataError when malformed.
+    void LoadScript(const std::filesystem::path& file);
+    void SetScript(std::vector<TimedInputEvent> events);
+    // The time of the script's last event (0 without a script).
+    double ScriptEnd() const;
+    size_t ScriptEventsPlayed() const { return _scriptNext; }
+
+    // Key names as pushed ("Q", "Space"); single letters in either case.
+    bool GetKey(const std::string& key) const;
+    bool GetKeyDown(const std::string& key) const;
+    bool GetKeyUp(const std::string& key) const;
+    // The last position of the mouse pointer, in canvas pixels.
+    Vec2 MousePosition() const { return _mousePosition; }
+
+    EventSystem& Events() { return _events; }
+
+private:
+    void Handle(const InputEvent& event);
+    Runtime& _runtime;
+    EventSystem _events;
+    std::deque<InputEvent> _queue;
+    std::vector<TimedInputEvent> _script;
+    size_t _scriptNext = 0;
+    std::set<std::string> _held, _downThisFrame, _upThisFrame;
+    Vec2 _mousePosition{0.0f};
+    size_t _handled = 0;
+};
+
+// Short forms for game code; they read the current runtime's input subsystem.
+class Input {
+public:
+    static bool GetKey(const std::string& key);
+    static bool GetKeyDown(const std::string& key);
+    static bool GetKeyUp(const std::string& key);
+    static Vec2 MousePosition();
+    static void Push(const InputEvent& event);
+    // Null outside a runtime.
+    static InputSystem* System();
+};
+
+} // namespace engine

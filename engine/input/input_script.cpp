@@ -1,0 +1,94 @@
+#include "engine/input/input_script.h"
+
+#include <cmath>
+
+#include "engine/assets/assets.h"
+
+namespace engine {
+
+namespace {
+
+struct Kind {
+    const char* name;
+    InputEventKind kind;
+    bool pointer;
+};
+constexpr Kind kKinds[] = {{"pointer_down", InputEventKind::PointerDown, true},
+                           {"pointer_move", InputEventKind::PointerMove, true},
+                           {"pointer_up", InputEventKind::PointerUp, true},
+                           {"key_down", InputEventKind::KeyDown, false},
+                           {"key_up", InputEventKind::KeyUp, false}};
+constexpr int kMaxPointerId = 31;
+
+} // namespace
+
+std::vector<TimedInputEvent> ParseInputScript(const Json& document, const std::string& file) {
+    if (!document.is_array())
+        throw DataError(file + ": expected a list of timed events");
+    std::vector<TimedInputEvent> out;
+    out.reserve(document.size());
+    double previous = 0.0;
+    for (size_t i = 0; i < document.size(); ++i) {
+        const Json& e = document[i];
+        const std::string where = file + ": event " + std::to_string(i);
+        auto fail = [&](const std::string& what) { throw DataError(where + ": " + what); };
+        auto number = [&](const char* key) {
+            if (!e.contains(key))
+                fail(std::string("\"") + key + "\" is missing");
+            const Json& v = e.at(key);
+            if (!v.is_number() || !std::isfinite(v.get<double>()))
+                fail(std::string("\"") + key + "\": expected a number");
+            return v.get<double>();
+        };
+        if (!e.is_object())
+            fail("expected an object with \"time\" and \"event\"");
+        TimedInputEvent t;
+        t.time = number("time");
+        if (t.time < 0.0)
+            fail("\"time\": must not be negative");
+        if (t.time < previous)
+            fail("\"time\": must not be earlier than the event before");
+        previous = t.time;
+        if (!e.contains("event") || !e.at("event").is_string())
+            fail("\"event\": expected one of pointer_down, pointer_move, pointer_up, key_down, key_up");
+        const std::string name = e.at("event").get<std::string>();
+        const Kind* kind = nullptr;
+        for (const Kind& k : kKinds)
+            if (name == k.name)
+                kind = &k;
+        if (!kind)
+            fail("\"event\": \"" + name +
+                 "\" is not one of pointer_down, pointer_move, pointer_up, key_down, key_up");
+        t.event.kind = kind->kind;
+        for (auto it = e.begin(); it != e.end(); ++it) {
+            const std::string& key = it.key();
+            const bool allowed =
+                key == "time" || key == "event" ||
+                (kind->pointer ? key == "x" || key == "y" || key == "pointer" : key == "key");
+            if (!allowed)
+                fail("\"" + key + "\" does not belong to a " + name + " event");
+        }
+        if (kind->pointer) {
+            t.event.position = Vec2(static_cast<float>(number("x")), static_cast<float>(number("y")));
+            if (e.contains("pointer")) {
+                const Json& p = e.at("pointer");
+                if (!p.is_number_integer() || p.get<int64_t>() < 0 || p.get<int64_t>() > kMaxPointerId)
+                    fail("\"pointer\": expected a whole number from 0 (the mouse) to " +
+                         std::to_string(kMaxPointerId));
+                t.event.pointerId = static_cast<int>(p.get<int64_t>());
+            }
+        } else {
+            if (!e.contains("key") || !e.at("key").is_string() || e.at("key").get<std::string>().empty())
+                fail("\"key\": expected the name of a key (\"Q\", \"Space\"...)");
+            t.event.key = e.at("key").get<std::string>();
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::vector<TimedInputEvent> LoadInputScript(const std::filesystem::path& file) {
+    return ParseInputScript(Assets::ReadJsonFile(file), file.string());
+}
+
+} // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// Input scripts: timed pointer and key events in a JSON file, played through the same event system as a
+// window's input. This is how tests, bots and bug reports drive the game.
+//
+//   [
+//     { "time": 0.5,  "event": "pointer_down", "x": 540, "y": 300 },
+//     { "time": 0.6,  "event": "pointer_move", "x": 600, "y": 420, "pointer": 0 },
+//     { "time": 0.8,  "event": "pointer_up",   "x": 600, "y": 420 },
+//     { "time": 1.0,  "event": "key_down", "key": "Q" },
+//     { "time": 1.25, "event": "key_up",   "key": "Q" }
+//   ]
+//
+// Times are seconds of unscaled time from the start of the run, never decreasing; positions are canvas pixels
+// (1080 by 1920, origin bottom left); "pointer" is 0 for the mouse (the default) and 1 and up for touches.
+// An event is delivered at the start of the first frame whose unscaled time has reached its time.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/type_registry.h"
+#include "engine/input/input_events.h"
+
+namespace engine {
+
+struct TimedInputEvent {
+    double time = 0.0;
+    InputEvent event;
+};
+
+// Parses a script; throws DataError naming `file`, the event's index and the field.
+std::vector<TimedInputEvent> ParseInputScript(const Json& document, const std::string& file);
+std::vector<TimedInputEvent> LoadInputScript(const std::filesystem::path& file);
+
+} // namespace engine

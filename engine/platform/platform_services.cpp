@@ -1,0 +1,61 @@
+#include "engine/platform/platform_services.h"
+
+#include <fstream>
+
+#include "engine/diag/log.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/haptics.h"
+
+namespace engine {
+
+namespace {
+PlatformServices* Services() {
+    return Runtime::HasCurrent() ? Runtime::Current().GetSubsystem<PlatformServices>() : nullptr;
+}
+} // namespace
+
+void Haptics::Play(int kind) {
+    Log::Debug("Haptic pulse " + std::to_string(kind));
+    if (PlatformServices* s = Services())
+        s->RecordHaptic(kind);
+}
+
+void Analytics::LevelProgression(int level, const std::string& event) {
+    Log::Debug("Analytics: level " + std::to_string(level) + " " + event);
+    if (PlatformServices* s = Services())
+        s->RecordLevelProgression(level, event);
+}
+
+std::filesystem::path PlatformServices::AnalyticsFile() const {
+    return _runtime.DataDir() / Analytics::kFileName;
+}
+
+void PlatformServices::RecordHaptic(int kind) {
+    const double time = _runtime.GetTime().unscaledTime;
+    _haptics.push_back({{"time", time}, {"kind", kind}});
+    _runtime.GetTrace().Instant("haptic", "platform", {{"kind", kind}});
+}
+
+void PlatformServices::RecordLevelProgression(int level, const std::string& event) {
+    const double time = _runtime.GetTime().unscaledTime;
+    const Json line = {{"time", time}, {"level", level}, {"event", event}};
+    _analytics.push_back(line);
+    _runtime.GetTrace().Instant("analytics", "platform", line);
+    const std::filesystem::path file = AnalyticsFile();
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::app);
+    out << line.dump() << '\n';
+    out.flush();
+    if (!out && !_warnedWrite) {
+        _warnedWrite = true;
+        Log::Warning("Cannot write the analytics file " + file.string());
+    }
+}
+
+void PlatformServices::Report(Json& report) {
+    report["haptics"] = _haptics;
+    report["analytics"] = _analytics;
+}
+
+} // namespace engine

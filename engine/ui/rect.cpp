@@ -1,0 +1,117 @@
+#include "engine/ui/rect.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/world.h"
+
+namespace engine::ui {
+
+namespace {
+
+// What the last sync of each object saw, by slot; an entry of another generation is for a former object.
+struct SyncEntry {
+    uint32_t generation = 0;
+    Vec2 local{0.0f};
+};
+
+std::unordered_map<uint32_t, SyncEntry>& SyncCache() {
+    static std::unordered_map<uint32_t, SyncEntry> cache;
+    return cache;
+}
+
+const Vec2 kCanvasSize{kCanvasWidth, kCanvasHeight};
+
+struct ParentFrame {
+    Vec2 size = kCanvasSize;
+    Vec2 pivot{0.0f};
+};
+
+ParentFrame FrameOfParent(SceneObject& object) {
+    ParentFrame f;
+    if (SceneObject* parent = object.GetTransform().ParentObject()) {
+        if (const LayoutRect* r = parent->Rect()) {
+            f.size = RectSize(*parent);
+            f.pivot = r->pivot;
+        }
+    }
+    return f;
+}
+
+void SyncOne(SceneObject& object) {
+    LayoutRect* r = object.Rect();
+    if (!r)
+        return;
+    const ParentFrame parent = FrameOfParent(object);
+    const Vec2 reference =
+        parent.size * (r->anchorMin + (r->anchorMax - r->anchorMin) * r->pivot - parent.pivot);
+    Transform& t = object.GetTransform();
+    Vec3 local = t.LocalPosition();
+    SyncEntry& entry = SyncCache()[object.SlotIndex()];
+    const bool known = entry.generation == object.Generation();
+    // Code moved the transform since the last sync (or placed a new object before its first sync).
+    const bool moved = known ? Vec2(local) != entry.local : Vec2(local) != Vec2(0.0f);
+    if (moved) {
+        r->anchoredPosition = Vec2(local) - reference;
+    } else {
+        local.x = reference.x + r->anchoredPosition.x;
+        local.y = reference.y + r->anchoredPosition.y;
+        t.SetLocalPosition(local);
+    }
+    entry.generation = object.Generation();
+    entry.local = Vec2(local);
+}
+
+} // namespace
+
+Vec2 RectSize(SceneObject& object) {
+    const LayoutRect* r = object.Rect();
+    if (!r)
+        return kCanvasSize;
+    const ParentFrame parent = FrameOfParent(object);
+    return parent.size * (r->anchorMax - r->anchorMin) + r->sizeDelta;
+}
+
+void SyncRect(SceneObject& object) {
+    if (SceneObject* parent = object.GetTransform().ParentObject())
+        SyncRect(*parent);
+    SyncOne(object);
+}
+
+CanvasRect WorldRect(SceneObject& object) {
+    SyncRect(object);
+    const Vec2 size = RectSize(object);
+    const Vec2 pivot = object.Rect() ? object.Rect()->pivot : Vec2(0.0f);
+    const Transform& t = object.GetTransform();
+    const Vec2 scale(t.LossyScale());
+    const Vec2 p(t.Position());
+    const Vec2 a = p - size * pivot * scale;
+    const Vec2 b = a + size * scale;
+    return {glm::min(a, b), glm::max(a, b)};
+}
+
+void SyncAllRects(World& world) {
+    // Creation order puts most parents first; SyncRect syncs the parents of the others itself.
+    world.ForEachObject(false, [](SceneObject& o) {
+        if (o.Rect())
+            SyncRect(o);
+        return true;
+    });
+}
+
+CanvasViewport FitCanvas(int width, int height) {
+    CanvasViewport v;
+    if (width <= 0 || height <= 0)
+        return v;
+    v.scale = std::min(static_cast<float>(width) / kCanvasWidth, static_cast<float>(height) / kCanvasHeight);
+    v.offset = (Vec2(static_cast<float>(width), static_cast<float>(height)) - kCanvasSize * v.scale) * 0.5f;
+    return v;
+}
+
+Vec2 WindowToCanvas(Vec2 windowPixels, int windowWidth, int windowHeight) {
+    const CanvasViewport v = FitCanvas(windowWidth, windowHeight);
+    const Vec2 fromBottomLeft(windowPixels.x, static_cast<float>(windowHeight) - windowPixels.y);
+    return (fromBottomLeft - v.offset) / v.scale;
+}
+
+} // namespace engine::ui

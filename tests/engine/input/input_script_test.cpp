@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/input_script.h"
+#include "engine/ui/button.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+using engine::Json;
+
+TEST(InputScript, MalformedEventsAreNamedByIndexAndField) {
+    struct Case {
+        Json doc;
+        std::string message;
+    };
+    const Json ok = {{"time", 0.5}, {"event", "pointer_down"}, {"x", 1}, {"y", 2}};
+    const Case cases[] = {
+        {Json::object(), "s.json: expected a list of timed events"},
+        {{ok, 5}, "s.json: event 1: expected an object with \"time\" and \"event\""},
+        {{{{"event", "key_down"}, {"key", "Q"}}}, "s.json: event 0: \"time\" is missing"},
+        {{{{"time", "soon"}, {"event", "key_down"}, {"key", "Q"}}},
+         "s.json: event 0: \"time\": expected a number"},
+        {{{{"time", -1}, {"event", "key_down"}, {"key", "Q"}}},
+         "s.json: event 0: \"time\": must not be negative"},
+        {{ok, {{"time", 0.25}, {"event", "pointer_up"}, {"x", 1}, {"y", 2}}},
+         "s.json: event 1: \"time\": must not be earlier than the event before"},
+        {{{{"time", 0}, {"event", "tap"}}},
+         "s.json: event 0: \"event\": \"tap\" is not one of pointer_down, pointer_move, pointer_up, "
+         "key_down, key_up"},
+        {{ok, {{"time", 1}, {"event", "pointer_move"}, {"x", 1}}}, "s.json: event 1: \"y\" is missing"},
+        {{{{"time", 0}, {"event", "pointer_move"}, {"x", 1}, {"y", 2}, {"pointer", -1}}},
+         "s.json: event 0: \"pointer\": expected a whole number from 0 (the mouse) to 31"},
+        {{{{"time", 0}, {"event", "key_up"}, {"key", ""}}},
+         "s.json: event 0: \"key\": expected the name of a key (\"Q\", \"Space\"...)"},
+        {{{{"time", 0}, {"event", "key_up"}, {"key", "Q"}, {"x", 3}}},
+         "s.json: event 0: \"x\" does not belong to a key_up event"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doc.dump());
+        try {
+            engine::ParseInputScript(c.doc, "s.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+class InputScriptTest : public RuntimeFixture {};
+
+TEST_F(InputScriptTest, EventsArriveInTheFirstFrameThatReachesTheirTime) {
+    // Frames of 1/60 s: 0.04 falls due in frame 3, 0.11 in frame 7.
+    In().SetScript(engine::ParseInputScript({{{"time", 0.04}, {"event", "key_down"}, {"key", "Q"}},
+                                             {{"time", 0.11}, {"event", "key_up"}, {"key", "q"}}},
+                                            "keys.json"));
+    struct Frame {
+        bool held, down, up;
+    };
+    const Frame expected[] = {{false, false, false}, {false, false, false}, {true, true, false},
+                              {true, false, false},  {true, false, false},  {true, false, false},
+                              {false, false, true},  {false, false, false}};
+    for (size_t f = 0; f < std::size(expected); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f + 1));
+        Rt().Step();
+        EXPECT_EQ(engine::Input::GetKey("Q"), expected[f].held);
+        EXPECT_EQ(engine::Input::GetKeyDown("q"), expected[f].down);
+        EXPECT_EQ(engine::Input::GetKeyUp("Q"), expected[f].up);
+    }
+}
+
+TEST_F(InputScriptTest, ScriptedTapsGoThroughTheEventSystem) {
+    engine::SceneObject* canvas = MakeCanvas();
+    auto* button = MakeImage("Play", canvas, {440, 250}, {640, 350})->AddComponent<engine::Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    In().LoadScript("tests/fixtures/input/tap.json");
+    EXPECT_DOUBLE_EQ(In().ScriptEnd(), 2.5);
+    Rt().RunSeconds(0.15);
+    EXPECT_TRUE(button->IsPressed());
+    EXPECT_EQ(clicks, 0);
+    Rt().RunSeconds(0.1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(In().ScriptEventsPlayed(), 2u);
+}
+
+TEST_F(InputScriptTest, KeysHeldAcrossFramesAndRepeatedDownsCountOnce) {
+    Key(engine::InputEventKind::KeyDown, "W");
+    Key(engine::InputEventKind::KeyDown, "W");
+    Key(engine::InputEventKind::KeyDown, "E");
+    Rt().Step();
+    EXPECT_TRUE(engine::Input::GetKey("W"));
+    EXPECT_TRUE(engine::Input::GetKeyDown("W"));
+    Rt().RunFrames(3);
+    EXPECT_TRUE(engine::Input::GetKey("W"));
+    EXPECT_FALSE(engine::Input::GetKeyDown("W"));
+    Key(engine::InputEventKind::KeyUp, "W");
+    Rt().Step();
+    EXPECT_FALSE(engine::Input::GetKey("W"));
+    EXPECT_TRUE(engine::Input::GetKey("E"));
+}
+
+} // namespace
+} // namespace uitest
