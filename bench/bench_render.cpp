@@ -21,8 +21,7 @@ gfx::DrawList MakeScene() {
     list.view.eye = eye;
     list.hasLight = true;
     list.light.direction = glm::normalize(Vec3(0.3f, -1.0f, 0.4f));
-    const gfx::MeshShape shapes[] = {gfx::MeshShape::Box, gfx::MeshShape::Sphere, gfx::MeshShape::Capsule,
-                                     gfx::MeshShape::Cylinder};
+    const MeshKind shapes[] = {MeshKind::Box, MeshKind::Sphere, MeshKind::Capsule, MeshKind::Cylinder};
     for (int i = 0; i < 300; ++i) {
         gfx::MeshDraw d;
         d.shape = shapes[i % 4];
@@ -33,7 +32,7 @@ gfx::DrawList MakeScene() {
         list.meshes.push_back(d);
     }
     gfx::MeshDraw ground;
-    ground.shape = gfx::MeshShape::Plane;
+    ground.shape = MeshKind::Plane;
     ground.model = glm::scale(Mat4(1.0f), Vec3(4.0f, 1.0f, 4.0f));
     list.meshes.push_back(ground);
     // A full canvas: a grid of rounded buttons with shadows and labels, a health bar and a title.
@@ -41,17 +40,16 @@ gfx::DrawList MakeScene() {
         for (int col = 0; col < 4; ++col) {
             const float x = 60.0f + static_cast<float>(col) * 250.0f,
                         y = 200.0f + static_cast<float>(row) * 200.0f;
-            list.AddQuad({{x + 8, y - 8, 220, 160}, Color(0, 0, 0, 0.4f), 30, 1, ""});
-            list.AddQuad({{x, y, 220, 160}, Color(0.95f, 0.8f, 0.3f, 0.9f), 30, 1, ""});
-            gfx::TextRun t;
-            t.rect = {x, y, 220, 160};
-            t.text = "<b>Level</b> " + std::to_string(row * 4 + col + 1);
-            t.fontSize = 44;
-            t.align = gfx::TextAlign::Center;
-            list.AddText(t);
+            const CanvasRect rect{{x, y}, {x + 220, y + 160}};
+            list.AddQuad({{rect.min + Vec2(8, -8), rect.max + Vec2(8, -8)}, Color(0, 0, 0, 0.4f), 30, 1, ""});
+            list.AddQuad({rect, Color(0.95f, 0.8f, 0.3f, 0.9f), 30, 1, ""});
+            TextRun base;
+            base.size = 44;
+            base.color = Color::Black();
+            list.AddText({rect, ParseRichText("<b>Level</b> " + std::to_string(row * 4 + col + 1), base)});
         }
-    list.AddQuad({{140, 1800, 800, 60}, Color(0.2f, 0.2f, 0.2f, 1), 30, 1, ""});
-    list.AddQuad({{140, 1800, 800, 60}, Color(0.2f, 0.9f, 0.3f, 1), 30, 0.75f, ""});
+    list.AddQuad({{{140, 1800}, {940, 1860}}, Color(0.2f, 0.2f, 0.2f, 1), 30, 1, ""});
+    list.AddQuad({{{140, 1800}, {940, 1860}}, Color(0.2f, 0.9f, 0.3f, 1), 30, 0.75f, ""});
     return list;
 }
 

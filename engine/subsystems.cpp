@@ -1,6 +1,7 @@
 #include "engine/subsystems.h"
 
 #include "engine/diag/log.h"
+#include "engine/gfx/mesh.h"
 #include "engine/gfx/render_subsystem.h"
 #include "engine/input/input.h"
 #include "engine/physics/register_physics.h"
@@ -13,6 +14,7 @@ namespace engine {
 
 void AddStandardSubsystems(Runtime& runtime) {
     // Each engine area adds its subsystem here, in the order their frame work runs.
+    runtime.GetAssets().RegisterFileLoader(".obj", gfx::LoadObjFile);
     // The window comes first, so that its input events reach the input of the same frame.
     if (!runtime.Config().headless) {
         auto render = std::make_unique<gfx::RenderSubsystem>(runtime);

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect.h"
 
 namespace engine::gfx {
 
 struct MeshData;
 
-// The built-in shapes; `Custom` draws the mesh data given with the draw.
-enum class MeshShape { Box, Sphere, Capsule, Cylinder, Plane, Custom };
-
 struct MeshDraw {
-    MeshShape shape = MeshShape::Box;
-    std::shared_ptr<const MeshData> custom; // only with MeshShape::Custom
+    MeshKind shape = MeshKind::Box;
+    std::shared_ptr<const MeshData> custom; // the mesh of MeshKind::Asset
     Mat4 model{1.0f};
     Color color = Color::White();
     bool castsShadow = true;
@@ -31,7 +31,7 @@ struct LineDraw {
     Color color = Color::White();
 };
 
-struct DirectionalLight {
+struct LightSetup {
     Vec3 direction{0.3f, -1.0f, 0.5f}; // the way the light travels
     Color color = Color::White();
     float intensity = 1.0f;
@@ -52,10 +52,6 @@ struct ViewSetup {
 };
 
 // A rectangle of the user interface in canvas pixels (origin bottom left, y up).
-struct CanvasRect {
-    float x = 0, y = 0, width = 0, height = 0;
-};
-
 struct UiQuad {
     CanvasRect rect;
     Color color = Color::White();
@@ -64,28 +60,24 @@ struct UiQuad {
     std::string sprite;        // PNG file name in the assets, or empty for a plain colour
 };
 
-enum class TextAlign { Left, Center, Right };
-
-struct TextRun {
+// Styled runs of text laid out in a rectangle: words wrap at its width, lines and the block follow the
+// alignment.
+struct TextDraw {
     CanvasRect rect;
-    std::string text;       // may hold <b>...</b> and <color=#rrggbb>...</color>
-    float fontSize = 36.0f; // canvas pixels
-    Color color = Color::Black();
-    bool bold = false;
-    TextAlign align = TextAlign::Left;
-    bool rich = true;
+    std::vector<TextRun> runs;
+    TextAlignment align = TextAlignment::MiddleCenter;
 };
 
 // One element of the user interface, drawn in list order (hierarchy order) over the 3D view.
 struct UiItem {
     enum class Kind { Quad, Text } kind = Kind::Quad;
     UiQuad quad;
-    TextRun text;
+    TextDraw text;
 };
 
 struct DrawList {
     ViewSetup view;
-    DirectionalLight light;
+    LightSetup light;
     bool hasLight = false;
     std::vector<MeshDraw> meshes;
     std::vector<LineDraw> lines;
@@ -100,7 +92,7 @@ struct DrawList {
         light = {};
     }
     void AddQuad(const UiQuad& q) { ui.push_back({UiItem::Kind::Quad, q, {}}); }
-    void AddText(const TextRun& t) { ui.push_back({UiItem::Kind::Text, {}, t}); }
+    void AddText(const TextDraw& t) { ui.push_back({UiItem::Kind::Text, {}, t}); }
 };
 
 } // namespace engine::gfx

@@ -115,7 +115,7 @@ void CheckIndices(const MeshData& m, const std::function<void(const std::string&
 
 } // namespace
 
-static MeshData MakeShapeData(MeshShape shape, int segments, int rings);
+static MeshData MakeShapeData(MeshKind shape, int segments, int rings);
 
 float MeasureRadius(const MeshData& mesh) {
     float r = 0.0f;
@@ -124,34 +124,34 @@ float MeasureRadius(const MeshData& mesh) {
     return r;
 }
 
-MeshData MakeShape(MeshShape shape, int segments, int rings) {
+MeshData MakeShape(MeshKind shape, int segments, int rings) {
     MeshData m = MakeShapeData(shape, segments, rings);
     m.boundingRadius = MeasureRadius(m);
     return m;
 }
 
-static MeshData MakeShapeData(MeshShape shape, int segments, int rings) {
+static MeshData MakeShapeData(MeshKind shape, int segments, int rings) {
     segments = std::max(3, segments);
     rings = std::max(2, rings / 2 * 2);
     switch (shape) {
-    case MeshShape::Box:
+    case MeshKind::Box:
         return Box();
-    case MeshShape::Sphere:
+    case MeshKind::Sphere:
         return Lathe(SphereProfile(0.5f, 0.0f, -kPi / 2, kPi / 2, rings), segments);
-    case MeshShape::Capsule: {
+    case MeshKind::Capsule: {
         auto profile = SphereProfile(0.5f, -0.5f, -kPi / 2, 0.0f, rings / 2);
         const auto top = SphereProfile(0.5f, 0.5f, 0.0f, kPi / 2, rings / 2);
         profile.insert(profile.end(), top.begin(), top.end());
         return Lathe(profile, segments);
     }
-    case MeshShape::Cylinder:
+    case MeshKind::Cylinder:
         return Cylinder(segments);
-    case MeshShape::Plane: {
+    case MeshKind::Plane: {
         MeshData m;
         AddQuad(m, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});
         return m;
     }
-    case MeshShape::Custom:
+    case MeshKind::Asset:
         break;
     }
     return {};

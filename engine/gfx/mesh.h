@@ -30,7 +30,7 @@ float MeasureRadius(const MeshData& mesh);
 // Box 1x1x1; sphere of diameter 1; capsule 1 wide and 2 tall; cylinder 1 wide and 2 tall; plane 10x10 in x-z
 // facing up. Round shapes have `segments` around the up axis and `rings` (even) from pole to pole. Triangles
 // turn counter-clockwise seen from outside, like those of mesh files.
-MeshData MakeShape(MeshShape shape, int segments = 16, int rings = 10);
+MeshData MakeShape(MeshKind shape, int segments = 16, int rings = 10);
 
 // { "vertices": [[x,y,z], ...], "normals": [[x,y,z], ...] (optional), "triangles": [i, j, k, ...] }, the
 // triangles turning counter-clockwise seen from outside (as in OBJ files).

@@ -3,10 +3,16 @@
 #include <algorithm>
 
 #include "engine/diag/log.h"
+#include "engine/input/input.h"
 
 namespace engine::gfx {
 
-RenderSubsystem::RenderSubsystem(Runtime& runtime) : _runtime(runtime) {}
+RenderSubsystem::RenderSubsystem(Runtime& runtime) : _runtime(runtime) {
+    _inputSink = [&runtime](const InputEvent& e) {
+        if (auto* input = runtime.GetSubsystem<InputSystem>())
+            input->Push(e);
+    };
+}
 
 RenderSubsystem::~RenderSubsystem() {
     _renderer.reset(); // its GL objects go while the context still exists
@@ -54,6 +60,7 @@ void RenderSubsystem::Draw() {
     if (!_renderer)
         return;
     _list.Clear();
+    _worldDrawer.Fill(_runtime.GetWorld(), _runtime.GetAssets(), _list);
     for (const auto& source : _sources)
         source(_list);
     int w = 0, h = 0;

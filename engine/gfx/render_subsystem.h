@@ -11,6 +11,7 @@
 
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/world_draw.h"
 #include "engine/platform/window.h"
 #include "engine/runtime.h"
 
@@ -30,9 +31,9 @@ public:
     void Draw() override;
     void Report(Json& report) override;
 
-    // Where the window's input events go (the user interface's event system).
+    // Where the window's input events go; by default the engine's input.
     void SetInputSink(std::function<void(const InputEvent&)> sink) { _inputSink = std::move(sink); }
-    // Fillers of the draw list, run in order each frame (the 3D view first, then the user interface).
+    // Extra fillers of the draw list, run each frame after the world's objects.
     using Source = std::function<void(DrawList&)>;
     void AddSource(Source source) { _sources.push_back(std::move(source)); }
 
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<Renderer> _renderer;
     std::function<void(const InputEvent&)> _inputSink;
     std::vector<Source> _sources;
+    WorldDrawer _worldDrawer;
     DrawList _list;
     std::filesystem::path _shotFile;
     std::vector<double> _shotTimes;

@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kShadowSize = 1024;
-constexpr float kCanvasWidth = 1080.0f; // the user interface's logical pixels
-constexpr float kCanvasHeight = 1920.0f;
 constexpr float kShadowDistance = 40.0f; // how far from the eye shadows reach
 constexpr float kCoarsePixels =
     40.0f; // round shapes smaller than this on screen (radius) use fewer triangles
@@ -304,7 +302,7 @@ struct Renderer::Impl {
     }
 
     const MeshData* MeshFor(const MeshDraw& d, bool coarse) const {
-        if (d.shape != MeshShape::Custom)
+        if (d.shape != MeshKind::Asset)
             return &(coarse ? coarseShapes : shapes)[static_cast<size_t>(d.shape)];
         return d.custom && !d.custom->indices.empty() ? d.custom.get() : nullptr;
     }
@@ -395,8 +393,8 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
         return false;
 
     for (int s = 0; s < 5; ++s) {
-        m.shapes[static_cast<size_t>(s)] = MakeShape(static_cast<MeshShape>(s));
-        m.coarseShapes[static_cast<size_t>(s)] = MakeShape(static_cast<MeshShape>(s), 10, 6);
+        m.shapes[static_cast<size_t>(s)] = MakeShape(static_cast<MeshKind>(s));
+        m.coarseShapes[static_cast<size_t>(s)] = MakeShape(static_cast<MeshKind>(s), 10, 6);
     }
     m.lit = Impl::MakeStream(true);
     m.depth = Impl::MakeStream(false);
@@ -524,8 +522,11 @@ void AppendIndices(std::vector<uint32_t>& out, const std::vector<uint32_t>& indi
     }
 }
 
-void PushQuad(std::vector<UiVertex>& out, const CanvasRect& r, Vec2 uvMin, Vec2 uvMax, const Color& c,
+void PushQuad(std::vector<UiVertex>& out, const CanvasRect& rect, Vec2 uvMin, Vec2 uvMax, const Color& c,
               float radius, float fill, float mode) {
+    struct {
+        float x, y, width, height;
+    } r{rect.min.x, rect.min.y, rect.Width(), rect.Height()};
     const float hx = r.width * 0.5f, hy = r.height * 0.5f;
     auto v = [&](float fx, float fy) {
         return UiVertex{r.x + fx * r.width,
@@ -560,6 +561,7 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     glViewport(0, 0, framebufferWidth, framebufferHeight);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE); // clearing obeys the depth write mask, which the last frame's overlay turned off
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (vp.width <= 0 || vp.height <= 0)
         return;
@@ -591,7 +593,7 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     for (const MeshDraw& d : list.meshes)
         placed.push_back({&d, d.model, d.color});
     MeshDraw segment;
-    segment.shape = MeshShape::Box;
+    segment.shape = MeshKind::Box;
     for (const LineDraw& line : list.lines)
         for (size_t i = 0; i + 1 < line.points.size(); ++i) {
             const Mat4 model = SegmentMatrix(line.points[i], line.points[i + 1], line.width);
@@ -624,8 +626,7 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
             visible = visible && glm::dot(plane, centre) >= -radius * glm::length(Vec3(plane));
         // Round shapes that come out small on screen are drawn with fewer triangles.
         const float distance = glm::length(Vec3(centre) - view.eye);
-        if (visible && p.draw->shape != MeshShape::Custom &&
-            radius * pixelsPerUnit < kCoarsePixels * distance)
+        if (visible && p.draw->shape != MeshKind::Asset && radius * pixelsPerUnit < kCoarsePixels * distance)
             mesh = m.MeshFor(*p.draw, true);
         _stats.meshDraws += visible ? 1 : 0;
         const bool mirrored = glm::determinant(glm::mat3(p.model)) < 0.0f;
@@ -652,9 +653,8 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
         AppendIndices(m.depthIndices, coarse->indices, depthBase, mirrored);
     }
 
-    const DirectionalLight light =
-        list.hasLight ? list.light
-                      : DirectionalLight{Vec3(0, -1, 0), Color::Black(), 0.0f, Color(1, 1, 1, 1)};
+    const LightSetup light =
+        list.hasLight ? list.light : LightSetup{Vec3(0, -1, 0), Color::Black(), 0.0f, Color(1, 1, 1, 1)};
     const Mat4 lightVp = LightViewProjection(view, light.direction);
     const bool shadows = list.hasLight && light.intensity > 0.0f && !m.depthIndices.empty();
     glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
@@ -727,7 +727,7 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
         ++_stats.uiItems;
         if (item.kind == UiItem::Kind::Quad) {
             const UiQuad& q = item.quad;
-            if (q.rect.width <= 0 || q.rect.height <= 0 || q.fill <= 0.0f)
+            if (q.rect.Width() <= 0 || q.rect.Height() <= 0 || q.fill <= 0.0f)
                 continue;
             const GLuint tex = q.sprite.empty() ? 0 : m.Sprite(q.sprite);
             if (tex || batches.empty())

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <map>
 
 namespace engine::gfx {
 
@@ -16,16 +15,6 @@ constexpr uint32_t kFirst = 32;
 constexpr uint32_t kLast = 255; // printable ASCII and Latin-1
 constexpr uint32_t kReplacement = '?';
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
     std::ifstream f(file, std::ios::binary);
     if (!f)
@@ -34,80 +23,6 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
 }
 
 } // namespace
-
-std::optional<Color> ParseColor(const std::string& text) {
-    static const std::map<std::string, Color> names = {
-        {"red", {1, 0, 0}},        {"green", {0, 0.5f, 0}},      {"blue", {0, 0, 1}},
-        {"white", {1, 1, 1}},      {"black", {0, 0, 0}},         {"yellow", {1, 0.92f, 0.016f}},
-        {"orange", {1, 0.65f, 0}}, {"grey", {0.5f, 0.5f, 0.5f}}, {"gray", {0.5f, 0.5f, 0.5f}},
-        {"cyan", {0, 1, 1}},       {"magenta", {1, 0, 1}},
-    };
-    if (auto it = names.find(text); it != names.end())
-        return it->second;
-    if (text.size() != 7 && text.size() != 9)
-        return std::nullopt;
-    if (text[0] != '#')
-        return std::nullopt;
-    float c[4] = {0, 0, 0, 1};
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    return Color(c[0], c[1], c[2], c[3]);
-}
-
-std::vector<TextSpan> ParseRichText(const std::string& text, bool bold) {
-    std::vector<TextSpan> spans;
-    int boldDepth = 0;
-    std::vector<Color> colours;
-    std::string current;
-    auto flush = [&] {
-        if (current.empty())
-            return;
-        TextSpan s{current, bold || boldDepth > 0, std::nullopt};
-        if (!colours.empty())
-            s.color = colours.back();
-        if (!spans.empty() && spans.back().bold == s.bold && spans.back().color == s.color)
-            spans.back().text += current;
-        else
-            spans.push_back(std::move(s));
-        current.clear();
-    };
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '<') {
-            const size_t close = text.find('>', i);
-            if (close != std::string::npos) {
-                const std::string tag = text.substr(i + 1, close - i - 1);
-                bool known = true;
-                if (tag == "b") {
-                    flush();
-                    ++boldDepth;
-                } else if (tag == "/b" && boldDepth > 0) {
-                    flush();
-                    --boldDepth;
-                } else if (tag.rfind("color=", 0) == 0 && ParseColor(tag.substr(6))) {
-                    flush();
-                    colours.push_back(*ParseColor(tag.substr(6)));
-                } else if (tag == "/color" && !colours.empty()) {
-                    flush();
-                    colours.pop_back();
-                } else {
-                    known = false;
-                }
-                if (known) {
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        current += text[i++];
-    }
-    flush();
-    return spans;
-}
 
 std::vector<uint32_t> DecodeUtf8(const std::string& text) {
     std::vector<uint32_t> out;
@@ -200,74 +115,95 @@ float Font::Advance(uint32_t codepoint, bool bold, float fontSize) const {
     return g ? g->advance * fontSize / kBakeSize : 0.0f;
 }
 
-std::vector<GlyphQuad> Font::Layout(const TextRun& run) const {
+std::vector<GlyphQuad> Font::Layout(const TextDraw& text) const {
     std::vector<GlyphQuad> out;
-    if (!_loaded || run.fontSize <= 0.0f)
+    if (!_loaded)
         return out;
     struct Char {
         uint32_t cp;
         bool bold;
+        float size;
         Color color;
+        float advance;
     };
     std::vector<Char> chars;
-    const auto spans =
-        run.rich ? ParseRichText(run.text, run.bold) : std::vector<TextSpan>{{run.text, run.bold, {}}};
-    for (const auto& s : spans)
-        for (uint32_t cp : DecodeUtf8(s.text))
-            chars.push_back({cp, s.bold, s.color.value_or(run.color)});
+    float lastSize = 0.0f;
+    for (const TextRun& r : text.runs) {
+        if (!(r.size > 0.0f))
+            continue;
+        lastSize = r.size;
+        for (uint32_t cp : DecodeUtf8(r.text))
+            chars.push_back({cp, r.bold, r.size, r.color, Advance(cp, r.bold, r.size)});
+    }
+    if (chars.empty())
+        return out;
 
     // Break into lines: at newlines, and before a word that would pass the rectangle's width.
-    const float scale = run.fontSize / kBakeSize;
-    std::vector<std::pair<size_t, size_t>> lines; // [begin, end) into chars
-    std::vector<float> widths;
+    struct Line {
+        size_t begin, end;
+        float width = 0.0f, size = 0.0f;
+    };
+    std::vector<Line> lines;
+    const float maxWidth = text.rect.Width();
     size_t lineStart = 0, lastSpace = std::string::npos;
-    float width = 0.0f, widthAtSpace = 0.0f;
+    float width = 0.0f;
+    auto endLine = [&](size_t end, size_t next) {
+        Line l{lineStart, end};
+        for (size_t k = lineStart; k < end; ++k) {
+            l.width += chars[k].advance;
+            l.size = std::max(l.size, chars[k].size);
+        }
+        if (l.size <= 0.0f)
+            l.size = next < chars.size() ? chars[next].size : lastSize;
+        lines.push_back(l);
+        lineStart = next;
+        lastSpace = std::string::npos;
+        width = 0.0f;
+    };
     for (size_t i = 0; i < chars.size(); ++i) {
         if (chars[i].cp == '\n') {
-            lines.push_back({lineStart, i});
-            widths.push_back(width);
-            lineStart = i + 1;
-            width = 0.0f;
-            lastSpace = std::string::npos;
+            endLine(i, i + 1);
             continue;
         }
-        const float adv = Advance(chars[i].cp, chars[i].bold, run.fontSize);
-        if (chars[i].cp == ' ') {
+        if (chars[i].cp == ' ')
             lastSpace = i;
-            widthAtSpace = width;
+        if (width + chars[i].advance > maxWidth && lastSpace != std::string::npos && lastSpace > lineStart) {
+            const size_t next = lastSpace + 1;
+            endLine(lastSpace, next);
+            for (size_t k = next; k < i; ++k)
+                width += chars[k].advance;
         }
-        if (width + adv > run.rect.width && lastSpace != std::string::npos && lastSpace > lineStart) {
-            lines.push_back({lineStart, lastSpace});
-            widths.push_back(widthAtSpace);
-            lineStart = lastSpace + 1;
-            width = 0.0f;
-            for (size_t k = lineStart; k < i; ++k)
-                width += Advance(chars[k].cp, chars[k].bold, run.fontSize);
-            lastSpace = std::string::npos;
-        }
-        width += adv;
+        width += chars[i].advance;
     }
-    lines.push_back({lineStart, chars.size()});
-    widths.push_back(width);
+    endLine(chars.size(), chars.size());
 
-    const float lineHeight = LineHeight(run.fontSize);
-    const float blockHeight = lineHeight * static_cast<float>(lines.size());
-    float top = run.rect.y + run.rect.height * 0.5f + blockHeight * 0.5f;
-    for (size_t l = 0; l < lines.size(); ++l) {
-        const float baseline = top - _ascent * scale - lineHeight * static_cast<float>(l);
-        float x = run.rect.x;
-        if (run.align == TextAlign::Center)
-            x += (run.rect.width - widths[l]) * 0.5f;
-        else if (run.align == TextAlign::Right)
-            x += run.rect.width - widths[l];
-        for (size_t i = lines[l].first; i < lines[l].second; ++i) {
+    float blockHeight = 0.0f;
+    for (const Line& l : lines)
+        blockHeight += LineHeight(l.size);
+    const int column = static_cast<int>(text.align) % 3; // left, centre, right
+    const int row = static_cast<int>(text.align) / 3;    // upper, middle, lower
+    float top = text.rect.max.y;
+    if (row == 1)
+        top = text.rect.Center().y + blockHeight * 0.5f;
+    else if (row == 2)
+        top = text.rect.min.y + blockHeight;
+    for (const Line& l : lines) {
+        const float baseline = top - _ascent * l.size / kBakeSize;
+        top -= LineHeight(l.size);
+        float x = text.rect.min.x;
+        if (column == 1)
+            x += (maxWidth - l.width) * 0.5f;
+        else if (column == 2)
+            x += maxWidth - l.width;
+        for (size_t i = l.begin; i < l.end; ++i) {
             const Glyph* g = Find(chars[i].cp, chars[i].bold);
             if (!g)
                 continue;
+            const float scale = chars[i].size / kBakeSize;
             if (g->x1 > g->x0 && g->y1 > g->y0) {
                 GlyphQuad q;
-                q.rect = {x + g->xoff * scale, baseline - g->yoff2 * scale, (g->xoff2 - g->xoff) * scale,
-                          (g->yoff2 - g->yoff) * scale};
+                q.rect.min = {x + g->xoff * scale, baseline - g->yoff2 * scale};
+                q.rect.max = {x + g->xoff2 * scale, baseline - g->yoff * scale};
                 q.uvMin = {g->x0 / kAtlasSize, g->y0 / kAtlasSize};
                 q.uvMax = {g->x1 / kAtlasSize, g->y1 / kAtlasSize};
                 q.color = chars[i].color;

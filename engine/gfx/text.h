@@ -1,29 +1,15 @@
 #pragma once
-// Text: rich-text markup, and a TrueType font baked into an alpha atlas and laid out into glyph quads in
-// canvas pixels. Nothing here touches OpenGL.
+// Text: a TrueType font baked into an alpha atlas, and styled runs laid out into glyph quads in canvas
+// pixels. Nothing here touches OpenGL.
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/gfx/draw_list.h"
 
 namespace engine::gfx {
-
-struct TextSpan {
-    std::string text;
-    bool bold = false;
-    std::optional<Color> color;
-    bool operator==(const TextSpan&) const = default;
-};
-
-// Splits `text` at <b>, </b>, <color=#rrggbb>, <color=#rrggbbaa>, <color=NAME> and </color>. Anything that
-// is not one of these tags (or a closing tag with nothing open) stays as literal text.
-std::vector<TextSpan> ParseRichText(const std::string& text, bool bold = false);
-// "#rrggbb", "#rrggbbaa" or one of a few colour names (red, green, blue, white, black, yellow, orange...).
-std::optional<Color> ParseColor(const std::string& text);
 
 struct GlyphQuad {
     CanvasRect rect; // canvas pixels
@@ -41,9 +27,9 @@ public:
     bool Loaded() const { return _loaded; }
     const std::vector<uint8_t>& Atlas() const { return _atlas; }
 
-    // Lays a run out in its rectangle: words wrap at the rectangle's width, lines follow the alignment, and
-    // the block of lines is centred vertically.
-    std::vector<GlyphQuad> Layout(const TextRun& run) const;
+    // Lays runs out in their rectangle: words wrap at the rectangle's width; each line is as tall as its
+    // largest run; lines and the block of lines follow the alignment. Italic runs are drawn upright.
+    std::vector<GlyphQuad> Layout(const TextDraw& text) const;
     float LineHeight(float fontSize) const { return _lineHeight * fontSize / kBakeSize; }
     float Advance(uint32_t codepoint, bool bold, float fontSize) const;
 

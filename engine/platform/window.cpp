@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/platform/window_layout.h"
+#include "engine/ui/rect.h"
 
 namespace engine {
 
@@ -98,7 +98,7 @@ void Window::PumpEvents(const std::function<void(const InputEvent&)>& sink) {
         InputEvent e;
         e.kind = kind;
         e.pointerId = id;
-        e.position = WindowToCanvas({x, y}, w, h);
+        e.position = ui::WindowToCanvas({x, y}, w, h);
         sink(e);
     };
     SDL_Event ev;

@@ -1,8 +1,6 @@
 #pragma once
-// Where the game sits in a window: the canvas (1080 by 1920 logical pixels, 9:16) scaled to the largest
-// rectangle that fits and centred, with bars on the other sides; and window points mapped to canvas pixels.
-
-#include "engine/core/math.h"
+// Where the game sits in a window: the canvas (ui::FitCanvas) scaled to the largest 9:16 rectangle that fits
+// and centred, with bars on the other sides, in whole pixels for drawing.
 
 namespace engine {
 
@@ -13,9 +11,5 @@ struct PixelRect {
 
 // The letterboxed game rectangle in a window of `width` by `height` pixels.
 PixelRect LetterboxRect(int width, int height);
-
-// A window point (origin top left, y down, in the same units as `width` and `height`) in canvas pixels
-// (origin bottom left, y up). Points on the bars map outside 0..1080 and 0..1920.
-Vec2 WindowToCanvas(Vec2 windowPoint, int width, int height);
 
 } // namespace engine

@@ -6,17 +6,17 @@ namespace engine::gfx {
 namespace {
 
 struct ShapeCase {
-    MeshShape shape;
+    MeshKind shape;
     Vec3 min, max;
 };
 
-TEST(MeshShapes, AreClosedIndexedAndSized) {
+TEST(MeshKinds, AreClosedIndexedAndSized) {
     const ShapeCase cases[] = {
-        {MeshShape::Box, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {MeshShape::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {MeshShape::Capsule, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
-        {MeshShape::Cylinder, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
-        {MeshShape::Plane, {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}},
+        {MeshKind::Box, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {MeshKind::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {MeshKind::Capsule, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
+        {MeshKind::Cylinder, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
+        {MeshKind::Plane, {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.shape));
@@ -29,7 +29,7 @@ TEST(MeshShapes, AreClosedIndexedAndSized) {
             hi = glm::max(hi, v.position);
             EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
             // Normals point away from the centre.
-            if (c.shape != MeshShape::Plane) {
+            if (c.shape != MeshKind::Plane) {
                 EXPECT_GE(glm::dot(v.normal, v.position), -1e-4f);
             }
         }
@@ -41,7 +41,7 @@ TEST(MeshShapes, AreClosedIndexedAndSized) {
             const Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
                        cc = m.vertices[m.indices[t + 2]].position;
             const Vec3 winding = glm::cross(b - a, cc - a);
-            const Vec3 outward = c.shape == MeshShape::Plane ? math::Up : (a + b + cc) / 3.0f;
+            const Vec3 outward = c.shape == MeshKind::Plane ? math::Up : (a + b + cc) / 3.0f;
             if (glm::length(winding) > 1e-8f) {
                 EXPECT_GT(glm::dot(winding, outward), 0.0f) << "triangle " << t / 3;
             }

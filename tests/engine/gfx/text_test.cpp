@@ -5,27 +5,6 @@
 namespace engine::gfx {
 namespace {
 
-TEST(RichText, SplitsIntoStyledSpans) {
-    const Color red(1, 0, 0, 1);
-    const struct {
-        std::string text;
-        std::vector<TextSpan> spans;
-    } cases[] = {
-        {"plain", {{"plain", false, {}}}},
-        {"a <b>bold</b> word", {{"a ", false, {}}, {"bold", true, {}}, {" word", false, {}}}},
-        {"<color=#ff0000>red <b>both</b></color>!",
-         {{"red ", false, red}, {"both", true, red}, {"!", false, {}}}},
-        {"<color=red>x</color>", {{"x", false, red}}},
-        {"<color=#ff000080>x</color>", {{"x", false, Color(1, 0, 0, 128.0f / 255.0f)}}},
-        // Not tags: kept as they are.
-        {"a < b and </b> <i>x</i> <color=#zz0000>y",
-         {{"a < b and </b> <i>x</i> <color=#zz0000>y", false, {}}}},
-        {"<b>open", {{"open", true, {}}}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ParseRichText(c.text), c.spans) << c.text;
-}
-
 TEST(Utf8, DecodesAndReplacesMalformedBytes) {
     EXPECT_EQ(DecodeUtf8("a\xc3\xa9"), (std::vector<uint32_t>{'a', 0xE9}));
     EXPECT_EQ(DecodeUtf8("\xe2\x82\xac"), (std::vector<uint32_t>{0x20AC}));
@@ -46,63 +25,63 @@ protected:
 };
 Font FontLayout::font;
 
-TEST_F(FontLayout, GlyphsStayInsideTheRectangle) {
-    TextRun run;
-    run.rect = {100, 200, 600, 300};
-    run.text = "Rock beats <b>scissors</b>, paper covers rock";
-    run.fontSize = 48;
-    for (TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
-        run.align = align;
-        const auto glyphs = font.Layout(run);
+TextDraw Draw(CanvasRect rect, const std::string& text, TextAlignment align = TextAlignment::MiddleCenter) {
+    TextRun base;
+    base.color = Color::Black();
+    base.size = 40;
+    return {rect, ParseRichText(text, base), align};
+}
+
+TEST_F(FontLayout, GlyphsStayInsideTheRectangleForEveryAlignment) {
+    const CanvasRect rect{{100, 200}, {700, 500}};
+    for (int a = 0; a <= static_cast<int>(TextAlignment::LowerRight); ++a) {
+        const auto glyphs = font.Layout(
+            Draw(rect, "Rock beats <b>scissors</b>, paper covers rock", static_cast<TextAlignment>(a)));
         ASSERT_FALSE(glyphs.empty());
         for (const auto& g : glyphs) {
-            EXPECT_GE(g.rect.x, run.rect.x - 4);
-            EXPECT_LE(g.rect.x + g.rect.width, run.rect.x + run.rect.width + 4);
-            EXPECT_GE(g.rect.y, run.rect.y - 4);
-            EXPECT_LE(g.rect.y + g.rect.height, run.rect.y + run.rect.height + 4);
+            EXPECT_GE(g.rect.min.x, rect.min.x - 4) << a;
+            EXPECT_LE(g.rect.max.x, rect.max.x + 4) << a;
+            EXPECT_GE(g.rect.min.y, rect.min.y - 12) << a; // descenders may dip below the last line
+            EXPECT_LE(g.rect.max.y, rect.max.y + 4) << a;
         }
     }
 }
 
 TEST_F(FontLayout, WrapsAtWordsAndAligns) {
-    TextRun run;
-    run.text = "one two three four";
-    run.fontSize = 40;
-    run.rect = {0, 0, 2000, 400};
     auto lines = [&](const std::vector<GlyphQuad>& glyphs) {
-        std::vector<float> tops;
+        std::vector<float> bottoms;
         for (const auto& g : glyphs)
-            if (std::none_of(tops.begin(), tops.end(), [&](float t) { return std::abs(t - g.rect.y) < 20; }))
-                tops.push_back(g.rect.y);
-        return tops.size();
+            if (std::none_of(bottoms.begin(), bottoms.end(),
+                             [&](float b) { return std::abs(b - g.rect.min.y) < 20; }))
+                bottoms.push_back(g.rect.min.y);
+        return bottoms.size();
     };
-    EXPECT_EQ(lines(font.Layout(run)), 1u);
-    run.rect.width = 130;
-    EXPECT_EQ(lines(font.Layout(run)), 4u);
+    EXPECT_EQ(lines(font.Layout(Draw({{0, 0}, {2000, 400}}, "one two three four"))), 1u);
+    EXPECT_EQ(lines(font.Layout(Draw({{0, 0}, {130, 400}}, "one two three four"))), 4u);
+    EXPECT_EQ(lines(font.Layout(Draw({{0, 0}, {2000, 400}}, "one\ntwo"))), 2u);
 
-    run.rect.width = 1000;
-    run.text = "x";
-    run.align = TextAlign::Left;
-    const float left = font.Layout(run).at(0).rect.x;
-    run.align = TextAlign::Right;
-    const float right = font.Layout(run).at(0).rect.x;
-    run.align = TextAlign::Center;
-    const float centre = font.Layout(run).at(0).rect.x;
+    const CanvasRect wide{{0, 0}, {1000, 400}};
+    const float left = font.Layout(Draw(wide, "x", TextAlignment::UpperLeft)).at(0).rect.min.x;
+    const float right = font.Layout(Draw(wide, "x", TextAlignment::UpperRight)).at(0).rect.min.x;
+    const float centre = font.Layout(Draw(wide, "x", TextAlignment::UpperCenter)).at(0).rect.min.x;
     EXPECT_LT(left, 10);
     EXPECT_GT(right, 950);
     EXPECT_NEAR(centre, (left + right) / 2, 2);
+    const float upper = font.Layout(Draw(wide, "x", TextAlignment::UpperLeft)).at(0).rect.max.y;
+    const float lower = font.Layout(Draw(wide, "x", TextAlignment::LowerLeft)).at(0).rect.min.y;
+    EXPECT_GT(upper, 340);
+    EXPECT_LT(lower, 20);
 }
 
-TEST_F(FontLayout, BoldAndColourComeFromTheMarkup) {
-    TextRun run;
-    run.rect = {0, 0, 1000, 100};
-    run.color = Color::Black();
-    run.text = "<color=#00ff00>W</color>W";
-    const auto glyphs = font.Layout(run);
-    ASSERT_EQ(glyphs.size(), 2u);
+TEST_F(FontLayout, RunsKeepTheirColourBoldAndSize) {
+    const auto glyphs =
+        font.Layout(Draw({{0, 0}, {1000, 200}}, "<color=#00ff00>W</color>W<b>W</b><size=80>W</size>"));
+    ASSERT_EQ(glyphs.size(), 4u);
     EXPECT_EQ(glyphs[0].color, Color(0, 1, 0, 1));
     EXPECT_EQ(glyphs[1].color, Color::Black());
-    EXPECT_GT(font.Advance('W', true, 40), font.Advance('W', false, 40));
+    const auto width = [](const GlyphQuad& g) { return g.rect.Width(); };
+    EXPECT_GT(width(glyphs[2]), width(glyphs[1]));
+    EXPECT_GT(width(glyphs[3]), 1.8f * width(glyphs[1]));
 }
 
 TEST(FontLoad, MissingFileNamesIt) {
