@@ -22,7 +22,7 @@ TEST(Letterbox, KeepsNineBySixteenCentred) {
         EXPECT_EQ(LetterboxRect(c.w, c.h), c.rect) << c.w << "x" << c.h;
 }
 
-TEST(Screenshots, SeveralAreNumbered) {
+TEST(ScreenshotFiles, SeveralAreNumbered) {
     EXPECT_EQ(gfx::RenderSubsystem::NumberedFile("out/shot.png", 2), std::filesystem::path("out/shot_2.png"));
     EXPECT_EQ(gfx::RenderSubsystem::NumberedFile("shot", 1), std::filesystem::path("shot_1.png"));
 }

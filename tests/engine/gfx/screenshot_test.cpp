@@ -1,0 +1,293 @@
+// Screenshots of fixture scenes drawn by the program under a virtual X display, read back pixel by pixel.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/runtime.h"
+
+extern char** environ;
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 540; // the default window: canvas pixels are twice its pixels
+constexpr int kHeight = 960;
+
+// An Xvfb server of our own on a display number it picks itself (it names it when it is ready).
+class VirtualDisplay {
+public:
+    bool Start() {
+        const char* xvfb = "/usr/bin/Xvfb";
+        if (access(xvfb, X_OK) != 0)
+            return false;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {xvfb,           "-displayfd", fd.c_str(), "-screen", "0",
+                              "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&_pid, xvfb, &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            _pid = -1;
+            return false;
+        }
+        // Blocks until the server is up and writes its display number (or exits).
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        _display = ":" + number;
+        return !number.empty();
+    }
+    void Stop() {
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+            _pid = -1;
+        }
+    }
+    const std::string& Display() const { return _display; }
+
+private:
+    pid_t _pid = -1;
+    std::string _display;
+};
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    // The pixel under a canvas point (1080 by 1920, origin bottom left).
+    const unsigned char* AtCanvas(float x, float y) const {
+        const int px = std::clamp(static_cast<int>(x * width / 1080.0f), 0, width - 1);
+        const int py = std::clamp(static_cast<int>((1920.0f - y) * height / 1920.0f), 0, height - 1);
+        return &rgba[(static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)) * 4];
+    }
+};
+
+bool Near(const unsigned char* p, int r, int g, int b, int tolerance = 40) {
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+           std::abs(p[2] - b) <= tolerance;
+}
+
+std::string Rgb(const unsigned char* p) {
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
+}
+
+class Screenshots : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display = new VirtualDisplay;
+        if (!display->Start())
+            return;
+        dir = fs::temp_directory_path() / ("formhand-shots-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    static void TearDownTestSuite() {
+        display->Stop();
+        delete display;
+        display = nullptr;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void SetUp() override {
+        if (display->Display().empty())
+            GTEST_SKIP() << "Xvfb is not installed";
+    }
+
+    // Runs the program on the virtual display; its exit code.
+    static int Run(const std::string& args) {
+        const std::string cmd = "DISPLAY=" + display->Display() + " LIBGL_ALWAYS_SOFTWARE=1 " +
+                                FORMHAND_BIN_DIR + "/formhand --data-dir " + (dir / "data").string() + " " +
+                                args + " >" + (dir / "out.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static bool Load(const fs::path& file, Shot& shot) {
+        int n = 0;
+        unsigned char* data = stbi_load(file.string().c_str(), &shot.width, &shot.height, &n, 4);
+        if (!data)
+            return false;
+        shot.rgba.assign(data, data + static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height) * 4);
+        stbi_image_free(data);
+        return true;
+    }
+    // The third frame of a fixture scene, drawn once per test program.
+    static const Shot& Get(const std::string& scene) {
+        if (!results.count(scene)) {
+            const fs::path shot = dir / (scene + ".png");
+            results[scene] = Run("--assets tests/fixtures/render/" + scene +
+                                 " --frames 3 --screenshot-at 0.03 --screenshot " + shot.string());
+            Load(shot, shots[scene]);
+        }
+        EXPECT_EQ(results[scene], 0) << scene;
+        const Shot& s = shots[scene];
+        EXPECT_EQ(s.width, kWidth) << scene;
+        EXPECT_EQ(s.height, kHeight) << scene;
+        return s;
+    }
+
+    static VirtualDisplay* display;
+    static fs::path dir;
+    static std::map<std::string, Shot> shots;
+    static std::map<std::string, int> results;
+};
+VirtualDisplay* Screenshots::display = nullptr;
+fs::path Screenshots::dir;
+std::map<std::string, Shot> Screenshots::shots;
+std::map<std::string, int> Screenshots::results;
+
+TEST_F(Screenshots, RedBoxInFrontOfTheCameraFillsTheCentre) {
+    const Shot& s = Get("world");
+    ASSERT_FALSE(s.rgba.empty());
+    for (const Vec2 p : {Vec2(540, 960), Vec2(500, 900), Vec2(580, 1020)}) {
+        const unsigned char* c = s.AtCanvas(p.x, p.y);
+        EXPECT_GT(c[0], 150) << Rgb(c);
+        EXPECT_LT(c[1], 60) << Rgb(c);
+        EXPECT_LT(c[2], 60) << Rgb(c);
+    }
+    // The inactive box up and to the left is not drawn: the background shows there.
+    EXPECT_FALSE(Near(s.AtCanvas(325, 1175), 255, 0, 0, 100));
+}
+
+TEST_F(Screenshots, ImageThreeHundredPixelsAboveAProjectedSphereSitsThere) {
+    const Shot& s = Get("world");
+    ASSERT_FALSE(s.rgba.empty());
+    // The same camera as the fixture's, projecting the sphere's centre.
+    RuntimeConfig cfg;
+    cfg.dataDir = dir / "data";
+    Runtime rt(cfg);
+    SceneObject* cameraObject = rt.GetWorld().CreateObject("Camera");
+    cameraObject->GetTransform().SetPosition({0, 0, -6});
+    Camera* camera = cameraObject->AddComponent<Camera>();
+    const Vec3 sphere = camera->WorldToScreenPoint({1.2f, -1.5f, 0.0f});
+    const unsigned char* onSphere = s.AtCanvas(sphere.x, sphere.y);
+    EXPECT_GT(onSphere[2], 150) << "the sphere is drawn where it projects " << Rgb(onSphere);
+    EXPECT_LT(onSphere[0], 120) << Rgb(onSphere);
+    // The 60-pixel marker: green at its centre and just inside its edges, background just outside.
+    for (const Vec2 d : {Vec2(0, 0), Vec2(25, 25), Vec2(-25, -25), Vec2(25, -25)})
+        EXPECT_TRUE(Near(s.AtCanvas(sphere.x + d.x, sphere.y + 300 + d.y), 0, 255, 0)) << d.x << ", " << d.y;
+    for (const Vec2 d : {Vec2(0, 40), Vec2(0, -40), Vec2(40, 0), Vec2(-40, 0)})
+        EXPECT_FALSE(Near(s.AtCanvas(sphere.x + d.x, sphere.y + 300 + d.y), 0, 255, 0)) << d.x << ", " << d.y;
+}
+
+TEST_F(Screenshots, HalfFilledImageFillsItsLeftHalf) {
+    const Shot& s = Get("ui");
+    ASSERT_FALSE(s.rgba.empty());
+    // The image spans canvas x 340..740 at y 1360..1560; filled to x 540.
+    for (float x : {350.0f, 450.0f, 530.0f})
+        EXPECT_TRUE(Near(s.AtCanvas(x, 1460), 255, 0, 0)) << x;
+    for (float x : {552.0f, 650.0f, 730.0f})
+        EXPECT_TRUE(Near(s.AtCanvas(x, 1460), 0, 0, 0)) << x;
+}
+
+TEST_F(Screenshots, CornersRoundByThePixelsPerUnitMultiplier) {
+    const Shot& s = Get("ui");
+    ASSERT_FALSE(s.rgba.empty());
+    // 400 by 200 at the centre; a corner radius of 20 times 3 = 60 canvas pixels.
+    const float left = 340, bottom = 860, top = 1060;
+    EXPECT_TRUE(Near(s.AtCanvas(left + 10, bottom + 10), 0, 0, 0)) << "cut off by the corner";
+    EXPECT_TRUE(Near(s.AtCanvas(left + 10, top - 10), 0, 0, 0));
+    EXPECT_TRUE(Near(s.AtCanvas(left + 30, top - 30), 0, 0, 255)) << "inside the rounding";
+    EXPECT_TRUE(Near(s.AtCanvas(left + 6, 960), 0, 0, 255)) << "the straight edge";
+}
+
+TEST_F(Screenshots, ShadowIsDrawnBehindItsImage) {
+    const Shot& s = Get("ui");
+    ASSERT_FALSE(s.rgba.empty());
+    // A white 200 by 100 image centred at (540, 710), its shadow shifted by (20, -20) in yellow.
+    EXPECT_TRUE(Near(s.AtCanvas(540, 710), 255, 255, 255));
+    EXPECT_TRUE(Near(s.AtCanvas(650, 700), 255, 255, 0)) << "the shadow shows right of the image";
+    EXPECT_TRUE(Near(s.AtCanvas(540, 652), 255, 255, 0)) << "and below it";
+    EXPECT_TRUE(Near(s.AtCanvas(430, 700), 0, 0, 0)) << "but not left of it";
+}
+
+TEST_F(Screenshots, TextMarksItsRectangleOnly) {
+    const Shot& s = Get("ui");
+    ASSERT_FALSE(s.rgba.empty());
+    // The label's rectangle: 800 by 200 centred at (540, 360).
+    int lit = 0, outside = 0;
+    for (float y = 260; y < 460; y += 2)
+        for (float x = 140; x < 940; x += 2)
+            lit += s.AtCanvas(x, y)[0] > 128 ? 1 : 0;
+    for (float y = 140; y < 250; y += 2)
+        for (float x = 0; x < 1080; x += 2)
+            outside += s.AtCanvas(x, y)[0] > 128 ? 1 : 0;
+    EXPECT_GT(lit, 1000);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(Screenshots, SeveralTimesWriteNumberedFilesAndTheReportTimesFrames) {
+    const fs::path shot = dir / "many.png";
+    const fs::path report = dir / "report.json";
+    ASSERT_EQ(Run("--assets tests/fixtures/render/ui --frames 10 --screenshot " + shot.string() +
+                  " --screenshot-at 0.1 --screenshot-at 0 --report " + report.string()),
+              0);
+    EXPECT_TRUE(fs::exists(dir / "many_1.png"));
+    EXPECT_TRUE(fs::exists(dir / "many_2.png"));
+    EXPECT_FALSE(fs::exists(shot));
+    std::ifstream f(report);
+    const Json r = Json::parse(f);
+    for (const char* part : {"total", "simulation", "drawing"}) {
+        EXPECT_TRUE(r["frame_ms"][part].contains("median")) << part;
+        EXPECT_TRUE(r["frame_ms"][part].contains("p99")) << part;
+    }
+    EXPECT_EQ(r["render"]["screenshots"], 2);
+    EXPECT_EQ(r["render"]["framebuffer"], Json::array({540, 960}));
+}
+
+TEST_F(Screenshots, WindowSizeIsLetterboxed) {
+    const fs::path shot = dir / "wide.png";
+    ASSERT_EQ(
+        Run("--assets tests/fixtures/render/ui --frames 2 --window 1080x960 --screenshot " + shot.string()),
+        0);
+    Shot s;
+    ASSERT_TRUE(Load(shot, s));
+    ASSERT_EQ(s.width, 1080);
+    // The half-filled image sits where it does in a 540-wide window, shifted by the 270-pixel bar.
+    const auto at = [&](int x, int y) {
+        return &s.rgba[(static_cast<size_t>(y) * 1080 + static_cast<size_t>(x)) * 4];
+    };
+    EXPECT_TRUE(Near(at(270 + 200, 230), 255, 0, 0));
+    EXPECT_TRUE(Near(at(100, 230), 0, 0, 0)) << "the bar";
+}
+
+TEST(NoDisplay, SaysSoInOneLineAndRunsHeadless) {
+    const fs::path out =
+        fs::temp_directory_path() / ("formhand-nodisplay-" + std::to_string(getpid()) + ".txt");
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + FORMHAND_BIN_DIR +
+                            "/formhand --assets tests/fixtures/render/ui --frames 2 --data-dir " +
+                            (fs::temp_directory_path() / "formhand-nodisplay").string() + " >" +
+                            out.string() + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream f(out);
+    std::stringstream text;
+    text << f.rdbuf();
+    fs::remove(out);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(text.str(), "formhand: no display found, playing headless\n");
+}
+
+} // namespace
+} // namespace engine
