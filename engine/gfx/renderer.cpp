@@ -255,6 +255,11 @@ struct Renderer::Impl {
     std::vector<LitVertex> litVertices;
     std::vector<Vec3> depthVertices;
     std::vector<uint32_t> litIndices, depthIndices;
+    // What the shadow map holds now.
+    bool shadowsDrawn = false;
+    Mat4 shadowLightVp{0.0f};
+    std::vector<Vec3> shadowVertices;
+    std::vector<uint32_t> shadowIndices;
     std::vector<UiVertex> uiVertices;
 
     static Stream MakeStream(bool withNormalsAndColours) {
@@ -657,8 +662,6 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
         list.hasLight ? list.light : LightSetup{Vec3(0, -1, 0), Color::Black(), 0.0f, Color(1, 1, 1, 1)};
     const Mat4 lightVp = LightViewProjection(view, light.direction);
     const bool shadows = list.hasLight && light.intensity > 0.0f && !m.depthIndices.empty();
-    glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -667,16 +670,27 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    if (shadows) {
-        glUseProgram(m.depthProgram);
-        glUniformMatrix4fv(glGetUniformLocation(m.depthProgram, "uLightViewProj"), 1, GL_FALSE,
-                           &lightVp[0][0]);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        Impl::DrawStream(m.depth, m.depthVertices, m.depthIndices);
-        ++_stats.drawCalls;
-        glDisable(GL_POLYGON_OFFSET_FILL);
+    // The shadow map is drawn again only when the casters or the light's view changed since the last frame.
+    const bool shadowsChanged = shadows != m.shadowsDrawn || lightVp != m.shadowLightVp ||
+                                m.depthVertices != m.shadowVertices || m.depthIndices != m.shadowIndices;
+    if (shadowsChanged) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        if (shadows) {
+            glUseProgram(m.depthProgram);
+            glUniformMatrix4fv(glGetUniformLocation(m.depthProgram, "uLightViewProj"), 1, GL_FALSE,
+                               &lightVp[0][0]);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 2.0f);
+            Impl::DrawStream(m.depth, m.depthVertices, m.depthIndices);
+            ++_stats.drawCalls;
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        m.shadowsDrawn = shadows;
+        m.shadowLightVp = lightVp;
+        m.shadowVertices.swap(m.depthVertices);
+        m.shadowIndices.swap(m.depthIndices);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(vp.x, vp.y, vp.width, vp.height);

@@ -192,6 +192,25 @@ TEST_F(Screenshots, ImageThreeHundredPixelsAboveAProjectedSphereSitsThere) {
         EXPECT_FALSE(Near(s.AtCanvas(sphere.x + d.x, sphere.y + 300 + d.y), 0, 255, 0)) << d.x << ", " << d.y;
 }
 
+TEST_F(Screenshots, FloatingBoxCastsAShadowOnTheGround) {
+    const Shot& s = Get("shadow");
+    ASSERT_FALSE(s.rgba.empty());
+    RuntimeConfig cfg;
+    cfg.dataDir = dir / "data";
+    Runtime rt(cfg);
+    SceneObject* cameraObject = rt.GetWorld().CreateObject("Camera");
+    cameraObject->GetTransform().SetPosition({0, 6, -6});
+    cameraObject->GetTransform().SetEulerAngles({45, 0, 0});
+    Camera* camera = cameraObject->AddComponent<Camera>();
+    // The light falls straight down: the ground under the box is in shadow, the ground beside it is lit.
+    const Vec3 under = camera->WorldToScreenPoint({0, 0, 0});
+    const Vec3 beside = camera->WorldToScreenPoint({3, 0, 0});
+    const unsigned char* shaded = s.AtCanvas(under.x, under.y);
+    const unsigned char* lit = s.AtCanvas(beside.x, beside.y);
+    EXPECT_GT(lit[0], 200) << Rgb(lit);
+    EXPECT_LT(shaded[0], lit[0] / 2) << Rgb(shaded);
+}
+
 TEST_F(Screenshots, HalfFilledImageFillsItsLeftHalf) {
     const Shot& s = Get("ui");
     ASSERT_FALSE(s.rgba.empty());
