@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kShadowSize = 1024;
-constexpr float kShadowDistance = 40.0f; // how far from the eye shadows reach
+constexpr float kShadowDistance = 30.0f; // how far from the eye shadows reach
 constexpr float kCoarsePixels =
     40.0f; // round shapes smaller than this on screen (radius) use fewer triangles
 
