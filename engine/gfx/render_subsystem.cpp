@@ -4,6 +4,7 @@
 
 #include "engine/diag/log.h"
 #include "engine/input/input.h"
+#include "engine/platform/screen.h"
 
 namespace engine::gfx {
 
@@ -28,6 +29,7 @@ bool RenderSubsystem::Open(const WindowConfig& config, std::string& error) {
         _window.Close();
         return false;
     }
+    PublishScreen();
     return true;
 }
 
@@ -40,6 +42,17 @@ void RenderSubsystem::FrameStart() {
     });
     if (_window.CloseRequested())
         _runtime.RequestQuit();
+    PublishScreen();
+}
+
+void RenderSubsystem::PublishScreen() {
+    // The screen is the window as it is now (a resize shows from the frame that saw it) on its display.
+    ScreenInfo screen = Screen::Info();
+    _window.FramebufferSize(screen.width, screen.height);
+    if (const int native = _window.NativeWidth(); native > 0)
+        screen.nativeWidth = native;
+    screen.dpi = _window.Dpi();
+    Screen::Set(screen);
 }
 
 void RenderSubsystem::ScheduleScreenshots(const std::filesystem::path& file, std::vector<double> times) {

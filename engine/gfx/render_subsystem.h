@@ -51,6 +51,7 @@ public:
     static std::filesystem::path NumberedFile(const std::filesystem::path& file, int number);
 
 private:
+    void PublishScreen();
     Runtime& _runtime;
     Window _window;
     std::unique_ptr<Renderer> _renderer;

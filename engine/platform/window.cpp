@@ -203,4 +203,11 @@ float Window::Dpi() const {
     return ddpi;
 }
 
+int Window::NativeWidth() const {
+    SDL_DisplayMode mode;
+    if (!_window || SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode) != 0)
+        return 0;
+    return mode.w;
+}
+
 } // namespace engine

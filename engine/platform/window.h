@@ -45,8 +45,9 @@ public:
     // Size in window coordinates (events) and in framebuffer pixels (drawing).
     void Size(int& width, int& height) const;
     void FramebufferSize(int& width, int& height) const;
-    // The display's dots per inch, or 0 when unknown.
+    // The display's dots per inch, or 0 when unknown; its native width in pixels, or 0 when unknown.
     float Dpi() const;
+    int NativeWidth() const;
 
     // The name of an SDL key code as input events carry it ("Q", "Space", "Escape", "F11").
     static std::string KeyName(int sdlKeycode);

@@ -8,6 +8,7 @@
 
 #include "engine/gfx/render_subsystem.h"
 #include "engine/input/input.h"
+#include "engine/platform/screen.h"
 #include "engine/runtime.h"
 #include "tests/engine/gfx/virtual_display.h"
 
@@ -171,6 +172,8 @@ TEST_F(WindowEvents, ClosingTheGameWindowEndsTheRunWithSettingsSaved) {
         ASSERT_TRUE(rt.LoadMainScene());
         rt.GetSettings().SetInt("level", 4);
         rt.RunFrames(2);
+        EXPECT_EQ(Screen::Width(), 540) << "the screen is the window";
+        EXPECT_EQ(Screen::Height(), 960);
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         Push(quit);
