@@ -27,8 +27,8 @@ void AddStandardSubsystems(Runtime& runtime) {
         else
             Log::Error("No window: " + error);
     }
-    runtime.AddSubsystem(std::make_unique<InputSystem>(runtime));
     AddPhysicsSubsystem(runtime);
+    runtime.AddSubsystem(std::make_unique<InputSystem>(runtime));
     runtime.AddSubsystem(std::make_unique<CameraSystem>(runtime));
     runtime.AddSubsystem(std::make_unique<UiSystem>(runtime));
     runtime.AddSubsystem(std::make_unique<PlatformServices>(runtime));

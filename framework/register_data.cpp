@@ -1,7 +1,39 @@
+#include "engine/core/type_registry.h"
+#include "framework/core/datastores/element_saveable.h"
+#include "framework/core/datastores/store.h"
+#include "framework/core/datastores/store_save.h"
+#include "framework/core/design_patterns/object_pooler.h"
+#include "framework/core/save/file_configuration.h"
+#include "framework/core/save/scriptable_save_data.h"
 #include "framework/register_types.h"
 
 namespace TovrinTools::Core {
 
-void RegisterDataTypes() {}
+void RegisterDataTypes() {
+    using namespace TovrinTools::Core::Save;
+    using namespace TovrinTools::Core::DesignPatterns::Datastores;
+    auto& reg = engine::TypeRegistry::Instance();
+    reg.Register<FileConfiguration>("TovrinTools.Core.Save.FileConfiguration", kFrameworkModule);
+    reg.Register<SaveData<ScriptableSaveData>, engine::Asset>(
+        "TovrinTools.Core.Save.SaveData<ScriptableSaveData>", kFrameworkModule);
+    reg.Register<ScriptableSaveData, SaveData<ScriptableSaveData>>("TovrinTools.Core.Save.ScriptableSaveData",
+                                                                   kFrameworkModule);
+
+    reg.Register<Element, engine::Asset>("TovrinTools.Core.DesignPatterns.Datastores.Element",
+                                         kFrameworkModule)
+        .isAbstract = false;
+    reg.Register<ElementSaveable<>, Element>("TovrinTools.Core.DesignPatterns.Datastores.ElementSaveable",
+                                             kFrameworkModule);
+    reg.Register<Store<>, engine::Asset>("TovrinTools.Core.DesignPatterns.Datastores.Store",
+                                         kFrameworkModule);
+    reg.Register<StoreSave::Data>("TovrinTools.Core.DesignPatterns.Datastores.StoreSave.Data",
+                                  kFrameworkModule);
+    reg.Register<SaveData<StoreSave>, engine::Asset>("TovrinTools.Core.Save.SaveData<StoreSave>",
+                                                     kFrameworkModule);
+    reg.Register<StoreSave, SaveData<StoreSave>>("TovrinTools.Core.DesignPatterns.Datastores.StoreSave",
+                                                 kFrameworkModule);
+    reg.Register<DesignPatterns::ObjectPooler, engine::Component>(
+        "TovrinTools.Core.DesignPatterns.ObjectPooler", kFrameworkModule);
+}
 
 } // namespace TovrinTools::Core

@@ -8,19 +8,9 @@ namespace {
 uint64_t g_nextInstanceId = 1;
 }
 
-std::vector<SlotTable::Slot>& SlotTable::Slots() {
-    static std::vector<Slot> slots;
-    return slots;
-}
-
-std::vector<uint32_t>& SlotTable::FreeList() {
-    static std::vector<uint32_t> freeList;
-    return freeList;
-}
-
 uint32_t SlotTable::Acquire(Object* o, uint32_t& generation) {
-    auto& slots = Slots();
-    auto& freeList = FreeList();
+    auto& slots = s_slots;
+    auto& freeList = s_freeList;
     uint32_t index;
     if (!freeList.empty()) {
         index = freeList.back();
@@ -35,14 +25,14 @@ uint32_t SlotTable::Acquire(Object* o, uint32_t& generation) {
 }
 
 void SlotTable::Release(uint32_t index) {
-    auto& slots = Slots();
+    auto& slots = s_slots;
     slots[index].object = nullptr;
     slots[index].generation++;
-    FreeList().push_back(index);
+    s_freeList.push_back(index);
 }
 
 size_t SlotTable::LiveCount() {
-    return Slots().size() - FreeList().size();
+    return s_slots.size() - s_freeList.size();
 }
 
 Object::Object() : _instanceId(g_nextInstanceId++) {

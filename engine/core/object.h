@@ -54,10 +54,9 @@ private:
 class SlotTable {
 public:
     static Object* Resolve(uint32_t index, uint32_t generation) {
-        auto& slots = Slots();
-        if (index >= slots.size())
+        if (index >= s_slots.size())
             return nullptr;
-        const Slot& s = slots[index];
+        const Slot& s = s_slots[index];
         return s.generation == generation ? s.object : nullptr;
     }
     static size_t LiveCount();
@@ -68,8 +67,9 @@ private:
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<Slot>& Slots();
-    static std::vector<uint32_t>& FreeList();
+    // Constant-initialised, so they exist before any static constructor runs.
+    static inline std::vector<Slot> s_slots;
+    static inline std::vector<uint32_t> s_freeList;
     static uint32_t Acquire(Object* o, uint32_t& generation);
     static void Release(uint32_t index);
 };

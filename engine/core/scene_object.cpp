@@ -98,6 +98,7 @@ void Transform::SetParent(SceneObject* parent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &_owner), siblings.end());
     }
     _parent = parent;
+    _owner.RefreshActivity();
     if (parent) {
         parent->_transform._children.push_back(&_owner);
         if (parent->_sceneId != _owner._sceneId && World::HasCurrent())
@@ -168,11 +169,11 @@ SceneObject::SceneObject() : _transform(*this) {}
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->_transform._parent)
-        if (!o->_activeSelf)
-            return false;
-    return true;
+void SceneObject::RefreshActivity() {
+    const bool active = _activeSelf && (!_transform._parent || _transform._parent->_activeInHierarchy);
+    _activeInHierarchy = active;
+    for (SceneObject* c : _transform._children)
+        c->RefreshActivity();
 }
 
 void SceneObject::SetActive(bool active) {
@@ -180,6 +181,7 @@ void SceneObject::SetActive(bool active) {
         return;
     const bool parentActive = !_transform._parent || _transform._parent->ActiveInHierarchy();
     _activeSelf = active;
+    RefreshActivity();
     if (!parentActive || _building || _dormant || IsBeingDestroyed() || !World::HasCurrent())
         return;
     if (active)

@@ -93,7 +93,7 @@ public:
     void SetLayer(int layer) { _layer = layer; }
 
     bool ActiveSelf() const { return _activeSelf; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
 
     // The scene the object belongs to, by id and name.
@@ -181,10 +181,13 @@ private:
         VisitTreeImpl(includeInactive, std::function<bool(const SceneObject&)>(f));
     }
     bool VisitTreeImpl(bool includeInactive, const std::function<bool(const SceneObject&)>& f) const;
+    // Recomputes the activity in the hierarchy of this object and its descendants.
+    void RefreshActivity();
 
     std::string _tag = "Untagged";
     int _layer = 0;
     bool _activeSelf = true;
+    bool _activeInHierarchy = true; // own flag and every ancestor's; kept up to date on every change
     bool _dormant = false;
     bool _building = false;
     int _sceneId = 0;

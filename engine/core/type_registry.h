@@ -113,8 +113,6 @@ template <class T, class = void>
 struct FieldCodec;
 template <class T>
 class TypeBuilder;
-template <class T>
-using TypeBuilderFor = TypeBuilder<T>;
 
 namespace detail {
 template <class T>
@@ -125,10 +123,11 @@ template <class T>
 struct IsHandle : std::false_type {};
 template <class T>
 struct IsHandle<Handle<T>> : std::true_type {};
-// A class that lists its own fields (an inherited Describe of a base class does not count).
+// A class describes itself only with a Describe of its own: one inherited from a base takes the base's
+// builder, so a derived class without one registers with no fields of its own instead of failing.
 template <class T>
-concept Described = requires(TypeBuilderFor<T>& b) {
-    T::Describe(b);
+concept Described = requires(TypeBuilder<T>& builder) {
+    T::Describe(builder);
 };
 
 float JsonFloat(const Json& v, LoadContext& ctx);
@@ -508,6 +507,8 @@ struct FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v
     static std::string TypeName() { return TypeRegistry::Instance().Ensure<T>().fullName; }
     static Json Save(const T& v);
     static void Load(T& out, const Json& v, LoadContext& ctx);
+    // References in the record's stored fields are redirected like those of components.
+    static void Copy(const T& src, T& dst, CopyContext& ctx);
 };
 
 // Writes all stored fields of `object` (of type `type`) as a JSON object, base fields first.
@@ -527,6 +528,13 @@ template <class T>
 void FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Object, T>>>::Load(
     T& out, const Json& v, LoadContext& ctx) {
     LoadFields(&out, TypeRegistry::Instance().Ensure<T>(), v, ctx);
+}
+
+template <class T>
+void FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Object, T>>>::Copy(
+    const T& src, T& dst, CopyContext& ctx) {
+    dst = src;
+    CopyFields(&src, &dst, TypeRegistry::Instance().Ensure<T>(), ctx);
 }
 
 } // namespace engine

@@ -36,14 +36,10 @@ bool World::HasCurrent() {
     return g_current != nullptr;
 }
 
-void World::Guard(const Component* c, const char* moment, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        const TypeInfo* t = c ? c->Type() : nullptr;
-        Log::Error(std::string("Exception in ") + (t ? t->shortName : "component") + "." + moment + " on \"" +
-                   (c ? c->Name() : std::string()) + "\": " + e.what());
-    }
+void World::LogMomentError(const Component* c, const char* moment, const char* what) {
+    const TypeInfo* t = c ? c->Type() : nullptr;
+    Log::Error(std::string("Exception in ") + (t ? t->shortName : "component") + "." + moment + " on \"" +
+               (c ? c->Name() : std::string()) + "\": " + what);
 }
 
 // ---- Scenes ----------------------------------------------------------------------------------------------
@@ -101,6 +97,7 @@ SceneObject* World::NewObject(const std::string& name, SceneObject* parent, int 
         raw->_transform._parent = parent;
         parent->_transform._children.push_back(raw);
     }
+    raw->RefreshActivity();
     return raw;
 }
 
@@ -147,21 +144,26 @@ void World::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const 
 }
 
 void World::CreateAndEnable(std::vector<Component*>& components) {
-    std::stable_sort(components.begin(), components.end(), [](const Component* a, const Component* b) {
+    auto before = [](const Component* a, const Component* b) {
         return a->_order != b->_order ? a->_order < b->_order : a->_sequence < b->_sequence;
-    });
+    };
+    if (!std::is_sorted(components.begin(), components.end(), before))
+        std::stable_sort(components.begin(), components.end(), before);
     // Handles, since a creation call may destroy components of the batch.
-    std::vector<Handle<Component>> handles(components.begin(), components.end());
-    for (auto& h : handles) {
+    Scratch<Handle<Component>> handles(_handleScratch, _handleScratchDepth);
+    handles->assign(components.begin(), components.end());
+    for (auto& h : *handles) {
         Component* c = h.Get();
         if (!c || c->IsBeingDestroyed() || !c->_owner->ActiveInHierarchy())
             continue;
         if (!c->_created) {
             c->_created = true;
             Guard(c, "OnCreate", [c] { c->OnCreate(); });
+            c = h.Get();
+            if (!c)
+                continue;
         }
-        c = h.Get();
-        if (c && c->_enabled && !c->_live && c->_owner->ActiveInHierarchy() && !c->IsBeingDestroyed())
+        if (c->_enabled && !c->_live && !c->IsBeingDestroyed() && c->_owner->ActiveInHierarchy())
             Enable(*c);
     }
 }
@@ -184,7 +186,7 @@ void World::Enable(Component& c) {
         QueueStart(*alive);
     else if (alive->_listIndex < 0 && !alive->_pendingInsert) {
         alive->_pendingInsert = true;
-        _pendingInsert.push_back(alive);
+        _pendingInsert.emplace_back(alive);
     }
 }
 
@@ -209,34 +211,36 @@ void World::Unlist(Component& c) {
         c._listIndex = -1;
         ++_startedHoles;
     }
-    if (c._pendingInsert) {
-        c._pendingInsert = false;
-        _pendingInsert.erase(std::remove(_pendingInsert.begin(), _pendingInsert.end(), &c),
-                             _pendingInsert.end());
-    }
+    c._pendingInsert = false; // its entry is skipped when the pending ones are merged
+}
+
+void World::CollectActiveComponents(SceneObject& o, std::vector<Component*>& out) {
+    for (auto& c : o._components)
+        out.push_back(c.get());
+    for (SceneObject* child : o._transform._children)
+        if (child->_activeSelf)
+            CollectActiveComponents(*child, out);
 }
 
 void World::ActivateTree(SceneObject& root) {
-    std::vector<SceneObject*> all;
-    CollectTree(root, all);
-    std::vector<Component*> comps;
-    for (SceneObject* o : all) {
-        if (!o->ActiveInHierarchy())
-            continue;
-        for (auto& c : o->_components)
-            comps.push_back(c.get());
-    }
-    CreateAndEnable(comps);
+    Scratch<Component*> comps(_componentScratch, _componentScratchDepth);
+    CollectActiveComponents(root, *comps);
+    CreateAndEnable(*comps);
 }
 
 void World::DeactivateTree(SceneObject& root) {
-    std::vector<SceneObject*> all;
-    CollectTree(root, all);
-    std::vector<Handle<Component>> comps;
-    for (SceneObject* o : all)
-        for (auto& c : o->_components)
-            comps.emplace_back(c.get());
-    for (auto& h : comps)
+    // Only objects that were active can hold live components; the root itself has just been switched off.
+    Scratch<Component*> comps(_componentScratch, _componentScratchDepth);
+    for (auto& c : root._components)
+        comps->push_back(c.get());
+    for (SceneObject* child : root._transform._children)
+        if (child->_activeSelf)
+            CollectActiveComponents(*child, *comps);
+    Scratch<Handle<Component>> handles(_handleScratch, _handleScratchDepth);
+    for (Component* c : *comps)
+        if (c->_live)
+            handles->emplace_back(c);
+    for (auto& h : *handles)
         if (Component* c = h.Get(); c && c->_live)
             Disable(*c);
 }
@@ -267,6 +271,7 @@ SceneObject* World::CopyTree(const SceneObject& src, SceneObject* parent, int sc
     o->_tag = src._tag;
     o->_layer = src._layer;
     o->_activeSelf = src._activeSelf;
+    o->RefreshActivity();
     o->_rect = src._rect;
     o->_transform._localPosition = src._transform._localPosition;
     o->_transform._localRotation = src._transform._localRotation;
@@ -313,6 +318,7 @@ SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent, 
         }
         root->_transform._parent = parent;
         parent->_transform._children.push_back(root);
+        root->RefreshActivity();
         if (worldPositionStays) {
             const Vec3 p = source._transform.Position();
             const Quat q = source._transform.Rotation();
@@ -342,6 +348,7 @@ SceneObject* World::Instantiate(const SceneObject& source, const Vec3& position,
     if (parent) {
         root->_transform._parent = parent;
         parent->_transform._children.push_back(root);
+        root->RefreshActivity();
     }
     root->_transform.SetPosition(position);
     root->_transform.SetRotation(rotation);
@@ -546,14 +553,21 @@ void World::MergePending() {
         _startedHoles = 0;
     }
     if (!_pendingInsert.empty()) {
-        for (Component* c : _pendingInsert) {
+        auto before = [](const Component* x, const Component* y) {
+            return x->_order != y->_order ? x->_order < y->_order : x->_sequence < y->_sequence;
+        };
+        const size_t sortedEnd = _started.size();
+        for (auto& h : _pendingInsert) {
+            Component* c = h.Get();
+            if (!c || !c->_pendingInsert)
+                continue;
             c->_pendingInsert = false;
             _started.push_back(c);
         }
         _pendingInsert.clear();
-        std::stable_sort(_started.begin(), _started.end(), [](const Component* a, const Component* b) {
-            return a->_order != b->_order ? a->_order < b->_order : a->_sequence < b->_sequence;
-        });
+        std::sort(_started.begin() + static_cast<std::ptrdiff_t>(sortedEnd), _started.end(), before);
+        std::inplace_merge(_started.begin(), _started.begin() + static_cast<std::ptrdiff_t>(sortedEnd),
+                           _started.end(), before);
     }
     for (size_t i = 0; i < _started.size(); ++i)
         _started[i]->_listIndex = static_cast<int32_t>(i);
@@ -584,7 +598,7 @@ void World::RunFirstFrames() {
             c = h.Get();
             if (c && c->_live && c->_listIndex < 0 && !c->_pendingInsert) {
                 c->_pendingInsert = true;
-                _pendingInsert.push_back(c);
+                _pendingInsert.emplace_back(c);
             }
         }
     }

@@ -110,7 +110,15 @@ public:
     void DestroyAll();
 
     // Runs a moment call, logging an exception instead of letting it end the frame.
-    static void Guard(const Component* c, const char* moment, const std::function<void()>& call);
+    template <class F>
+    static void Guard(const Component* c, const char* moment, F&& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            LogMomentError(c, moment, e.what());
+        }
+    }
+    static void LogMomentError(const Component* c, const char* moment, const char* what);
 
     // Hooks into the object lifecycle, for subsystems (physics, user interface).
     using ObjectHook = std::function<void(SceneObject&)>;
@@ -134,6 +142,31 @@ private:
     void Dispatch(void (Component::*moment)(), const char* name);
     void SetSceneRecursive(SceneObject& o, int sceneId);
     void CollectTree(SceneObject& o, std::vector<SceneObject*>& out);
+    // Components of the objects that are active below (and including) `o`, parents first.
+    void CollectActiveComponents(SceneObject& o, std::vector<Component*>& out);
+    // Reusable buffers for the lifecycle paths, which may nest (an OnEnable activating another tree).
+    template <class T>
+    class Scratch {
+    public:
+        explicit Scratch(std::vector<std::vector<T>>& pool, int& depth) : _pool(pool), _depth(depth) {
+            if (static_cast<int>(_pool.size()) <= _depth)
+                _pool.emplace_back();
+            _buffer = &_pool[_depth++];
+            _buffer->clear();
+        }
+        ~Scratch() { --_depth; }
+        std::vector<T>& operator*() { return *_buffer; }
+        std::vector<T>* operator->() { return _buffer; }
+
+    private:
+        std::vector<std::vector<T>>& _pool;
+        int& _depth;
+        std::vector<T>* _buffer;
+    };
+    std::vector<std::vector<Component*>> _componentScratch;
+    int _componentScratchDepth = 0;
+    std::vector<std::vector<Handle<Component>>> _handleScratch;
+    int _handleScratchDepth = 0;
     void FreeObject(SceneObject* o);
     SceneObject* CopyTree(const SceneObject& src, SceneObject* parent, int sceneId, CopyContext& ctx,
                           std::vector<std::pair<const Component*, Component*>>& pairs,
@@ -143,7 +176,8 @@ private:
     size_t _objectHoles = 0;
     std::vector<Component*> _started; // started components in (order, sequence); null where removed
     size_t _startedHoles = 0;
-    std::vector<Component*> _pendingInsert;     // live, started components waiting to enter _started
+    // Live, started components waiting to enter _started; an entry whose flag was cleared is skipped.
+    std::vector<Handle<Component>> _pendingInsert;
     std::vector<Handle<Component>> _startQueue; // live components waiting for their first frame
     uint64_t _nextSequence = 1;
     int _dispatchDepth = 0;

@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include "engine/ui/rect.h"
-
 namespace engine {
 
 namespace {
@@ -58,7 +56,6 @@ void InputSystem::FrameStart() {
         _queue.push_back(_script[_scriptNext++].event);
     if (_queue.empty())
         return;
-    ui::SyncAllRects(_runtime.GetWorld());
     // Handlers may push more events; those wait for the next frame.
     std::deque<InputEvent> batch;
     batch.swap(_queue);
@@ -74,7 +71,7 @@ void InputSystem::Handle(const InputEvent& event) {
         if (event.kind == InputEventKind::KeyDown || event.kind == InputEventKind::KeyUp)
             args["key"] = event.key;
         else
-            args["x"] = event.position.x, args["y"] = event.position.y, args["pointer"] = event.pointerId;
+            args.update({{"x", event.position.x}, {"y", event.position.y}, {"pointer", event.pointerId}});
         trace.Instant("input", "input", args);
     }
     switch (event.kind) {
@@ -91,8 +88,7 @@ void InputSystem::Handle(const InputEvent& event) {
         break;
     }
     default:
-        if (event.pointerId == 0)
-            _mousePosition = event.position;
+        _pointerPosition = event.position;
         _events.Process(event);
         break;
     }
@@ -133,9 +129,9 @@ bool Input::GetKeyUp(const std::string& key) {
     return s && s->GetKeyUp(key);
 }
 
-Vec2 Input::MousePosition() {
+Vec2 Input::PointerPosition() {
     InputSystem* s = System();
-    return s ? s->MousePosition() : Vec2(0.0f);
+    return s ? s->PointerPosition() : Vec2(0.0f);
 }
 
 void Input::Push(const InputEvent& event) {

@@ -39,8 +39,8 @@ public:
     bool GetKey(const std::string& key) const;
     bool GetKeyDown(const std::string& key) const;
     bool GetKeyUp(const std::string& key) const;
-    // The last position of the mouse pointer, in canvas pixels.
-    Vec2 MousePosition() const { return _mousePosition; }
+    // Where the mouse or a finger was last seen (the most recent pointer event), in canvas pixels.
+    Vec2 PointerPosition() const { return _pointerPosition; }
 
     EventSystem& Events() { return _events; }
 
@@ -52,7 +52,7 @@ private:
     std::vector<TimedInputEvent> _script;
     size_t _scriptNext = 0;
     std::set<std::string> _held, _downThisFrame, _upThisFrame;
-    Vec2 _mousePosition{0.0f};
+    Vec2 _pointerPosition{0.0f};
     size_t _handled = 0;
 };
 
@@ -62,7 +62,7 @@ public:
     static bool GetKey(const std::string& key);
     static bool GetKeyDown(const std::string& key);
     static bool GetKeyUp(const std::string& key);
-    static Vec2 MousePosition();
+    static Vec2 PointerPosition();
     static void Push(const InputEvent& event);
     // Null outside a runtime.
     static InputSystem* System();

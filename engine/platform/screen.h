@@ -9,8 +9,6 @@ struct ScreenInfo {
     int height = 1920;
     int nativeWidth = 1080;
     float dpi = 440.0f; // 0 or less when the platform does not know
-    // The quality setting that fixed-DPI resolution scaling divides by.
-    float resolutionScalingFixedDpiFactor = 1.0f;
 };
 
 class Screen {
@@ -19,7 +17,6 @@ public:
     static int Height() { return Info().height; }
     static int NativeWidth() { return Info().nativeWidth; }
     static float Dpi() { return Info().dpi; }
-    static float ResolutionScalingFixedDpiFactor() { return Info().resolutionScalingFixedDpiFactor; }
     static const ScreenInfo& Info();
     static void Set(const ScreenInfo& info);
 };

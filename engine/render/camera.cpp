@@ -8,14 +8,12 @@
 namespace engine {
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
-    t.Field(
-         "_fieldOfView", &Camera::_fieldOfView, std::function<std::string(const float&)>([](const float& v) {
-             return v > 0.0f && v < 180.0f ? std::string() : std::string("must be between 0 and 180 degrees");
-         }))
-        .Field("_nearClip", &Camera::_nearClip,
-               std::function<std::string(const float&)>(checks::Positive<float>))
-        .Field("_farClip", &Camera::_farClip,
-               std::function<std::string(const float&)>(checks::Positive<float>))
+    t.Field("_fieldOfView", &Camera::_fieldOfView, ([](const float& v) {
+                return v > 0.0f && v < 180.0f ? std::string()
+                                              : std::string("must be between 0 and 180 degrees");
+            }))
+        .Field("_nearClip", &Camera::_nearClip, (checks::Positive<float>))
+        .Field("_farClip", &Camera::_farClip, (checks::Positive<float>))
         .Field("_backgroundColor", &Camera::_backgroundColor);
 }
 

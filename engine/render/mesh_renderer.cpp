@@ -25,8 +25,7 @@ MeshKind MeshKindOf(const std::string& mesh) {
 }
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
-    t.Field("_mesh", &MeshRenderer::_mesh,
-            std::function<std::string(const std::string&)>([](const std::string& m) {
+    t.Field("_mesh", &MeshRenderer::_mesh, ([](const std::string& m) {
                 return m.empty() ? std::string(
                                        "names a mesh: box, sphere, capsule, cylinder, plane or a mesh asset")
                                  : std::string();

@@ -65,8 +65,7 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
         .Field("_follow", &VirtualCamera::_follow)
         .Field("_lookAt", &VirtualCamera::_lookAt)
         .Field("_followOffset", &VirtualCamera::_followOffset)
-        .Field("_fieldOfView", &VirtualCamera::_fieldOfView,
-               std::function<std::string(const float&)>([](const float& v) {
+        .Field("_fieldOfView", &VirtualCamera::_fieldOfView, ([](const float& v) {
                    return v > 0.0f && v < 180.0f ? std::string()
                                                  : std::string("must be between 0 and 180 degrees");
                }));
@@ -96,10 +95,8 @@ CameraPose VirtualCamera::Pose() const {
 // ---- CameraBrain ----
 
 void CameraBrain::Describe(TypeBuilder<CameraBrain>& t) {
-    t.Field("_blendTime", &CameraBrain::_blendTime,
-            std::function<std::string(const float&)>(checks::NotNegative<float>))
-        .Field("_blendEase", &CameraBrain::_blendEase,
-               std::function<std::string(const std::string&)>(CheckEaseName));
+    t.Field("_blendTime", &CameraBrain::_blendTime, (checks::NotNegative<float>))
+        .Field("_blendEase", &CameraBrain::_blendEase, (CheckEaseName));
 }
 
 void CameraBrain::SetBlend(float seconds, const std::string& ease) {
@@ -150,7 +147,7 @@ void CameraBrain::UpdateCamera(float dt) {
         Ease ease = Ease::InOutQuad;
         ParseEase(_blendEase, ease);
         // Frame times summed in floats fall a hair short of the whole.
-        float t = _elapsed / _blendTime;
+        float t = _blendTime > 0.0f ? _elapsed / _blendTime : 1.0f;
         if (t >= 1.0f - 1e-5f)
             t = 1.0f;
         _weight = EvaluateEase(ease, t);

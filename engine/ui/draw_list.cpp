@@ -13,9 +13,11 @@ namespace {
 void Walk(SceneObject& o, int order, std::vector<UiDrawEntry>& out) {
     if (!o.ActiveSelf())
         return;
+    // Parents come first, so each object is synced once.
+    ui::SyncRectAlone(o);
     for (Graphic* g : o.GetComponents<Graphic>())
         if (g->Enabled())
-            out.push_back({Handle<Graphic>(g), g->ScreenRect(), order});
+            out.push_back({Handle<Graphic>(g), ui::CurrentWorldRect(o), order});
     for (SceneObject* child : o.GetTransform().Children())
         Walk(*child, order, out);
 }
@@ -35,8 +37,11 @@ std::vector<UiDrawEntry> CollectUiDrawList(World& world) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->SortOrder() < b->SortOrder(); });
     std::vector<UiDrawEntry> out;
-    for (Canvas* c : canvases)
+    for (Canvas* c : canvases) {
+        if (SceneObject* parent = c->Owner().GetTransform().ParentObject())
+            ui::SyncRect(*parent);
         Walk(c->Owner(), c->SortOrder(), out);
+    }
     return out;
 }
 

@@ -30,9 +30,6 @@ protected:
     bool _useGraphicAlpha = true;
 };
 
-class Outline : public Shadow {
-public:
-    static void Describe(TypeBuilder<Outline>& t) { (void)t; }
-};
+class Outline : public Shadow {};
 
 } // namespace engine

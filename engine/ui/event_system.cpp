@@ -43,7 +43,9 @@ bool EventSystem::IsPointerOverUi(int pointerId) const {
     return p && !p->hitObject.IsEmpty();
 }
 
-void EventSystem::Send(SceneObject* target, PointerEventKind kind, const PointerEventData& data) {
+// Handlers may destroy objects, so every object is held by handle between the calls.
+void EventSystem::Send(Handle<SceneObject> to, PointerEventKind kind, const PointerEventData& data) {
+    SceneObject* target = to.Get();
     if (!target)
         return;
     std::vector<Handle<Component>> receivers;
@@ -59,11 +61,11 @@ void EventSystem::Send(SceneObject* target, PointerEventKind kind, const Pointer
     }
 }
 
-void EventSystem::UpdateHover(PointerEventData& p, SceneObject* now) {
-    SceneObject* before = p.pointerEnter.Get();
+void EventSystem::UpdateHover(PointerEventData& p, Handle<SceneObject> now) {
+    const Handle<SceneObject> before = p.pointerEnter;
     if (before == now)
         return;
-    p.pointerEnter = Handle<SceneObject>(now);
+    p.pointerEnter = now;
     Send(before, PointerEventKind::Exit, p);
     Send(now, PointerEventKind::Enter, p);
 }
@@ -81,7 +83,7 @@ void EventSystem::Process(const InputEvent& event) {
     p.position = event.position;
     s.seen = true;
     SceneObject* hit = nullptr;
-    SceneObject* over = ReceiverAt(event.position, &hit);
+    const Handle<SceneObject> over(ReceiverAt(event.position, &hit));
     p.hitObject = Handle<SceneObject>(hit);
 
     switch (event.kind) {
@@ -92,19 +94,18 @@ void EventSystem::Process(const InputEvent& event) {
         s.pressed = true;
         p.pressPosition = event.position;
         p.dragging = false;
-        p.pointerPress = Handle<SceneObject>(over);
+        p.pointerPress = over;
         Send(over, PointerEventKind::Down, p);
         break;
     case InputEventKind::PointerMove:
         UpdateHover(p, over);
         if (s.pressed) {
-            SceneObject* target = p.pointerPress.Get();
             if (!p.dragging && glm::length(event.position - p.pressPosition) >= _dragThreshold) {
                 p.dragging = true;
-                Send(target, PointerEventKind::BeginDrag, p);
+                Send(p.pointerPress, PointerEventKind::BeginDrag, p);
             }
             if (p.dragging)
-                Send(p.pointerPress.Get(), PointerEventKind::Drag, p);
+                Send(p.pointerPress, PointerEventKind::Drag, p);
         }
         break;
     case InputEventKind::PointerUp:
@@ -119,15 +120,15 @@ void EventSystem::Process(const InputEvent& event) {
     }
 }
 
-void EventSystem::Release(PointerState& s, SceneObject* over) {
+void EventSystem::Release(PointerState& s, Handle<SceneObject> over) {
     PointerEventData& p = s.data;
-    SceneObject* target = p.pointerPress.Get();
+    const Handle<SceneObject> target = p.pointerPress;
     s.pressed = false;
     Send(target, PointerEventKind::Up, p);
-    if (target && target == over && p.pointerPress.Get() == target)
+    if (!target.IsEmpty() && target == over)
         Send(target, PointerEventKind::Click, p);
     if (p.dragging)
-        Send(p.pointerPress.Get(), PointerEventKind::EndDrag, p);
+        Send(target, PointerEventKind::EndDrag, p);
     p.dragging = false;
     p.pointerPress.Reset();
 }

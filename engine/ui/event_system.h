@@ -38,9 +38,9 @@ private:
         bool seen = false;
         bool pressed = false;
     };
-    void Release(PointerState& s, SceneObject* over);
-    void Send(SceneObject* target, PointerEventKind kind, const PointerEventData& data);
-    void UpdateHover(PointerEventData& p, SceneObject* now);
+    void Release(PointerState& s, Handle<SceneObject> over);
+    void Send(Handle<SceneObject> target, PointerEventKind kind, const PointerEventData& data);
+    void UpdateHover(PointerEventData& p, Handle<SceneObject> now);
     World& _world;
     float _dragThreshold = kDefaultDragThreshold;
     std::map<int, PointerState> _pointers;

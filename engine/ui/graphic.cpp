@@ -1,6 +1,7 @@
 #include "engine/ui/graphic.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/scene_object.h"
@@ -14,12 +15,9 @@ CanvasRect Graphic::ScreenRect() const {
 void Image::Describe(TypeBuilder<Image>& t) {
     t.Field("_sprite", &Image::_sprite)
         .Field("_type", &Image::_type)
-        .Field("_pixelsPerUnitMultiplier", &Image::_pixelsPerUnitMultiplier,
-               std::function<std::string(const float&)>(checks::Positive<float>))
-        .Field("_cornerRadius", &Image::_cornerRadius,
-               std::function<std::string(const float&)>(checks::NotNegative<float>))
-        .Field("_fillAmount", &Image::_fillAmount,
-               std::function<std::string(const float&)>([](const float& v) {
+        .Field("_pixelsPerUnitMultiplier", &Image::_pixelsPerUnitMultiplier, (checks::Positive<float>))
+        .Field("_cornerRadius", &Image::_cornerRadius, (checks::NotNegative<float>))
+        .Field("_fillAmount", &Image::_fillAmount, ([](const float& v) {
                    return v >= 0.0f && v <= 1.0f ? std::string() : std::string("must be within 0 and 1");
                }));
 }
@@ -44,8 +42,7 @@ CanvasRect Image::DrawnRect() const {
 void Text::Describe(TypeBuilder<Text>& t) {
     t.Field("_text", &Text::_text)
         .Field("_font", &Text::_font)
-        .Field("_fontSize", &Text::_fontSize,
-               std::function<std::string(const float&)>(checks::Positive<float>))
+        .Field("_fontSize", &Text::_fontSize, (checks::Positive<float>))
         .Field("_alignment", &Text::_alignment)
         .Field("_richText", &Text::_richText)
         .Field("_bold", &Text::_bold);
@@ -108,13 +105,9 @@ bool ParseColorValue(std::string v, Color& out) {
 }
 
 bool ParseSizeValue(const std::string& v, float& out) {
-    if (v.empty() || v.size() > 8)
-        return false;
-    for (char ch : v)
-        if ((ch < '0' || ch > '9') && ch != '.')
-            return false;
-    out = std::stof(v);
-    return out > 0.0f;
+    const char* end = v.data() + v.size();
+    auto [p, ec] = std::from_chars(v.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out) && out > 0.0f;
 }
 
 } // namespace

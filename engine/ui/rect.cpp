@@ -27,11 +27,13 @@ struct ParentFrame {
     Vec2 pivot{0.0f};
 };
 
-ParentFrame FrameOfParent(SceneObject& object) {
+Vec2 SizeOf(const SceneObject& object);
+
+ParentFrame FrameOfParent(const SceneObject& object) {
     ParentFrame f;
     if (SceneObject* parent = object.GetTransform().ParentObject()) {
         if (const LayoutRect* r = parent->Rect()) {
-            f.size = RectSize(*parent);
+            f.size = SizeOf(*parent);
             f.pivot = r->pivot;
         }
     }
@@ -62,14 +64,26 @@ void SyncOne(SceneObject& object) {
     entry.local = Vec2(local);
 }
 
-} // namespace
-
-Vec2 RectSize(SceneObject& object) {
+Vec2 SizeOf(const SceneObject& object) {
     const LayoutRect* r = object.Rect();
     if (!r)
         return kCanvasSize;
     const ParentFrame parent = FrameOfParent(object);
     return parent.size * (r->anchorMax - r->anchorMin) + r->sizeDelta;
+}
+
+void SyncTree(SceneObject& object) {
+    if (!object.ActiveSelf())
+        return;
+    SyncOne(object);
+    for (SceneObject* child : object.GetTransform().Children())
+        SyncTree(*child);
+}
+
+} // namespace
+
+Vec2 RectSize(SceneObject& object) {
+    return SizeOf(object);
 }
 
 void SyncRect(SceneObject& object) {
@@ -78,9 +92,17 @@ void SyncRect(SceneObject& object) {
     SyncOne(object);
 }
 
+void SyncRectAlone(SceneObject& object) {
+    SyncOne(object);
+}
+
 CanvasRect WorldRect(SceneObject& object) {
     SyncRect(object);
-    const Vec2 size = RectSize(object);
+    return CurrentWorldRect(object);
+}
+
+CanvasRect CurrentWorldRect(const SceneObject& object) {
+    const Vec2 size = SizeOf(object);
     const Vec2 pivot = object.Rect() ? object.Rect()->pivot : Vec2(0.0f);
     const Transform& t = object.GetTransform();
     const Vec2 scale(t.LossyScale());
@@ -91,10 +113,11 @@ CanvasRect WorldRect(SceneObject& object) {
 }
 
 void SyncAllRects(World& world) {
-    // Creation order puts most parents first; SyncRect syncs the parents of the others itself.
+    // Each tree of user-interface objects from its top, parents before children.
     world.ForEachObject(false, [](SceneObject& o) {
-        if (o.Rect())
-            SyncRect(o);
+        const SceneObject* parent = o.GetTransform().ParentObject();
+        if (o.Rect() && !(parent && parent->Rect()))
+            SyncTree(o);
         return true;
     });
 }

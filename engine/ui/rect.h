@@ -13,9 +13,10 @@
 //
 // The two are kept in step by SyncRect: when code moved the transform since the last sync, the anchored
 // position is recomputed from it; otherwise the local position is recomputed from the rectangle (so scene
-// data, size changes of the parent and anchor changes move the object). The user-interface subsystem syncs
-// every object before pointer events and again before drawing; the geometry queries below sync what they
-// read.
+// data, size changes of the parent and anchor changes move the object). At an object's first sync the
+// transform counts as moved when its local x or y is not 0 (a copy, or an object that code placed); else the
+// rectangle places it. The user-interface subsystem syncs every object before drawing, the event system what
+// it hit-tests; the geometry queries below sync what they read.
 
 #include <vector>
 
@@ -51,6 +52,10 @@ Vec2 RectSize(SceneObject& object);
 CanvasRect WorldRect(SceneObject& object);
 // Brings the object's transform and rectangle in step (its parents first).
 void SyncRect(SceneObject& object);
+// The same for the object alone, when its parents are known to be in step (walks from the root down).
+void SyncRectAlone(SceneObject& object);
+// The rectangle as it stands, without syncing (after a sync of the object and its parents).
+CanvasRect CurrentWorldRect(const SceneObject& object);
 // Syncs every user-interface object of the world, parents before children.
 void SyncAllRects(World& world);
 

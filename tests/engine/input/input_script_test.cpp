@@ -79,6 +79,7 @@ TEST_F(InputScriptTest, ScriptedTapsGoThroughTheEventSystem) {
     Rt().RunSeconds(0.15);
     EXPECT_TRUE(button->IsPressed());
     EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(engine::Input::PointerPosition(), engine::Vec2(540, 300));
     Rt().RunSeconds(0.1);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(In().ScriptEventsPlayed(), 2u);

@@ -138,8 +138,8 @@ TEST_F(WindowEvents, WindowEventsReachTheInputLikeAScript) {
     rt.Step();
     EXPECT_TRUE(input->GetKey("W"));
     EXPECT_TRUE(input->GetKeyDown("W"));
-    EXPECT_NEAR(input->MousePosition().x, 200, 0.5f);
-    EXPECT_NEAR(input->MousePosition().y, 1520, 0.5f);
+    EXPECT_NEAR(input->PointerPosition().x, 200, 0.5f);
+    EXPECT_NEAR(input->PointerPosition().y, 1520, 0.5f);
     Push(Key(SDL_KEYUP, SDLK_w));
     window.PumpEvents([&](const InputEvent& e) { input->Push(e); });
     rt.Step();

@@ -128,6 +128,15 @@ TEST_F(VirtualCameraTest, EasesAndCutsShapeTheBlend) {
         Rt().RunFrames(31);
         EXPECT_NEAR(brain->BlendWeight(), c.weightAtHalf, 1e-4f);
     }
+    // A blend time set to 0 in the middle of a blend ends it on the next frame.
+    closeUp->SetPriority(5);
+    brain->SetBlend(1.0f, "Linear");
+    Rt().RunFrames(10);
+    ASSERT_TRUE(brain->IsBlending());
+    brain->SetBlend(0.0f, "Linear");
+    Rt().Step();
+    EXPECT_FALSE(brain->IsBlending());
+    EXPECT_EQ(real->GetTransform().Position(), Vec3(0, 5, -10));
 }
 
 TEST_F(VirtualCameraTest, EqualPrioritiesGoToTheCameraEnabledLast) {

@@ -38,6 +38,25 @@ public:
     engine::Vec2 lastDrag{0.0f};
 };
 
+// Goes away when released, as a button that closes its screen.
+class Closer : public engine::Component, public engine::PointerReceiver {
+public:
+    void OnPointerUp(const engine::PointerEventData&) override {
+        engine::TheWorld().DestroyImmediate(&Owner());
+    }
+    void OnPointerClick(const engine::PointerEventData&) override {
+        ADD_FAILURE() << "clicked after closing";
+    }
+};
+
+// A trigger that takes over the press and leaves the other events to its base.
+class PressOnly : public engine::EventTrigger {
+public:
+    static void Describe(engine::TypeBuilder<PressOnly>& t) { (void)t; }
+    void OnPointerDown(const engine::PointerEventData&) override { ++downs; }
+    int downs = 0;
+};
+
 namespace {
 
 using engine::InputEventKind;
@@ -168,6 +187,27 @@ TEST_F(EventSystemTest, ADestroyedPressTargetEndsThePressQuietly) {
     Pointer(Kind::PointerMove, {500, 100});
     Pointer(Kind::PointerUp, {500, 100});
     EXPECT_EQ(Recorder::Log(), (std::vector<std::string>{"A:enter", "A:down", "B:enter"}));
+}
+
+TEST_F(EventSystemTest, AnElementThatDestroysItselfOnReleaseEndsThePressQuietly) {
+    MakeImage("Close", canvas, {0, 1500}, {200, 1700})->AddComponent<Closer>();
+    Pointer(Kind::PointerDown, {100, 1600});
+    Pointer(Kind::PointerUp, {100, 1600});
+    EXPECT_EQ(W().FindObject("Close"), nullptr);
+    Pointer(Kind::PointerDown, {100, 100});
+    EXPECT_EQ(Recorder::Log(), (std::vector<std::string>{"A:enter", "A:down"}));
+}
+
+TEST_F(EventSystemTest, ADerivedTriggerReplacesOnlyTheHandlersItOverrides) {
+    auto* trigger = MakeImage("Pad", canvas, {0, 1500}, {200, 1700})->AddComponent<PressOnly>();
+    int baseDowns = 0, baseUps = 0;
+    trigger->EventFor(engine::PointerEventKind::Down).AddListener([&] { ++baseDowns; });
+    trigger->EventFor(engine::PointerEventKind::Up).AddListener([&] { ++baseUps; });
+    Pointer(Kind::PointerDown, {100, 1600});
+    Pointer(Kind::PointerUp, {100, 1600});
+    EXPECT_EQ(trigger->downs, 1);
+    EXPECT_EQ(baseDowns, 0);
+    EXPECT_EQ(baseUps, 1);
 }
 
 class DesignerBindingTest : public RuntimeFixture {

@@ -40,6 +40,7 @@ TEST(RichText, TagsSplitTheTextIntoStyledRuns) {
         {"<size=72>Big</size><i>it</i>",
          {run("Big", false, Color::White(), 72), run("it", false, Color::White(), 36, true)}},
         {"1 < 2 <u>and</b> <color=#zz>", {run("1 < 2 <u>and <color=#zz>", false, Color::White())}},
+        {"<size=.>a<size=-3>b<size=1e99>c", {run("<size=.>a<size=-3>b<size=1e99>c", false, Color::White())}},
         {"", {}},
     };
     for (const Case& c : cases) {

@@ -1,41 +1,30 @@
 #pragma once
-// A runtime over a fixture folder with a fresh data directory, and helpers to build user-interface objects.
+// A runtime over a fixture folder with a fresh data directory, and helpers to build user-interface objects
+// and push input.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/runtime.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace uitest {
 
 class RuntimeFixture : public ::testing::Test {
 protected:
     void SetUp() override { Start("tests/fixtures/ui"); }
-    void TearDown() override {
-        _runtime.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(_dataDir, ec);
-    }
+    void TearDown() override { _runtime.reset(); }
+    // A new runtime over `assets`, with the same data directory.
     void Start(const std::string& assets) {
-        static std::atomic<int> serial{0};
-        _dataDir = std::filesystem::temp_directory_path() /
-                   ("formhand_ui_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-        std::filesystem::create_directories(_dataDir);
-        engine::RuntimeConfig cfg;
-        cfg.assetsDir = assets;
-        cfg.dataDir = _dataDir;
         _runtime.reset();
-        _runtime = std::make_unique<engine::Runtime>(cfg);
+        _runtime = std::make_unique<engine::Runtime>(testsupport::ConfigFor(assets, _data));
     }
     engine::Runtime& Rt() { return *_runtime; }
     engine::World& W() { return _runtime->GetWorld(); }
@@ -78,7 +67,9 @@ protected:
         In().Push(e);
     }
 
-    std::filesystem::path _dataDir;
+    const std::filesystem::path& DataDir() const { return _data.Path(); }
+
+    testsupport::TempDir _data;
     std::unique_ptr<engine::Runtime> _runtime;
 };
 

@@ -1,0 +1,100 @@
+#include "engine/serial/json_serializer.h"
+
+#include "engine/assets/assets.h"
+
+namespace engine {
+
+namespace {
+
+const TypeInfo& TypeOf(const Object& object) {
+    const TypeInfo* type = object.Type();
+    if (!type)
+        throw DataError("an object of an unregistered type cannot be serialised");
+    return *type;
+}
+
+std::string Dump(const Json& value) {
+    // Strings that are not valid UTF-8 are written with replacement characters instead of failing.
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace
+
+std::string JsonSerializer::ToJson(const void* object, const TypeInfo& type) {
+    return Dump(SaveFields(object, type));
+}
+
+Json JsonSerializer::Fields(const Object& object) {
+    return SaveFields(dynamic_cast<const void*>(&object), TypeOf(object));
+}
+
+std::string JsonSerializer::ToJson(const Object& object) {
+    return Dump(Fields(object));
+}
+
+Json JsonSerializer::Parse(const std::string& text, const std::string& source) {
+    try {
+        return Json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw DataError(source + ": malformed JSON: " + e.what());
+    }
+}
+
+void JsonSerializer::Apply(const Json& value, void* object, const TypeInfo& type, const std::string& source) {
+    LoadContext ctx;
+    ctx.file = source;
+    ctx.strictFields = false;
+    // Asset fields (a list of elements) name their assets.
+    ctx.resolveAsset = [](const std::string& name, const TypeInfo& wanted) -> Object* {
+        return Assets::Current().LoadOrThrow(name, &wanted);
+    };
+    LoadFields(object, type, value, ctx);
+    ctx.RunFixups();
+}
+
+void JsonSerializer::Overwrite(const std::string& text, void* object, const TypeInfo& type,
+                               const std::string& source) {
+    Apply(Parse(text, source), object, type, source);
+}
+
+void JsonSerializer::Overwrite(const std::string& text, Object& object, const std::string& source) {
+    Apply(Parse(text, source), dynamic_cast<void*>(&object), TypeOf(object), source);
+}
+
+std::unique_ptr<Object> JsonSerializer::CreateFromJson(const std::string& text, const TypeInfo& type,
+                                                       const std::string& source) {
+    if (!type.createObject || type.isAbstract)
+        throw DataError(source + ": \"" + type.fullName + "\" cannot be created");
+    const Json value = Parse(text, source);
+    std::unique_ptr<Object> made = type.createObject();
+    Apply(value, dynamic_cast<void*>(made.get()), type, source);
+    return made;
+}
+
+std::vector<uint8_t> JsonSerializer::ToBinary(const Object& object) {
+    Json doc = Json::object();
+    doc["type"] = TypeOf(object).fullName;
+    doc["fields"] = Fields(object);
+    return Json::to_cbor(doc);
+}
+
+std::unique_ptr<Object> JsonSerializer::FromBinary(const std::vector<uint8_t>& bytes,
+                                                   const std::string& source) {
+    Json doc;
+    try {
+        doc = Json::from_cbor(bytes);
+    } catch (const nlohmann::json::exception& e) {
+        throw DataError(source + ": unreadable binary data: " + e.what());
+    }
+    if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
+        throw DataError(source + ": type: expected the name of a registered type");
+    const TypeInfo* type = TypeRegistry::Instance().FindByName(doc["type"].get<std::string>());
+    if (!type || !type->createObject || type->isAbstract)
+        throw DataError(source + ": type: \"" + doc["type"].get<std::string>() + "\" cannot be created");
+    std::unique_ptr<Object> made = type->createObject();
+    Apply(doc.contains("fields") ? doc["fields"] : Json::object(), dynamic_cast<void*>(made.get()), *type,
+          source);
+    return made;
+}
+
+} // namespace engine

@@ -1,0 +1,280 @@
+#include "framework/core/save/save_data.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/diag/log.h"
+#include "framework/core/save/scriptable_save_data.h"
+#include "tests/framework/core/runtime_fixture.h"
+
+namespace {
+
+using namespace TovrinTools::Core::Save;
+namespace fs = std::filesystem;
+
+class Progress : public SaveData<Progress> {
+public:
+    enum class Rank : int32_t { Novice = 0, Master = 3 };
+    int level = 1;
+    std::string player = "anon";
+    Rank rank = Rank::Novice;
+    std::vector<std::string> calls;
+
+    void ResetData() override {
+        calls.push_back("ResetData");
+        level = 0;
+    }
+    void OnBeforeLoad() override { calls.push_back("OnBeforeLoad"); }
+    void OnAfterLoad() override { calls.push_back("OnAfterLoad"); }
+    static void Describe(engine::TypeBuilder<Progress>& t) {
+        t.Field("level", &Progress::level).Field("player", &Progress::player).Field("rank", &Progress::rank);
+    }
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class SaveDataTest : public fwtest::RuntimeTest {
+protected:
+    void SetUp() override {
+        engine::TypeRegistry::Instance().Register<Progress, SaveData<Progress>>("Tests.Progress", "Tests");
+        RuntimeTest::SetUp();
+    }
+};
+
+TEST_F(SaveDataTest, SavesByNameDirectlyInTheDataDirectoryAndLoadsBack) {
+    auto saved = Progress::Create("abc");
+    saved->level = 7;
+    saved->player = "Ann";
+    saved->rank = Progress::Rank::Master;
+    EXPECT_TRUE(saved->Save());
+    EXPECT_EQ(ReadAll(DataPath("abc.save")), R"({"level":7,"player":"Ann","rank":3})");
+    EXPECT_TRUE(fs::exists(DataPath("abc.save")));
+    for (const auto& entry : fs::directory_iterator(_dataDir))
+        EXPECT_THAT(entry.path().filename().string(), testing::Not(testing::HasSubstr(".tmp")));
+
+    auto loaded = Progress::Create("abc");
+    EXPECT_TRUE(loaded->Load());
+    EXPECT_EQ(loaded->level, 7);
+    EXPECT_EQ(loaded->player, "Ann");
+    EXPECT_EQ(loaded->rank, Progress::Rank::Master);
+    EXPECT_EQ(loaded->calls, (std::vector<std::string>{"OnBeforeLoad", "OnAfterLoad"}));
+}
+
+TEST_F(SaveDataTest, SaveCreatesMissingDirectories) {
+    auto p = Progress::Create(
+        FileConfiguration(DirectoryMode::RelativeToPersistentDataPath, "slots/first", "one", "save"));
+    EXPECT_TRUE(p->Save());
+    EXPECT_TRUE(fs::is_regular_file(DataPath("slots/first/one.save")));
+}
+
+TEST_F(SaveDataTest, LoadWithoutFileWarnsResetsAndFinishes) {
+    engine::LogCapture log;
+    auto p = Progress::Create("missing");
+    p->level = 5;
+    EXPECT_FALSE(p->Load());
+    EXPECT_EQ(log.Texts(engine::LogLevel::Warning),
+              std::vector<std::string>{"[Save] Error, can not load from path " + DataPath("missing.save") +
+                                       ", file does not exist"});
+    EXPECT_EQ(p->calls, (std::vector<std::string>{"OnBeforeLoad", "ResetData", "OnAfterLoad"}));
+    EXPECT_EQ(p->level, 0);
+}
+
+TEST_F(SaveDataTest, UnreadableFileIsReportedResetAndLeftAsItWas) {
+    const char* bad[] = {"{not json", R"({"level":"seven"})", "[]"};
+    for (const char* text : bad) {
+        WriteAll(DataPath("broken.save"), text);
+        engine::LogCapture log;
+        auto p = Progress::Create("broken");
+        p->level = 5;
+        EXPECT_FALSE(p->Load()) << text;
+        EXPECT_TRUE(log.Contains("[Save] Error, fail to load file at " + DataPath("broken.save"))) << text;
+        EXPECT_EQ(p->level, 0);
+        EXPECT_EQ(ReadAll(DataPath("broken.save")), text);
+    }
+}
+
+TEST_F(SaveDataTest, FileNamingSomeFieldsChangesOnlyThose) {
+    WriteAll(DataPath("partial.save"), R"({"player":"Bo","retired":true})");
+    auto p = Progress::Create("partial");
+    p->level = 9;
+    EXPECT_TRUE(p->Load());
+    EXPECT_EQ(p->player, "Bo");
+    EXPECT_EQ(p->level, 9);
+    EXPECT_EQ(ReadAll(DataPath("partial.save")), R"({"player":"Bo","retired":true})");
+}
+
+TEST_F(SaveDataTest, NamesThatLeaveTheirDirectoryAreRefused) {
+    const FileConfiguration cases[] = {
+        {DirectoryMode::RelativeToPersistentDataPath, "", "../escaped", "save"},
+        {DirectoryMode::RelativeToPersistentDataPath, "", "..", "save"},
+        {DirectoryMode::RelativeToPersistentDataPath, "", "a/b", "save"},
+        {DirectoryMode::RelativeToPersistentDataPath, "", "a\\b", "save"},
+        {DirectoryMode::RelativeToPersistentDataPath, "", "name", "x/../../y"},
+        {DirectoryMode::RelativeToPersistentDataPath, "../up", "name", "save"},
+        {DirectoryMode::RelativeToPersistentDataPath, "in/../../up", "name", "save"},
+        {DirectoryMode::RelativeToPersistentDataPath, "/tmp", "name", "save"},
+        {DirectoryMode::FullPath, "/tmp", "../name", "save"},
+    };
+    for (const auto& config : cases) {
+        engine::LogCapture log;
+        auto p = Progress::Create(config);
+        const std::string path = config.GetFilePath();
+        EXPECT_FALSE(p->Save()) << path;
+        EXPECT_FALSE(p->Load()) << path;
+        p->DeleteFile();
+        EXPECT_EQ(log.CountExact("[Save] Error, can not solve conflict with file path name " + path), 3u)
+            << path;
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+}
+
+TEST_F(SaveDataTest, DeleteFileRemovesTheSaveAndToleratesNone) {
+    auto p = Progress::Create("gone");
+    p->Save();
+    p->DeleteFile();
+    EXPECT_FALSE(fs::exists(DataPath("gone.save")));
+    p->DeleteFile();
+}
+
+TEST_F(SaveDataTest, IncrementFindsTheNextFreeName) {
+    const std::string dir = DataPath("inc");
+    WriteAll(dir + "/name.save", "{}");
+    std::string out;
+    EXPECT_TRUE(SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment,
+                                                          dir + "/name.save", out));
+    EXPECT_EQ(out, dir + "/name_0001.save");
+    WriteAll(dir + "/name_0001.save", "{}");
+    EXPECT_TRUE(SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment,
+                                                          dir + "/name.save", out));
+    EXPECT_EQ(out, dir + "/name_0002.save");
+    EXPECT_TRUE(SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment,
+                                                          dir + "/free.save", out));
+    EXPECT_EQ(out, dir + "/free.save");
+}
+
+TEST_F(SaveDataTest, IncrementCounterIsReadFromTheFileNameOnly) {
+    const std::string dir = DataPath("run_2024");
+    WriteAll(dir + "/name.save", "{}");
+    std::string out;
+    SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment, dir + "/name.save", out);
+    EXPECT_EQ(out, dir + "/name_0001.save");
+}
+
+TEST_F(SaveDataTest, IncrementGivesUpAfterAThousandCandidates) {
+    const std::string dir = DataPath("full");
+    WriteAll(dir + "/n.save", "{}");
+    for (int i = 1; i <= 1000; ++i)
+        WriteAll(dir + "/n_" +
+                     (i < 10     ? "000"
+                      : i < 100  ? "00"
+                      : i < 1000 ? "0"
+                                 : "") +
+                     std::to_string(i) + ".save",
+                 "{}");
+    engine::LogCapture log;
+    std::string out;
+    EXPECT_TRUE(
+        SerializationManager::ResolveExistingFile(ExistingFileResolveMode::Increment, dir + "/n.save", out));
+    EXPECT_EQ(out, dir + "/n_1000.save");
+    EXPECT_EQ(log.Texts(engine::LogLevel::Message),
+              std::vector<std::string>{"count OUT, more than 1000 file with same user name"});
+}
+
+TEST_F(SaveDataTest, IgnoreModeNeverWrites) {
+    engine::LogCapture log;
+    Progress p;
+    const std::string path = DataPath("ignored.save");
+    EXPECT_FALSE(SerializationManager::SaveToJson(p, path, ExistingFileResolveMode::Ignore));
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+              std::vector<std::string>{"[Save] Error, can not solve conflict with file path name " + path});
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(SaveDataTest, LoadIntoANewObjectAndBinaryRoundTrip) {
+    Progress p;
+    p.level = 4;
+    ASSERT_TRUE(SerializationManager::SaveToJson(p, DataPath("p.save")));
+    std::unique_ptr<Progress> loaded = SaveManager<Progress>::Load(DataPath("p.save"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->level, 4);
+
+    ASSERT_TRUE(SerializationManager::SaveToBinary(p, DataPath("p.bin")));
+    std::unique_ptr<engine::Object> fromBinary = SerializationManager::LoadFromBinary(DataPath("p.bin"));
+    ASSERT_TRUE(dynamic_cast<Progress*>(fromBinary.get()));
+    EXPECT_EQ(static_cast<Progress&>(*fromBinary).level, 4);
+
+    engine::LogCapture log;
+    EXPECT_FALSE(SaveManager<Progress>::Load(DataPath("none.save")));
+    EXPECT_FALSE(SerializationManager::LoadFromBinary(DataPath("none.bin")));
+    WriteAll(DataPath("junk.bin"), "\xff\x01");
+    EXPECT_FALSE(SerializationManager::LoadFromBinary(DataPath("junk.bin")));
+    EXPECT_EQ(log.Texts(engine::LogLevel::Warning),
+              std::vector<std::string>{"[Save] Error, can not load from path " + DataPath("none.save")});
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+              (std::vector<std::string>{"[Save] Error, can not load from path " + DataPath("none.bin"),
+                                        "[Save] Error, fail to load file at " + DataPath("junk.bin")}));
+}
+
+TEST(FileConfiguration, IterationNames) {
+    const struct {
+        int iteration;
+        const char* expected;
+    } cases[] = {{-1, "save"},     {0, "save"},       {1, "save"},
+                 {2, "save_0002"}, {12, "save_0012"}, {12345, "save_12345"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FileConfiguration::GetFileIterationName("save", c.iteration), c.expected) << c.iteration;
+}
+
+TEST_F(SaveDataTest, IterationFromAConfiguration) {
+    const FileConfiguration config(DirectoryMode::RelativeToPersistentDataPath, "it", "slot", "save");
+    FileConfiguration first = FileConfiguration::CreateIterationFrom(config);
+    EXPECT_EQ(first.directoryMode, DirectoryMode::FullPath);
+    EXPECT_EQ(first.GetFilePath(), config.GetFilePath());
+    WriteAll(config.GetFilePath(), "{}");
+    EXPECT_EQ(FileConfiguration::CreateIterationFrom(config).GetFilePath(), DataPath("it/slot_0002.save"));
+    EXPECT_EQ(FileConfiguration::CreateIterationFrom(config, 7).GetFilePath(), DataPath("it/slot_0007.save"));
+}
+
+TEST_F(SaveDataTest, PathsAndFullPathConfigurations) {
+    EXPECT_EQ(FileConfiguration().GetFilePath(), DataPath("mySave.save"));
+    const FileConfiguration full("/some/dir/name.save");
+    EXPECT_EQ(full.directoryMode, DirectoryMode::FullPath);
+    EXPECT_EQ(full.directory, "/some/dir");
+    EXPECT_EQ(full.fileName, "name");
+    EXPECT_EQ(full.fileExtension, "save");
+    EXPECT_EQ(full.GetFilePath(), "/some/dir/name.save");
+    EXPECT_EQ(FileConfiguration("/some/dir/plain").fileExtension, "");
+}
+
+TEST_F(SaveDataTest, ScriptableSaveUsesItsOwnConfigurationAndResetsTheScore) {
+    ScriptableSaveData record;
+    record.saveConfig = FileConfiguration(DirectoryMode::RelativeToPersistentDataPath, "", "scores", "save");
+    record.score = 12.5f;
+    EXPECT_TRUE(record.Save());
+    EXPECT_EQ(
+        ReadAll(DataPath("scores.save")),
+        R"({"saveConfig":{"directoryMode":0,"directory":"","fileName":"scores","fileExtension":"save"},)"
+        R"("lastSaveDate":"","score":12.5})");
+    ScriptableSaveData other;
+    other.saveConfig = record.saveConfig;
+    other.saveConfig.fileName = "absent";
+    other.score = 3.0f;
+    EXPECT_FALSE(other.Load());
+    EXPECT_EQ(other.score, 0.0f);
+}
+
+} // namespace
