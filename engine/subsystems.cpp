@@ -3,6 +3,7 @@
 #include "engine/diag/log.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/render_subsystem.h"
+#include "engine/gfx/sprite.h"
 #include "engine/input/input.h"
 #include "engine/physics/register_physics.h"
 #include "engine/platform/platform_services.h"
@@ -15,6 +16,7 @@ namespace engine {
 void AddStandardSubsystems(Runtime& runtime) {
     // Each engine area adds its subsystem here, in the order their frame work runs.
     runtime.GetAssets().RegisterFileLoader(".obj", gfx::LoadObjFile);
+    runtime.GetAssets().RegisterFileLoader(".png", gfx::LoadPngFile);
     // The window comes first, so that its input events reach the input of the same frame.
     if (!runtime.Config().headless) {
         auto render = std::make_unique<gfx::RenderSubsystem>(runtime);

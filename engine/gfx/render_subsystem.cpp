@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/diag/log.h"
+#include "engine/gfx/sprite.h"
 #include "engine/input/input.h"
 #include "engine/platform/screen.h"
 
@@ -24,6 +25,8 @@ bool RenderSubsystem::Open(const WindowConfig& config, std::string& error) {
     if (!_window.Open(config, error))
         return false;
     _renderer = std::make_unique<Renderer>();
+    _renderer->SetSpriteSource(
+        [this](const std::string& name) { return _runtime.GetAssets().Load<SpriteAsset>(name); });
     if (!_renderer->Init(_runtime.Config().assetsDir, error)) {
         _renderer.reset();
         _window.Close();

@@ -1,7 +1,6 @@
 #include "engine/gfx/renderer.h"
 
 #include <GL/glew.h>
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "engine/diag/log.h"
 #include "engine/gfx/mesh.h"
+#include "engine/gfx/sprite.h"
 
 namespace engine::gfx {
 
@@ -217,18 +217,6 @@ struct UiVertex {
     float r, g, b, a;
 };
 
-bool SafeRelative(const std::string& name) {
-    if (name.empty() || name.size() > 200 || name.find('\\') != std::string::npos)
-        return false;
-    const fs::path p(name);
-    if (p.is_absolute())
-        return false;
-    for (const auto& part : p)
-        if (part == "..")
-            return false;
-    return true;
-}
-
 } // namespace
 
 struct Renderer::Impl {
@@ -242,6 +230,7 @@ struct Renderer::Impl {
     };
 
     fs::path assetsDir;
+    std::function<const SpriteAsset*(const std::string&)> spriteSource;
     GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -317,46 +306,27 @@ struct Renderer::Impl {
         if (it != sprites.end())
             return it->second.ok ? it->second.id : 0;
         Texture& t = sprites[name];
-        if (!SafeRelative(name)) {
-            Log::Error("Sprite \"" + name + "\" is not a file name inside the assets folder");
+        const SpriteAsset* sprite = spriteSource ? spriteSource(name) : nullptr;
+        if (!sprite || sprite->Width() <= 0 || sprite->Height() <= 0) {
+            Log::Error("Sprite \"" + name +
+                       "\" is not an image in the assets; it is drawn as a plain colour");
             return 0;
         }
-        std::vector<fs::path> candidates;
-        for (const fs::path& base : {assetsDir / "sprites" / name, assetsDir / name}) {
-            candidates.push_back(base);
-            fs::path png = base;
-            png += ".png";
-            candidates.push_back(png);
-        }
-        std::error_code ec;
-        for (const auto& file : candidates) {
-            if (!fs::is_regular_file(file, ec))
-                continue;
-            int w = 0, h = 0, n = 0;
-            unsigned char* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
-            if (!pixels) {
-                Log::Error(file.string() + ": not a readable image (" + stbi_failure_reason() + ")");
-                return 0;
-            }
-            // Image rows run top first; texture rows bottom first.
-            std::vector<unsigned char> flipped(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-            for (int y = 0; y < h; ++y)
-                std::copy_n(pixels + static_cast<size_t>(y) * static_cast<size_t>(w) * 4,
-                            static_cast<size_t>(w) * 4,
-                            flipped.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4);
-            stbi_image_free(pixels);
-            glGenTextures(1, &t.id);
-            glBindTexture(GL_TEXTURE_2D, t.id);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            t.ok = true;
-            return t.id;
-        }
-        Log::Error("Sprite \"" + name + "\" not found under " + (assetsDir / "sprites").string());
-        return 0;
+        // Image rows run top first; texture rows bottom first.
+        const auto w = static_cast<size_t>(sprite->Width()), h = static_cast<size_t>(sprite->Height());
+        std::vector<uint8_t> flipped(w * h * 4);
+        for (size_t y = 0; y < h; ++y)
+            std::copy_n(sprite->Pixels().data() + y * w * 4, w * 4, flipped.data() + (h - 1 - y) * w * 4);
+        glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->Width(), sprite->Height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, flipped.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.ok = true;
+        return t.id;
     }
 };
 
@@ -378,6 +348,10 @@ Renderer::~Renderer() {
     for (GLuint t : {m.shadowTex, m.fontTex, m.whiteTex})
         glDeleteTextures(1, &t);
     glDeleteFramebuffers(1, &m.shadowFbo);
+}
+
+void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source) {
+    _impl->spriteSource = std::move(source);
 }
 
 bool Renderer::Init(const fs::path& assetsDir, std::string& error) {

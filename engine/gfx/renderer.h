@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "engine/platform/window_layout.h"
 
 namespace engine::gfx {
+
+class SpriteAsset;
 
 struct RenderStats {
     int meshDraws = 0; // objects drawn
@@ -29,9 +32,11 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Sets up shaders, shapes, the shadow map and the font. Sprites are read from `assetsDir`, the font from
-    // its fonts folder or else the shipped one. False with `error` on failure.
+    // Sets up shaders, shapes, the shadow map and the font (from the fonts folder of `assetsDir`, or else the
+    // one shipped with the program). False with `error` on failure.
     bool Init(const std::filesystem::path& assetsDir, std::string& error);
+    // Where images named by the user interface come from; each is read once.
+    void SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source);
     void Render(const DrawList& list, int framebufferWidth, int framebufferHeight);
     // The framebuffer as RGBA rows, top row first.
     std::vector<uint8_t> ReadPixels(int width, int height) const;

@@ -87,6 +87,10 @@ protected:
             results[scene] = Run("--assets tests/fixtures/render/" + scene +
                                  " --frames 3 --screenshot-at 0.03 --screenshot " + shot.string());
             Load(shot, shots[scene]);
+            std::ifstream f(dir / "out.txt");
+            std::stringstream text;
+            text << f.rdbuf();
+            outputs[scene] = text.str();
         }
         EXPECT_EQ(results[scene], 0) << scene;
         const Shot& s = shots[scene];
@@ -95,15 +99,28 @@ protected:
         return s;
     }
 
+    // Where a default camera at `position`, turned by `euler`, shows a world point, in canvas pixels.
+    static Vec3 Project(Vec3 position, Vec3 euler, Vec3 world) {
+        RuntimeConfig cfg;
+        cfg.dataDir = dir / "data";
+        Runtime rt(cfg);
+        SceneObject* cameraObject = rt.GetWorld().CreateObject("Camera");
+        cameraObject->GetTransform().SetPosition(position);
+        cameraObject->GetTransform().SetEulerAngles(euler);
+        return cameraObject->AddComponent<Camera>()->WorldToScreenPoint(world);
+    }
+
     static VirtualDisplay* display;
     static fs::path dir;
     static std::map<std::string, Shot> shots;
     static std::map<std::string, int> results;
+    static std::map<std::string, std::string> outputs;
 };
 VirtualDisplay* Screenshots::display = nullptr;
 fs::path Screenshots::dir;
 std::map<std::string, Shot> Screenshots::shots;
 std::map<std::string, int> Screenshots::results;
+std::map<std::string, std::string> Screenshots::outputs;
 
 TEST_F(Screenshots, RedBoxInFrontOfTheCameraFillsTheCentre) {
     const Shot& s = Get("world");
@@ -121,14 +138,8 @@ TEST_F(Screenshots, RedBoxInFrontOfTheCameraFillsTheCentre) {
 TEST_F(Screenshots, ImageThreeHundredPixelsAboveAProjectedSphereSitsThere) {
     const Shot& s = Get("world");
     ASSERT_FALSE(s.rgba.empty());
-    // The same camera as the fixture's, projecting the sphere's centre.
-    RuntimeConfig cfg;
-    cfg.dataDir = dir / "data";
-    Runtime rt(cfg);
-    SceneObject* cameraObject = rt.GetWorld().CreateObject("Camera");
-    cameraObject->GetTransform().SetPosition({0, 0, -6});
-    Camera* camera = cameraObject->AddComponent<Camera>();
-    const Vec3 sphere = camera->WorldToScreenPoint({1.2f, -1.5f, 0.0f});
+    // The fixture's camera projecting the sphere's centre.
+    const Vec3 sphere = Project({0, 0, -6}, {0, 0, 0}, {1.2f, -1.5f, 0.0f});
     const unsigned char* onSphere = s.AtCanvas(sphere.x, sphere.y);
     EXPECT_GT(onSphere[2], 150) << "the sphere is drawn where it projects " << Rgb(onSphere);
     EXPECT_LT(onSphere[0], 120) << Rgb(onSphere);
@@ -142,16 +153,9 @@ TEST_F(Screenshots, ImageThreeHundredPixelsAboveAProjectedSphereSitsThere) {
 TEST_F(Screenshots, FloatingBoxCastsAShadowOnTheGround) {
     const Shot& s = Get("shadow");
     ASSERT_FALSE(s.rgba.empty());
-    RuntimeConfig cfg;
-    cfg.dataDir = dir / "data";
-    Runtime rt(cfg);
-    SceneObject* cameraObject = rt.GetWorld().CreateObject("Camera");
-    cameraObject->GetTransform().SetPosition({0, 6, -6});
-    cameraObject->GetTransform().SetEulerAngles({45, 0, 0});
-    Camera* camera = cameraObject->AddComponent<Camera>();
     // The light falls straight down: the ground under the box is in shadow, the ground beside it is lit.
-    const Vec3 under = camera->WorldToScreenPoint({0, 0, 0});
-    const Vec3 beside = camera->WorldToScreenPoint({3, 0, 0});
+    const Vec3 under = Project({0, 6, -6}, {45, 0, 0}, {0, 0, 0});
+    const Vec3 beside = Project({0, 6, -6}, {45, 0, 0}, {3, 0, 0});
     const unsigned char* shaded = s.AtCanvas(under.x, under.y);
     const unsigned char* lit = s.AtCanvas(beside.x, beside.y);
     EXPECT_GT(lit[0], 200) << Rgb(lit);
@@ -187,6 +191,21 @@ TEST_F(Screenshots, ShadowIsDrawnBehindItsImage) {
     EXPECT_TRUE(Near(s.AtCanvas(650, 700), 255, 255, 0)) << "the shadow shows right of the image";
     EXPECT_TRUE(Near(s.AtCanvas(540, 652), 255, 255, 0)) << "and below it";
     EXPECT_TRUE(Near(s.AtCanvas(430, 700), 0, 0, 0)) << "but not left of it";
+}
+
+TEST_F(Screenshots, SpritesStandUprightAndAMissingOneIsAPlainColour) {
+    const Shot& s = Get("ui");
+    ASSERT_FALSE(s.rgba.empty());
+    // A 160-pixel image of a sprite green above red, centred at (160, 960).
+    EXPECT_TRUE(Near(s.AtCanvas(160, 1020), 0, 255, 0));
+    EXPECT_TRUE(Near(s.AtCanvas(160, 900), 255, 0, 0));
+    // The one whose sprite does not exist shows its colour, and the log says why.
+    EXPECT_TRUE(Near(s.AtCanvas(920, 960), 255, 0, 255));
+    EXPECT_NE(outputs["ui"].find(
+                  "[error] Sprite \"NoSuchImage\" is not an image in the assets; it is drawn as a plain "
+                  "colour"),
+              std::string::npos)
+        << outputs["ui"];
 }
 
 TEST_F(Screenshots, TextMarksItsRectangleOnly) {
