@@ -150,6 +150,18 @@ TEST_F(Screenshots, ImageThreeHundredPixelsAboveAProjectedSphereSitsThere) {
         EXPECT_FALSE(Near(s.AtCanvas(sphere.x + d.x, sphere.y + 300 + d.y), 0, 255, 0)) << d.x << ", " << d.y;
 }
 
+TEST_F(Screenshots, RopeIsDrawnThroughItsNodes) {
+    const Shot& s = Get("world");
+    ASSERT_FALSE(s.rgba.empty());
+    // Hung from (-1.5, 2, 0) to (1.5, 2, 0), three frames in: still nearly straight.
+    for (float x : {-1.4f, -0.7f, 0.0f, 0.7f, 1.4f}) {
+        const Vec3 p = Project({0, 0, -6}, {0, 0, 0}, {x, 2.0f, 0.0f});
+        EXPECT_TRUE(Near(s.AtCanvas(p.x, p.y), 255, 204, 51, 60)) << x << ": " << Rgb(s.AtCanvas(p.x, p.y));
+    }
+    const Vec3 past = Project({0, 0, -6}, {0, 0, 0}, {1.75f, 2.0f, 0.0f});
+    EXPECT_FALSE(Near(s.AtCanvas(past.x, past.y), 255, 204, 51, 60)) << "nothing beyond its end";
+}
+
 TEST_F(Screenshots, FloatingBoxCastsAShadowOnTheGround) {
     const Shot& s = Get("shadow");
     ASSERT_FALSE(s.rgba.empty());
