@@ -140,10 +140,17 @@ int Run(const Options& options) {
             runtime.RunSeconds(seconds);
         }
     }
-    // A screenshot asked for without a time shows the last frame.
-    if (render && !options.screenshotFile.empty() && options.screenshotTimes.empty() &&
-        !render->CaptureNow(options.screenshotFile) && exitCode == 0)
-        exitCode = 1;
+    // A screenshot asked for without a time shows the last frame. A shot that could not be written, or whose
+    // time the run never reached, fails the run.
+    if (render && !options.screenshotFile.empty()) {
+        if (options.screenshotTimes.empty())
+            render->CaptureNow(options.screenshotFile);
+        if (const size_t pending = render->ScreenshotsPending(); pending > 0)
+            engine::Log::Error(std::to_string(pending) + " screenshot(s) not taken: the run ended at " +
+                               std::to_string(runtime.GetTime().unscaledTime) + " s");
+        if ((render->ScreenshotsFailed() > 0 || render->ScreenshotsPending() > 0) && exitCode == 0)
+            exitCode = 1;
+    }
     runtime.Shutdown();
     if (!options.reportFile.empty() && !WriteReport(runtime, options.reportFile) && exitCode == 0)
         exitCode = 1;

@@ -87,6 +87,8 @@ void RenderSubsystem::Draw() {
             _shotTimes.size() == 1 ? _shotFile : NumberedFile(_shotFile, static_cast<int>(_nextShot) + 1);
         if (WritePng(file, w, h, _renderer->ReadPixels(w, h)))
             ++_written;
+        else
+            ++_failed;
         ++_nextShot;
     }
     _window.Swap();
@@ -99,7 +101,7 @@ bool RenderSubsystem::CaptureNow(const std::filesystem::path& file) {
     _window.FramebufferSize(w, h);
     _renderer->Render(_list, w, h);
     const bool ok = WritePng(file, w, h, _renderer->ReadPixels(w, h));
-    _written += ok ? 1 : 0;
+    (ok ? _written : _failed) += 1;
     return ok;
 }
 

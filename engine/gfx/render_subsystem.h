@@ -43,6 +43,9 @@ public:
     // Draws the last frame again and writes it to `file`.
     bool CaptureNow(const std::filesystem::path& file);
     int ScreenshotsWritten() const { return _written; }
+    int ScreenshotsFailed() const { return _failed; }
+    // Times asked for that the run has not reached.
+    size_t ScreenshotsPending() const { return _shotTimes.size() - _nextShot; }
 
     Window& GetWindow() { return _window; }
     const DrawList& LastDrawList() const { return _list; }
@@ -63,6 +66,7 @@ private:
     std::vector<double> _shotTimes;
     size_t _nextShot = 0;
     int _written = 0;
+    int _failed = 0;
     RenderStats _noStats;
 };
 

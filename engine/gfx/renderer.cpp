@@ -8,7 +8,6 @@
 #include <cmath>
 #include <glm/gtc/matrix_access.hpp>
 #include <limits>
-#include <set>
 #include <unordered_map>
 
 #include "engine/diag/log.h"
@@ -229,7 +228,6 @@ struct Renderer::Impl {
         GLuint vao = 0, vbo = 0, ibo = 0;
     };
 
-    fs::path assetsDir;
     std::function<const SpriteAsset*(const std::string&)> spriteSource;
     GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -356,7 +354,6 @@ void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::strin
 
 bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
     Impl& m = *_impl;
-    m.assetsDir = assetsDir;
     glewExperimental = GL_TRUE;
     if (const GLenum e = glewInit(); e != GLEW_OK && e != GLEW_ERROR_NO_GLX_DISPLAY) {
         error = std::string("cannot load OpenGL: ") + reinterpret_cast<const char*>(glewGetErrorString(e));

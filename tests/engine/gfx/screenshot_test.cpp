@@ -254,6 +254,28 @@ TEST_F(Screenshots, SeveralTimesWriteNumberedFilesAndTheReportTimesFrames) {
     EXPECT_EQ(r["render"]["framebuffer"], Json::array({540, 960}));
 }
 
+TEST_F(Screenshots, ShotsThatCannotBeTakenFailTheRun) {
+    const std::string shot = (dir / "late.png").string();
+    const struct {
+        std::string args;
+        std::string line;
+    } cases[] = {
+        {"--frames 3 --screenshot-at 5 --screenshot " + shot,
+         "[error] 1 screenshot(s) not taken: the run ended at 0.05"},
+        // A file stands where the folder would have to be.
+        {"--frames 3 --screenshot " + (dir / "plain" / "x.png").string(),
+         "[error] Cannot write the screenshot"},
+    };
+    std::ofstream(dir / "plain") << "not a folder";
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run("--assets tests/fixtures/render/ui " + c.args), 1) << c.args;
+        std::ifstream f(dir / "out.txt");
+        std::stringstream text;
+        text << f.rdbuf();
+        EXPECT_NE(text.str().find(c.line), std::string::npos) << text.str();
+    }
+}
+
 TEST_F(Screenshots, WindowSizeIsLetterboxed) {
     const fs::path shot = dir / "wide.png";
     ASSERT_EQ(
