@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/diag/log.h"
+#include "engine/gfx/driver_allocations.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/sprite.h"
 
@@ -353,6 +354,7 @@ void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::strin
 }
 
 bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
+    const DriverAllocations driver;
     Impl& m = *_impl;
     glewExperimental = GL_TRUE;
     if (const GLenum e = glewInit(); e != GLEW_OK && e != GLEW_ERROR_NO_GLX_DISPLAY) {
@@ -528,6 +530,7 @@ void PushQuad(std::vector<UiVertex>& out, const CanvasRect& rect, Vec2 uvMin, Ve
 } // namespace
 
 void Renderer::Render(const DrawList& list, int framebufferWidth, int framebufferHeight) {
+    const DriverAllocations driver;
     Impl& m = *_impl;
     _stats = {};
     if (!m.meshProgram)

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/gfx/driver_allocations.h"
+
 #include "engine/ui/rect.h"
 
 namespace engine {
@@ -11,6 +13,7 @@ namespace {
 int g_videoUsers = 0;
 
 bool StartVideo(std::string& why) {
+    const gfx::DriverAllocations driver;
     if (g_videoUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return false;
@@ -20,8 +23,11 @@ bool StartVideo(std::string& why) {
 }
 
 void StopVideo() {
-    if (g_videoUsers > 0 && --g_videoUsers == 0)
+    if (g_videoUsers > 0 && --g_videoUsers == 0) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit(); // lets SDL release what it holds of the system's services
+    }
 }
 
 } // namespace
@@ -42,6 +48,7 @@ bool Window::DisplayAvailable(std::string& why) {
 
 bool Window::Open(const WindowConfig& config, std::string& error) {
     Close();
+    const gfx::DriverAllocations driver;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!StartVideo(error))
@@ -180,6 +187,7 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::Swap() {
+    const gfx::DriverAllocations driver;
     if (_window)
         SDL_GL_SwapWindow(_window);
 }
