@@ -19,7 +19,8 @@ public:
         __lsan_enable();
     }
 #else
-    DriverAllocations() = default;
+    DriverAllocations() {} // user-provided, so that a guard that does nothing is not an unused variable
+    ~DriverAllocations() {}
 #endif
     DriverAllocations(const DriverAllocations&) = delete;
     DriverAllocations& operator=(const DriverAllocations&) = delete;
