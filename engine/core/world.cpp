@@ -300,7 +300,7 @@ SceneObject* World::CopyTree(const SceneObject& src, SceneObject* parent, int sc
     return o;
 }
 
-SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent, bool worldPositionStays) {
+SceneObject* World::CopyUnder(const SceneObject& source, SceneObject* parent) {
     CopyContext ctx;
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::vector<SceneObject*> created;
@@ -311,24 +311,23 @@ SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent, 
     for (auto& [src, dst] : pairs)
         CopyFields(src, dst, *src->Type(), ctx);
     if (parent) {
-        if (worldPositionStays) {
-            root->_transform._localPosition = source._transform.Position();
-            root->_transform._localRotation = source._transform.Rotation();
-            root->_transform._localScale = source._transform.LossyScale();
-        }
         root->_transform._parent = parent;
         parent->_transform._children.push_back(root);
         root->RefreshActivity();
-        if (worldPositionStays) {
-            const Vec3 p = source._transform.Position();
-            const Quat q = source._transform.Rotation();
-            root->_transform.SetPosition(p);
-            root->_transform.SetRotation(q);
-        }
-    } else {
-        root->_transform._localPosition = source._transform.Position();
-        root->_transform._localRotation = source._transform.Rotation();
-        root->_transform._localScale = source._transform.LossyScale();
+    }
+    return root;
+}
+
+SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent, bool worldPositionStays) {
+    SceneObject* root = CopyUnder(source, parent);
+    if (!parent || worldPositionStays) {
+        Transform& t = root->_transform;
+        t.SetPosition(source._transform.Position());
+        t.SetRotation(source._transform.Rotation());
+        const Vec3 scale = source._transform.LossyScale();
+        const Vec3 parentScale = parent ? parent->_transform.LossyScale() : Vec3(1.0f);
+        for (int i = 0; i < 3; ++i)
+            t._localScale[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
     }
     FinishBuilding({root});
     return root;
@@ -336,20 +335,7 @@ SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent, 
 
 SceneObject* World::Instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
                                 SceneObject* parent) {
-    CopyContext ctx;
-    std::vector<std::pair<const Component*, Component*>> pairs;
-    std::vector<SceneObject*> created;
-    const int scene =
-        parent ? parent->_sceneId : (source._sceneId == kAssetScene ? _activeScene : source._sceneId);
-    SceneObject* root = CopyTree(source, nullptr, scene, ctx, pairs, created);
-    root->_name = source._name + "(Clone)";
-    for (auto& [src, dst] : pairs)
-        CopyFields(src, dst, *src->Type(), ctx);
-    if (parent) {
-        root->_transform._parent = parent;
-        parent->_transform._children.push_back(root);
-        root->RefreshActivity();
-    }
+    SceneObject* root = CopyUnder(source, parent);
     root->_transform.SetPosition(position);
     root->_transform.SetRotation(rotation);
     FinishBuilding({root});

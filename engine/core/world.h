@@ -168,6 +168,8 @@ private:
     std::vector<std::vector<Handle<Component>>> _handleScratch;
     int _handleScratchDepth = 0;
     void FreeObject(SceneObject* o);
+    // A building copy of `source` with its fields copied, attached under `parent` with the same local values.
+    SceneObject* CopyUnder(const SceneObject& source, SceneObject* parent);
     SceneObject* CopyTree(const SceneObject& src, SceneObject* parent, int sceneId, CopyContext& ctx,
                           std::vector<std::pair<const Component*, Component*>>& pairs,
                           std::vector<SceneObject*>& created);
