@@ -1,5 +1,6 @@
 #include "app/registration.h"
 
+#include "app/sample/screen_follower.h"
 #include "app/sample/spinner.h"
 #include "engine/register_types.h"
 #include "framework/register_types.h"
@@ -11,6 +12,8 @@ void RegisterAllTypes() {
     TovrinTools::Core::RegisterFrameworkTypes();
     engine::TypeRegistry::Instance().Register<sample::Spinner, engine::Component>("Formhand.Sample.Spinner",
                                                                                   "Formhand.Sample");
+    engine::TypeRegistry::Instance().Register<sample::ScreenFollower, engine::Component>(
+        "Formhand.Sample.ScreenFollower", "Formhand.Sample");
 }
 
 } // namespace app

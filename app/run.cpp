@@ -1,14 +1,18 @@
 #include "app/run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "app/registration.h"
 #include "engine/diag/log.h"
+#include "engine/gfx/render_subsystem.h"
 #include "engine/input/input.h"
+#include "engine/platform/window.h"
 #include "engine/runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
 
@@ -36,6 +40,26 @@ std::filesystem::path FindAssets(const std::string& given) {
     return std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
 }
 
+// Plays in the window until it is closed: each frame steps by the real time that passed (at most 0.1 s),
+// and waits out the rest of the frame when code asked for a frame rate.
+void PlayWindowed(engine::Runtime& runtime) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!runtime.QuitRequested()) {
+        const auto now = Clock::now();
+        const float delta = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+        last = now;
+        runtime.Step(delta);
+        const int target = runtime.GetTime().targetFrameRate;
+        if (target > 0) {
+            const auto due = now + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(1.0 / target));
+            if (due > Clock::now())
+                std::this_thread::sleep_until(due);
+        }
+    }
+}
+
 } // namespace
 
 int Run(const Options& options) {
@@ -47,11 +71,14 @@ int Run(const Options& options) {
     if (!headless) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((!display || !*display) && (!wayland || !*wayland))
+        std::string why;
+        if ((!display || !*display) && (!wayland || !*wayland)) {
             std::cout << "formhand: no display found, playing headless" << std::endl;
-        else
-            std::cout << "formhand: this build has no window yet, playing headless" << std::endl;
-        headless = true;
+            headless = true;
+        } else if (!engine::Window::DisplayAvailable(why)) {
+            std::cout << "formhand: no display found (" << why << "), playing headless" << std::endl;
+            headless = true;
+        }
     }
 
     engine::RuntimeConfig config;
@@ -62,10 +89,25 @@ int Run(const Options& options) {
     config.screenHeight = options.screenHeight;
     config.nativeWidth = options.screenWidth;
     config.dpi = options.dpi;
+    config.windowWidth = options.windowWidth;
+    config.windowHeight = options.windowHeight;
 
     engine::Runtime runtime(config);
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
+    runtime.SetRecordFrameCosts(!options.reportFile.empty());
+    auto* render = runtime.GetSubsystem<engine::gfx::RenderSubsystem>();
+    if (!headless && !render) {
+        std::cout << "formhand: the window could not be opened, playing headless" << std::endl;
+        headless = true;
+        runtime.MutableConfig().headless = true;
+    }
+    if (!options.screenshotFile.empty()) {
+        if (render)
+            render->ScheduleScreenshots(options.screenshotFile, options.screenshotTimes);
+        else
+            engine::Log::Warning("Screenshots need a window; none taken in a headless run");
+    }
 
     // The input script plays from the start of the run; a malformed one ends the run before it starts.
     double scriptEnd = 0.0;
@@ -88,6 +130,8 @@ int Run(const Options& options) {
             runtime.RunFrames(*options.frames);
         } else if (options.seconds) {
             runtime.RunSeconds(*options.seconds);
+        } else if (!headless) {
+            PlayWindowed(runtime);
         } else {
             // Long enough for the whole input script, and a second after its last event.
             const double seconds = std::max(kDefaultHeadlessSeconds, scriptEnd + 1.0);
@@ -95,6 +139,17 @@ int Run(const Options& options) {
                       << std::endl;
             runtime.RunSeconds(seconds);
         }
+    }
+    // A screenshot asked for without a time shows the last frame. A shot that could not be written, or whose
+    // time the run never reached, fails the run.
+    if (render && !options.screenshotFile.empty()) {
+        if (options.screenshotTimes.empty())
+            render->CaptureNow(options.screenshotFile);
+        if (const size_t pending = render->ScreenshotsPending(); pending > 0)
+            engine::Log::Error(std::to_string(pending) + " screenshot(s) not taken: the run ended at " +
+                               std::to_string(runtime.GetTime().unscaledTime) + " s");
+        if ((render->ScreenshotsFailed() > 0 || render->ScreenshotsPending() > 0) && exitCode == 0)
+            exitCode = 1;
     }
     runtime.Shutdown();
     if (!options.reportFile.empty() && !WriteReport(runtime, options.reportFile) && exitCode == 0)

@@ -4,6 +4,8 @@
 #include "engine/assets/assets.h"
 #include "engine/core/component.h"
 #include "engine/core/type_registry.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/sprite.h"
 #include "engine/physics/register_physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -33,6 +35,8 @@ void RegisterEngineTypes() {
     reg.Register<Material, Asset>("Formhand.Engine.Material", kEngineModule);
     reg.Register<MeshRenderer, Component>("Formhand.Engine.MeshRenderer", kEngineModule);
     reg.Register<DirectionalLight, Component>("Formhand.Engine.DirectionalLight", kEngineModule);
+    reg.Register<gfx::MeshAsset, Asset>("Formhand.Engine.MeshAsset", kEngineModule);
+    reg.Register<gfx::SpriteAsset, Asset>("Formhand.Engine.SpriteAsset", kEngineModule);
     // User interface.
     reg.Register<Canvas, Component>("Formhand.Engine.UI.Canvas", kEngineModule);
     reg.Register<Graphic, Component>("Formhand.Engine.UI.Graphic", kEngineModule).isAbstract = true;

@@ -36,6 +36,9 @@ struct RuntimeConfig {
     int screenHeight = 1920;
     int nativeWidth = 1080;
     float dpi = 440.0f;
+    // The window of a windowed run (not headless).
+    int windowWidth = 540;
+    int windowHeight = 960;
 };
 
 // A part of the engine with work of its own in the frame: physics, input, cameras, drawing.

@@ -1,5 +1,9 @@
 #include "engine/subsystems.h"
 
+#include "engine/diag/log.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/render_subsystem.h"
+#include "engine/gfx/sprite.h"
 #include "engine/input/input.h"
 #include "engine/physics/register_physics.h"
 #include "engine/platform/platform_services.h"
@@ -11,6 +15,20 @@ namespace engine {
 
 void AddStandardSubsystems(Runtime& runtime) {
     // Each engine area adds its subsystem here, in the order their frame work runs.
+    runtime.GetAssets().RegisterFileLoader(".obj", gfx::LoadObjFile);
+    runtime.GetAssets().RegisterFileLoader(".png", gfx::LoadPngFile);
+    // The window comes first, so that its input events reach the input of the same frame.
+    if (!runtime.Config().headless) {
+        auto render = std::make_unique<gfx::RenderSubsystem>(runtime);
+        WindowConfig window;
+        window.width = runtime.Config().windowWidth;
+        window.height = runtime.Config().windowHeight;
+        std::string error;
+        if (render->Open(window, error))
+            runtime.AddSubsystem(std::move(render));
+        else
+            Log::Error("No window: " + error);
+    }
     AddPhysicsSubsystem(runtime);
     runtime.AddSubsystem(std::make_unique<InputSystem>(runtime));
     runtime.AddSubsystem(std::make_unique<CameraSystem>(runtime));

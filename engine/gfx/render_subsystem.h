@@ -1,0 +1,73 @@
+#pragma once
+// The drawing subsystem of a windowed run: owns the window and the renderer, pumps the window's events into
+// the engine's input at the start of each frame, and at the end of the frame fills a draw list from the
+// world, draws it, takes the screenshots that are due and shows the frame. Headless runs have none.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gfx/draw_list.h"
+#include "engine/gfx/renderer.h"
+#include "engine/gfx/world_draw.h"
+#include "engine/platform/window.h"
+#include "engine/runtime.h"
+
+namespace engine::gfx {
+
+class RenderSubsystem final : public Subsystem {
+public:
+    explicit RenderSubsystem(Runtime& runtime);
+    ~RenderSubsystem() override;
+
+    // Opens the window and sets up drawing; false with `error` when either fails (nothing stays open).
+    bool Open(const WindowConfig& config, std::string& error);
+    bool IsOpen() const { return _window.IsOpen(); }
+
+    const char* Name() const override { return "Render"; }
+    void FrameStart() override;
+    void Draw() override;
+    void Report(Json& report) override;
+
+    // Where the window's input events go; by default the engine's input.
+    void SetInputSink(std::function<void(const InputEvent&)> sink) { _inputSink = std::move(sink); }
+    // Extra fillers of the draw list, run each frame after the world's objects.
+    using Source = std::function<void(DrawList&)>;
+    void AddSource(Source source) { _sources.push_back(std::move(source)); }
+
+    // PNGs of the window at these unscaled times (the first frame at or after each). One time writes `file`;
+    // several write `file` numbered from 1 ("shot_1.png", "shot_2.png"...).
+    void ScheduleScreenshots(const std::filesystem::path& file, std::vector<double> times);
+    // Draws the last frame again and writes it to `file`.
+    bool CaptureNow(const std::filesystem::path& file);
+    int ScreenshotsWritten() const { return _written; }
+    int ScreenshotsFailed() const { return _failed; }
+    // Times asked for that the run has not reached.
+    size_t ScreenshotsPending() const { return _shotTimes.size() - _nextShot; }
+
+    Window& GetWindow() { return _window; }
+    const DrawList& LastDrawList() const { return _list; }
+    const RenderStats& Stats() const { return _renderer ? _renderer->Stats() : _noStats; }
+
+    static std::filesystem::path NumberedFile(const std::filesystem::path& file, int number);
+
+private:
+    void PublishScreen();
+    Runtime& _runtime;
+    Window _window;
+    std::unique_ptr<Renderer> _renderer;
+    std::function<void(const InputEvent&)> _inputSink;
+    std::vector<Source> _sources;
+    WorldDrawer _worldDrawer;
+    DrawList _list;
+    std::filesystem::path _shotFile;
+    std::vector<double> _shotTimes;
+    size_t _nextShot = 0;
+    int _written = 0;
+    int _failed = 0;
+    RenderStats _noStats;
+};
+
+} // namespace engine::gfx

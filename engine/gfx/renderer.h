@@ -1,0 +1,56 @@
+#pragma once
+// The OpenGL 3.3 core renderer: draws a draw list into the letterboxed game rectangle of the current
+// context's default framebuffer. Every call needs that context current; nothing here opens windows.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gfx/draw_list.h"
+#include "engine/gfx/text.h"
+#include "engine/platform/window_layout.h"
+
+namespace engine::gfx {
+
+class SpriteAsset;
+
+struct RenderStats {
+    int meshDraws = 0; // objects drawn
+    int drawCalls = 0; // OpenGL draw calls
+    int uiItems = 0;
+    int glyphs = 0;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Sets up shaders, shapes, the shadow map and the font (from the fonts folder of `assetsDir`, or else the
+    // one shipped with the program). False with `error` on failure.
+    bool Init(const std::filesystem::path& assetsDir, std::string& error);
+    // Where images named by the user interface come from; each is read once.
+    void SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source);
+    void Render(const DrawList& list, int framebufferWidth, int framebufferHeight);
+    // The framebuffer as RGBA rows, top row first.
+    std::vector<uint8_t> ReadPixels(int width, int height) const;
+    const RenderStats& Stats() const { return _stats; }
+    const Font& GetFont() const { return _font; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    Font _font;
+    RenderStats _stats;
+};
+
+// Writes RGBA rows (top first) as a PNG; false with the reason logged, naming the file.
+bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);
+
+} // namespace engine::gfx

@@ -1,0 +1,221 @@
+#include "engine/platform/window.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/gfx/driver_allocations.h"
+
+#include "engine/ui/rect.h"
+
+namespace engine {
+
+namespace {
+
+int g_videoUsers = 0;
+
+bool StartVideo(std::string& why) {
+    const gfx::DriverAllocations driver;
+    if (g_videoUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    ++g_videoUsers;
+    return true;
+}
+
+void StopVideo() {
+    if (g_videoUsers > 0 && --g_videoUsers == 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit(); // lets SDL release what it holds of the system's services
+    }
+}
+
+} // namespace
+
+Window::~Window() {
+    Close();
+}
+
+bool Window::DisplayAvailable(std::string& why) {
+    if (!StartVideo(why))
+        return false;
+    const bool any = SDL_GetNumVideoDisplays() > 0;
+    if (!any)
+        why = "no video display";
+    StopVideo();
+    return any;
+}
+
+bool Window::Open(const WindowConfig& config, std::string& error) {
+    Close();
+    const gfx::DriverAllocations driver;
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (!StartVideo(error))
+        return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    _window =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                         config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        StopVideo();
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
+        error = std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError();
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+        StopVideo();
+        return false;
+    }
+    SDL_GL_MakeCurrent(_window, _context);
+    SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+    _closeRequested = false;
+    return true;
+}
+
+void Window::Close() {
+    if (!_window)
+        return;
+    SDL_GL_DeleteContext(_context);
+    SDL_DestroyWindow(_window);
+    _context = nullptr;
+    _window = nullptr;
+    _touchIds.clear();
+    StopVideo();
+}
+
+std::string Window::KeyName(int sdlKeycode) {
+    const char* name = SDL_GetKeyName(static_cast<SDL_Keycode>(sdlKeycode));
+    return name ? name : "";
+}
+
+void Window::PumpEvents(const std::function<void(const InputEvent&)>& sink) {
+    if (!_window)
+        return;
+    int w = 0, h = 0;
+    Size(w, h);
+    auto emit = [&](InputEventKind kind, int id, float x, float y) {
+        InputEvent e;
+        e.kind = kind;
+        e.pointerId = id;
+        e.position = ui::WindowToCanvas({x, y}, w, h);
+        sink(e);
+    };
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT:
+            _closeRequested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
+                _closeRequested = true;
+            else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                Size(w, h);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                emit(ev.type == SDL_MOUSEBUTTONDOWN ? InputEventKind::PointerDown : InputEventKind::PointerUp,
+                     0, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                emit(InputEventKind::PointerMove, 0, static_cast<float>(ev.motion.x),
+                     static_cast<float>(ev.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const long long finger = static_cast<long long>(ev.tfinger.fingerId);
+            auto it = _touchIds.find(finger);
+            if (it == _touchIds.end()) {
+                if (ev.type != SDL_FINGERDOWN)
+                    break;  // a finger that went down before the window saw it
+                int id = 1; // the lowest pointer id no finger holds
+                for (auto used = _touchIds.begin(); used != _touchIds.end();)
+                    if (used->second == id) {
+                        ++id;
+                        used = _touchIds.begin();
+                    } else {
+                        ++used;
+                    }
+                it = _touchIds.emplace(finger, id).first;
+            }
+            const InputEventKind kind = ev.type == SDL_FINGERDOWN ? InputEventKind::PointerDown
+                                        : ev.type == SDL_FINGERUP ? InputEventKind::PointerUp
+                                                                  : InputEventKind::PointerMove;
+            emit(kind, it->second, ev.tfinger.x * static_cast<float>(w),
+                 ev.tfinger.y * static_cast<float>(h));
+            if (ev.type == SDL_FINGERUP)
+                _touchIds.erase(it);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (ev.key.repeat)
+                break;
+            const SDL_Keycode sym = ev.key.keysym.sym;
+            if (ev.type == SDL_KEYDOWN &&
+                (sym == SDLK_F11 || (sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0)))
+                ToggleFullscreen();
+            InputEvent e;
+            e.kind = ev.type == SDL_KEYDOWN ? InputEventKind::KeyDown : InputEventKind::KeyUp;
+            e.key = KeyName(sym);
+            if (!e.key.empty())
+                sink(e);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void Window::ToggleFullscreen() {
+    if (!_window)
+        return;
+    _fullscreen = !_fullscreen;
+    SDL_SetWindowFullscreen(_window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::Swap() {
+    const gfx::DriverAllocations driver;
+    if (_window)
+        SDL_GL_SwapWindow(_window);
+}
+
+void Window::Size(int& width, int& height) const {
+    width = height = 0;
+    if (_window)
+        SDL_GetWindowSize(_window, &width, &height);
+}
+
+void Window::FramebufferSize(int& width, int& height) const {
+    width = height = 0;
+    if (_window)
+        SDL_GL_GetDrawableSize(_window, &width, &height);
+}
+
+float Window::Dpi() const {
+    float ddpi = 0.0f;
+    if (!_window || SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &ddpi, nullptr, nullptr) != 0)
+        return 0.0f;
+    return ddpi;
+}
+
+int Window::NativeWidth() const {
+    SDL_DisplayMode mode;
+    if (!_window || SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(_window), &mode) != 0)
+        return 0;
+    return mode.w;
+}
+
+} // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// The SDL window with its OpenGL 3.3 core context, and the event pump that turns mouse, touch and key events
+// into engine input events in canvas pixels.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/input/input_events.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowConfig {
+    int width = 540;
+    int height = 960;
+    std::string title = "formhand";
+    bool vsync = true;
+};
+
+class Window {
+public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Whether a display can be reached at all (SDL's video start-up succeeds); `why` says why not.
+    static bool DisplayAvailable(std::string& why);
+
+    // Opens the window and makes its context current. False with `error` on failure.
+    bool Open(const WindowConfig& config, std::string& error);
+    bool IsOpen() const { return _window != nullptr; }
+    void Close();
+
+    // Hands every pending input event to `sink`. Closing the window (or the system's quit) sets
+    // CloseRequested; F11 and Alt+Enter switch full screen.
+    void PumpEvents(const std::function<void(const InputEvent&)>& sink);
+    bool CloseRequested() const { return _closeRequested; }
+    void ToggleFullscreen();
+    bool Fullscreen() const { return _fullscreen; }
+
+    void Swap();
+    // Size in window coordinates (events) and in framebuffer pixels (drawing).
+    void Size(int& width, int& height) const;
+    void FramebufferSize(int& width, int& height) const;
+    // The display's dots per inch, or 0 when unknown; its native width in pixels, or 0 when unknown.
+    float Dpi() const;
+    int NativeWidth() const;
+
+    // The name of an SDL key code as input events carry it ("Q", "Space", "Escape", "F11").
+    static std::string KeyName(int sdlKeycode);
+
+private:
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    bool _closeRequested = false;
+    bool _fullscreen = false;
+    std::map<long long, int> _touchIds; // SDL finger id -> pointer id (1 and up)
+};
+
+} // namespace engine

@@ -1,0 +1,127 @@
+// What the drawing walk takes from the world, without drawing it.
+#include "engine/gfx/world_draw.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "engine/diag/log.h"
+#include "engine/gfx/mesh.h"
+#include "engine/render/camera.h"
+#include "engine/runtime.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/effects.h"
+
+namespace engine::gfx {
+namespace {
+
+class WorldDraw : public testing::Test {
+protected:
+    WorldDraw() : rt(Config()) {}
+    static RuntimeConfig Config() {
+        RuntimeConfig cfg;
+        cfg.assetsDir = "tests/fixtures/render/meshes";
+        cfg.dataDir = testing::TempDir() + "formhand-world-draw";
+        return cfg;
+    }
+    SceneObject* Make(const std::string& name, Vec3 position = Vec3(0.0f)) {
+        SceneObject* o = rt.GetWorld().CreateObject(name);
+        o->GetTransform().SetPosition(position);
+        return o;
+    }
+    DrawList Fill() {
+        DrawList list;
+        drawer.Fill(rt.GetWorld(), rt.GetAssets(), list);
+        return list;
+    }
+    Runtime rt;
+    WorldDrawer drawer;
+};
+
+TEST_F(WorldDraw, MeshRenderersOfActiveObjectsWithTheirMeshesAndColours) {
+    Make("Camera", {0, 0, -5})->AddComponent<Camera>();
+    const struct {
+        std::string mesh;
+        MeshKind kind;
+        size_t vertices; // of a mesh asset
+    } cases[] = {
+        {"box", MeshKind::Box, 0},
+        {"sphere", MeshKind::Sphere, 0},
+        {"Pyramid", MeshKind::Asset, 16},
+        {"Wedge", MeshKind::Asset, 3},
+    };
+    for (const auto& c : cases) {
+        auto* r = Make(c.mesh, {1, 2, 3})->AddComponent<MeshRenderer>();
+        r->SetMesh(c.mesh);
+        r->SetColor({0.5f, 0.25f, 1.0f, 1.0f});
+    }
+    Make("hidden")->AddComponent<MeshRenderer>()->Owner().SetActive(false);
+    Make("switched off")->AddComponent<MeshRenderer>()->SetEnabled(false);
+
+    const DrawList list = Fill();
+    ASSERT_EQ(list.meshes.size(), std::size(cases));
+    for (size_t i = 0; i < list.meshes.size(); ++i) {
+        const MeshDraw& d = list.meshes[i];
+        EXPECT_EQ(d.shape, cases[i].kind) << cases[i].mesh;
+        EXPECT_EQ(d.color, Color(0.5f, 0.25f, 1.0f, 1.0f));
+        EXPECT_EQ(Vec3(d.model[3]), Vec3(1, 2, 3));
+        if (cases[i].kind == MeshKind::Asset) {
+            ASSERT_TRUE(d.custom);
+            EXPECT_EQ(d.custom->vertices.size(), cases[i].vertices) << cases[i].mesh;
+        }
+    }
+    EXPECT_EQ(list.view.eye, Vec3(0, 0, -5));
+    EXPECT_FALSE(list.hasLight);
+}
+
+TEST_F(WorldDraw, MeshesThatAreNotThereAreNamedOnceAndSkipped) {
+    Make("Camera")->AddComponent<Camera>();
+    LogCapture log;
+    for (const char* mesh : {"Nothing", "BadWedge"})
+        for (int copy = 0; copy < 2; ++copy)
+            Make(mesh)->AddComponent<MeshRenderer>()->SetMesh(mesh);
+    EXPECT_TRUE(Fill().meshes.empty());
+    EXPECT_TRUE(Fill().meshes.empty());
+    EXPECT_EQ(log.CountExact("Mesh \"Nothing\" of Nothing is not a mesh asset; it is not drawn"), 1u);
+    EXPECT_EQ(log.CountExact("Mesh \"BadWedge\" of BadWedge is not a mesh asset; it is not drawn"), 1u);
+    EXPECT_TRUE(log.Contains(
+        "tests/fixtures/render/meshes/meshes/BadWedge.json (mesh): triangles: index 7 is past the "
+        "3 vertices"))
+        << log.Texts(LogLevel::Error).front();
+}
+
+TEST_F(WorldDraw, WithoutACameraOnlyTheInterfaceIsDrawn) {
+    Make("Box")->AddComponent<MeshRenderer>();
+    const DrawList list = Fill();
+    EXPECT_TRUE(list.meshes.empty());
+    EXPECT_EQ(list.view.backgroundTop, Color::Black());
+}
+
+TEST_F(WorldDraw, ShadowsAndOutlinesComeBeforeTheirImageInComponentOrder) {
+    SceneObject* canvas = Make("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* button = Make("Button");
+    button->GetTransform().SetParent(canvas, false);
+    button->EnsureRect().sizeDelta = {100, 50};
+    auto* image = button->AddComponent<Image>();
+    image->SetColor({1, 1, 1, 0.5f});
+    auto* shadow = button->AddComponent<Shadow>();
+    shadow->SetEffectDistance({4, -6});
+    shadow->SetEffectColor({0, 0, 0, 0.8f});
+    button->AddComponent<Outline>()->SetEffectDistance({2, 3});
+    button->AddComponent<Shadow>()->SetEnabled(false);
+    rt.Step(); // lays the interface out
+
+    const DrawList list = Fill();
+    const Vec2 offsets[] = {{4, -6}, {2, 3}, {2, -3}, {-2, 3}, {-2, -3}, {0, 0}};
+    ASSERT_EQ(list.ui.size(), std::size(offsets));
+    const CanvasRect rect = list.ui.back().quad.rect;
+    EXPECT_EQ(rect.Size(), Vec2(100, 50));
+    for (size_t i = 0; i < list.ui.size(); ++i) {
+        EXPECT_EQ(list.ui[i].quad.rect.min, rect.min + offsets[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(list.ui[0].quad.color.a, 0.4f) << "the effect's alpha times the image's";
+    EXPECT_EQ(list.ui.back().quad.color, Color(1, 1, 1, 0.5f));
+}
+
+} // namespace
+} // namespace engine::gfx

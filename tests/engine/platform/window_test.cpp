@@ -1,0 +1,190 @@
+// The window's event pump: SDL mouse, touch and key events become engine input events in canvas pixels.
+#include "engine/platform/window.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/gfx/render_subsystem.h"
+#include "engine/input/input.h"
+#include "engine/platform/screen.h"
+#include "engine/runtime.h"
+#include "tests/engine/gfx/virtual_display.h"
+
+namespace engine {
+namespace {
+
+class WindowEvents : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display = new VirtualDisplay;
+        if (display->Start()) {
+            setenv("DISPLAY", display->Display().c_str(), 1);
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        }
+    }
+    static void TearDownTestSuite() {
+        display->Stop();
+        delete display;
+        display = nullptr;
+    }
+    void SetUp() override {
+        if (display->Display().empty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        std::string error;
+        ASSERT_TRUE(window.Open({}, error)) << error;
+        window.PumpEvents([](const InputEvent&) {}); // what the window system sent on opening
+    }
+    std::vector<InputEvent> Pump() {
+        std::vector<InputEvent> out;
+        window.PumpEvents([&](const InputEvent& e) { out.push_back(e); });
+        return out;
+    }
+    static void Push(SDL_Event e) { SDL_PushEvent(&e); }
+    static SDL_Event Mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        return e;
+    }
+    static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event Key(Uint32 type, SDL_Keycode key, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        e.key.repeat = repeat ? 1 : 0;
+        return e;
+    }
+
+    static VirtualDisplay* display;
+    Window window;
+};
+VirtualDisplay* WindowEvents::display = nullptr;
+
+TEST_F(WindowEvents, MouseAndFingersArriveInCanvasPixels) {
+    // The default 540 by 960 window: a canvas pixel is half a window pixel, y turned up.
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 270, 480));
+    Push(Mouse(SDL_MOUSEMOTION, 0, 960));
+    Push(Mouse(SDL_MOUSEBUTTONUP, 540, 0));
+    Push(Finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
+    Push(Finger(SDL_FINGERDOWN, 91, 0.25f, 0.5f));
+    Push(Finger(SDL_FINGERUP, 77, 0.5f, 0.25f));
+    Push(Finger(SDL_FINGERDOWN, 12, 1.0f, 1.0f));  // takes the pointer id the first finger left
+    Push(Finger(SDL_FINGERMOTION, 5, 0.1f, 0.1f)); // a finger the window never saw go down
+    const struct {
+        InputEventKind kind;
+        int id;
+        Vec2 position;
+    } expected[] = {
+        {InputEventKind::PointerDown, 0, {540, 960}}, {InputEventKind::PointerMove, 0, {0, 0}},
+        {InputEventKind::PointerUp, 0, {1080, 1920}}, {InputEventKind::PointerDown, 1, {540, 1440}},
+        {InputEventKind::PointerDown, 2, {270, 960}}, {InputEventKind::PointerUp, 1, {540, 1440}},
+        {InputEventKind::PointerDown, 1, {1080, 0}},
+    };
+    const std::vector<InputEvent> got = Pump();
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].kind, expected[i].kind);
+        EXPECT_EQ(got[i].pointerId, expected[i].id);
+        EXPECT_NEAR(got[i].position.x, expected[i].position.x, 0.5f);
+        EXPECT_NEAR(got[i].position.y, expected[i].position.y, 0.5f);
+    }
+}
+
+TEST_F(WindowEvents, KeysCarryTheirNamesAndRepeatsAreDropped) {
+    Push(Key(SDL_KEYDOWN, SDLK_q));
+    Push(Key(SDL_KEYDOWN, SDLK_q, true));
+    Push(Key(SDL_KEYUP, SDLK_q));
+    Push(Key(SDL_KEYDOWN, SDLK_SPACE));
+    Push(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    const std::vector<InputEvent> got = Pump();
+    const std::pair<InputEventKind, std::string> expected[] = {{InputEventKind::KeyDown, "Q"},
+                                                               {InputEventKind::KeyUp, "Q"},
+                                                               {InputEventKind::KeyDown, "Space"},
+                                                               {InputEventKind::KeyDown, "Escape"}};
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].kind, expected[i].first);
+        EXPECT_EQ(got[i].key, expected[i].second);
+    }
+}
+
+TEST_F(WindowEvents, WindowEventsReachTheInputLikeAScript) {
+    RuntimeConfig cfg;
+    cfg.assetsDir = "tests/fixtures/render/ui";
+    cfg.dataDir = testing::TempDir() + "formhand-window-input";
+    Runtime rt(cfg);
+    auto* input = rt.GetSubsystem<InputSystem>();
+    ASSERT_NE(input, nullptr);
+    Push(Key(SDL_KEYDOWN, SDLK_w));
+    Push(Mouse(SDL_MOUSEMOTION, 100, 200));
+    window.PumpEvents([&](const InputEvent& e) { input->Push(e); });
+    rt.Step();
+    EXPECT_TRUE(input->GetKey("W"));
+    EXPECT_TRUE(input->GetKeyDown("W"));
+    EXPECT_NEAR(input->PointerPosition().x, 200, 0.5f);
+    EXPECT_NEAR(input->PointerPosition().y, 1520, 0.5f);
+    Push(Key(SDL_KEYUP, SDLK_w));
+    window.PumpEvents([&](const InputEvent& e) { input->Push(e); });
+    rt.Step();
+    EXPECT_FALSE(input->GetKey("W"));
+    EXPECT_TRUE(input->GetKeyUp("W"));
+}
+
+TEST_F(WindowEvents, ClosingAsksToQuitAndFullScreenToggles) {
+    EXPECT_FALSE(window.CloseRequested());
+    Push(Key(SDL_KEYDOWN, SDLK_F11));
+    Pump();
+    EXPECT_TRUE(window.Fullscreen());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    Pump();
+    EXPECT_TRUE(window.CloseRequested());
+}
+
+TEST_F(WindowEvents, ClosingTheGameWindowEndsTheRunWithSettingsSaved) {
+    const std::filesystem::path data = testing::TempDir() + "formhand-window-close";
+    std::filesystem::remove_all(data);
+    {
+        RuntimeConfig cfg;
+        cfg.assetsDir = "tests/fixtures/render/ui";
+        cfg.dataDir = data;
+        cfg.headless = false;
+        Runtime rt(cfg);
+        ASSERT_NE(rt.GetSubsystem<gfx::RenderSubsystem>(), nullptr);
+        ASSERT_TRUE(rt.LoadMainScene());
+        rt.GetSettings().SetInt("level", 4);
+        rt.RunFrames(2);
+        EXPECT_EQ(Screen::Width(), 540) << "the screen is the window";
+        EXPECT_EQ(Screen::Height(), 960);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        Push(quit);
+        rt.RunFrames(100);
+        EXPECT_TRUE(rt.QuitRequested());
+        EXPECT_EQ(rt.GetTime().frameCount, 3u) << "the frame that saw the close was the last";
+        rt.Shutdown();
+    }
+    Settings reread(data / Settings::kFileName);
+    EXPECT_EQ(reread.GetInt("level"), 4);
+}
+
+} // namespace
+} // namespace engine
