@@ -9,7 +9,7 @@ namespace app {
 
 namespace {
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     const char* value; // null for a flag
     const char* help;
@@ -44,8 +44,8 @@ bool ParseSize(const std::string& s, int& w, int& h) {
            w <= 16384 && h <= 16384;
 }
 
-const std::vector<OptionSpec>& Specs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionEntry>& OptionTable() {
+    static const std::vector<OptionEntry> table = {
         {"--help", nullptr, "print this help and exit",
          [](Options& o, const std::string&) { return o.help = true; }},
         {"--headless", nullptr, "run without a window",
@@ -101,7 +101,7 @@ const std::vector<OptionSpec>& Specs() {
         {"--verbose", nullptr, "print debug lines of the log too",
          [](Options& o, const std::string&) { return o.verbose = true; }},
     };
-    return specs;
+    return table;
 }
 
 } // namespace
@@ -109,7 +109,7 @@ const std::vector<OptionSpec>& Specs() {
 std::string Usage() {
     std::ostringstream out;
     out << "usage: formhand [options]\n\noptions:\n";
-    for (const auto& s : Specs()) {
+    for (const auto& s : OptionTable()) {
         std::string left = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : "");
         out << left << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << s.help << '\n';
     }
@@ -127,25 +127,25 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             name = name.substr(0, eq);
             inlineValue = true;
         }
-        const OptionSpec* spec = nullptr;
-        for (const auto& s : Specs())
+        const OptionEntry* entry = nullptr;
+        for (const auto& s : OptionTable())
             if (name == s.name)
-                spec = &s;
-        if (!spec) {
+                entry = &s;
+        if (!entry) {
             r.error = "unknown option " + name;
             return r;
         }
-        if (spec->value && !inlineValue) {
+        if (entry->value && !inlineValue) {
             if (i + 1 >= args.size()) {
-                r.error = name + " needs a value (" + spec->value + ")";
+                r.error = name + " needs a value (" + entry->value + ")";
                 return r;
             }
             value = args[++i];
-        } else if (!spec->value && inlineValue) {
+        } else if (!entry->value && inlineValue) {
             r.error = name + " takes no value";
             return r;
         }
-        if (!spec->apply(r.options, value)) {
+        if (!entry->apply(r.options, value)) {
             r.error = "bad value for " + name + ": \"" + value + "\"";
             return r;
         }

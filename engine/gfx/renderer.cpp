@@ -71,9 +71,9 @@ void main() {
     vec3 l = -normalize(uLightDir);
     float ndl = max(dot(n, l), 0.0);
     vec3 v = normalize(uEye - vWorld);
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15;
+    float highlight = pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15;
     float shadow = ndl > 0.0 ? Shadow(ndl) : 1.0;
-    vec3 c = vColor.rgb * (uAmbient + uLightColor * ndl * shadow) + uLightColor * spec * shadow;
+    vec3 c = vColor.rgb * (uAmbient + uLightColor * ndl * shadow) + uLightColor * highlight * shadow;
     if (uFog != 0) {
         float f = clamp((length(uEye - vWorld) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
         c = mix(c, uFogColor, f);
