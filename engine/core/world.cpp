@@ -536,6 +536,8 @@ size_t World::ObjectCount() const {
 // ---- Moments ---------------------------------------------------------------------------------------------
 
 void World::MergePending() {
+    if (_startedHoles == 0 && _pendingInsert.empty())
+        return; // nothing moved: every index is still right
     if (_startedHoles > 0) {
         size_t w = 0;
         for (size_t r = 0; r < _started.size(); ++r)
