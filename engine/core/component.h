@@ -56,6 +56,8 @@ public:
     void StopAllRoutines();
 
     int Order() const { return _order; }
+    // The registered type of exactly this component's class (set when it is attached).
+    const TypeInfo* ExactType() const { return _exactType; }
     bool IsCreated() const { return _created; }
     bool IsStarted() const { return _started; }
 
@@ -63,6 +65,7 @@ private:
     friend class World;
     friend class SceneObject;
     SceneObject* _owner = nullptr;
+    const TypeInfo* _exactType = nullptr;
     bool _enabled = true;
     bool _created = false;
     bool _started = false;

@@ -17,6 +17,27 @@ namespace engine {
 
 class SceneObject;
 
+// dynamic_cast<T*>(c), answered once per component class and class T and then looked up.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        if (const TypeInfo* type = c->ExactType()) {
+            const size_t query = static_cast<size_t>(detail::CastQuery<T>());
+            if (query >= type->castAnswers.size())
+                type->castAnswers.resize(query + 1, -1);
+            int8_t& answer = type->castAnswers[query];
+            if (answer < 0)
+                answer = dynamic_cast<T*>(c) ? 1 : 0;
+            return answer ? static_cast<T*>(c) : nullptr;
+        }
+        return dynamic_cast<T*>(c);
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
 // Placement of a scene object: local position, rotation and scale relative to its parent, and ordered
 // children. The parent links are kept by the engine and never outlive the objects.
 class Transform {
@@ -118,7 +139,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsBeingDestroyed())
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->IsBeingDestroyed())
                 return t;
         return nullptr;
     }
@@ -127,7 +148,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsBeingDestroyed())
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->IsBeingDestroyed())
                 out.push_back(t);
         return out;
     }

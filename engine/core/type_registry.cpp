@@ -39,6 +39,11 @@ float JsonFloat(const Json& v, LoadContext& ctx) {
     return static_cast<float>(d);
 }
 
+int NextCastQuery() {
+    static int next = 0;
+    return next++;
+}
+
 void ExpectArray(const Json& v, size_t n, LoadContext& ctx) {
     if (!v.is_array() || v.size() != n)
         ctx.Fail("expected a list of " + std::to_string(n) + " numbers");

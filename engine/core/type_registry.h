@@ -97,6 +97,9 @@ struct TypeInfo {
     std::function<void(void*)> destroyRecord;
     std::vector<FieldInfo> fields;              // own fields, in declaration order
     std::map<std::string, std::any> attributes; // class properties other layers attach
+    // Whether an object of exactly this type converts to the class of a cast query (see ComponentCast):
+    // -1 not asked yet, 0 no, 1 yes. The answer is the same for every object of the type.
+    mutable std::vector<int8_t> castAnswers;
 
     bool IsA(const TypeInfo& other) const;
     // Own and inherited fields, base class first.
@@ -131,6 +134,13 @@ concept Described = requires(TypeBuilder<T>& builder) {
 };
 
 float JsonFloat(const Json& v, LoadContext& ctx);
+int NextCastQuery();
+// A dense number per class that components are searched by.
+template <class T>
+int CastQuery() {
+    static const int id = NextCastQuery();
+    return id;
+}
 void ExpectArray(const Json& v, size_t n, LoadContext& ctx);
 std::string Demangle(const char* name);
 } // namespace detail

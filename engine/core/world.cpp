@@ -135,6 +135,7 @@ void World::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const 
     Component* raw = c.get();
     raw->_owner = &o;
     raw->_order = type.executionOrder;
+    raw->_exactType = type.typeIndex == std::type_index(typeid(*raw)) ? &type : raw->Type();
     raw->_sequence = _nextSequence++;
     o._components.push_back(std::move(c));
     if (o._building || o._dormant || !o.ActiveInHierarchy())
@@ -296,6 +297,7 @@ SceneObject* World::CopyTree(const SceneObject& src, SceneObject* parent, int sc
         copy->_enabled = c->_enabled;
         copy->_owner = o;
         copy->_order = type->executionOrder;
+        copy->_exactType = type;
         copy->_sequence = _nextSequence++;
         o->_components.emplace_back(copy);
         ctx.map[c.get()] = copy;

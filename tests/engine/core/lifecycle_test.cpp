@@ -175,4 +175,18 @@ TEST_F(LifecycleTest, SearchesFindActiveComponentsInCreationOrder) {
     EXPECT_EQ(mid->GetComponentInParent<Recorder>(), nullptr);
 }
 
+TEST_F(LifecycleTest, SearchesByClassFollowTheClassHierarchy) {
+    engine::SceneObject* o = World().CreateObject("o");
+    auto* early = o->AddComponent<Early>();
+    auto* plain = o->AddComponent<Recorder>();
+    // Asked twice per class, so the remembered answers are exercised as well as the first ones.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(o->GetComponent<Recorder>(), early); // a derived class counts as its base
+        EXPECT_EQ(o->GetComponent<Early>(), early);    // but not the other way round
+        EXPECT_EQ(o->GetComponents<Recorder>(), (std::vector<Recorder*>{early, plain}));
+        EXPECT_EQ(o->GetComponents<Early>().size(), 1u);
+        EXPECT_EQ(o->GetComponent<engine::Component>(), early);
+    }
+}
+
 } // namespace
