@@ -7,9 +7,8 @@ namespace sample {
 
 void Spinner::OnFrame() {
     engine::Transform& t = GetTransform();
-    engine::Vec3 e = t.LocalEulerAngles();
-    e.y += degreesPerSecond * engine::GameTime().deltaTime;
-    t.SetLocalEulerAngles(e);
+    const float step = glm::radians(degreesPerSecond * engine::GameTime().deltaTime);
+    t.SetLocalRotation(glm::angleAxis(step, engine::math::Up) * t.LocalRotation());
 }
 
 } // namespace sample
