@@ -71,7 +71,8 @@ private:
     bool _started = false;
     bool _live = false;
     bool _startQueued = false;
-    bool _pendingInsert = false;
+    bool _pendingInsert = false;   // waits to enter the started list
+    bool _inPendingVector = false; // has an entry in the world's pending list (at most one)
     int _order = 0;
     uint64_t _sequence = 0;
     int32_t _listIndex = -1;

@@ -187,7 +187,10 @@ void World::Enable(Component& c) {
         QueueStart(*alive);
     else if (alive->_listIndex < 0 && !alive->_pendingInsert) {
         alive->_pendingInsert = true;
-        _pendingInsert.emplace_back(alive);
+        if (!alive->_inPendingVector) {
+            alive->_inPendingVector = true;
+            _pendingInsert.emplace_back(alive);
+        }
     }
 }
 
@@ -555,7 +558,10 @@ void World::MergePending() {
         const size_t sortedEnd = _started.size();
         for (auto& h : _pendingInsert) {
             Component* c = h.Get();
-            if (!c || !c->_pendingInsert)
+            if (!c)
+                continue;
+            c->_inPendingVector = false;
+            if (!c->_pendingInsert)
                 continue;
             c->_pendingInsert = false;
             _started.push_back(c);
@@ -594,7 +600,10 @@ void World::RunFirstFrames() {
             c = h.Get();
             if (c && c->_live && c->_listIndex < 0 && !c->_pendingInsert) {
                 c->_pendingInsert = true;
-                _pendingInsert.emplace_back(c);
+                if (!c->_inPendingVector) {
+                    c->_inPendingVector = true;
+                    _pendingInsert.emplace_back(c);
+                }
             }
         }
     }
