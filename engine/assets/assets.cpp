@@ -164,7 +164,7 @@ Object* Assets::LoadOrThrow(const std::string& name, const TypeInfo* wanted) {
 }
 
 Object* Assets::Load(const std::string& name, const TypeInfo* wanted) {
-    if (Locate(name).empty() && !_loaded.count(name))
+    if (!_loaded.count(name) && Locate(name).empty()) // a cached asset needs no look at the disk
         return nullptr;
     try {
         return LoadOrThrow(name, wanted);
