@@ -358,10 +358,8 @@ void Body::PushIfMoved() {
     }
     const Vec3 p = t.Position();
     const Quat q = t.Rotation();
-    if (p == _lastPosition && q == _lastRotation)
+    if (!TakeNewPose(p, q, _lastPosition, _lastRotation))
         return;
-    _lastPosition = p;
-    _lastRotation = q;
     const btTransform pose = ToBt(p, q);
     _rigid->setWorldTransform(pose);
     if (!_isKinematic) {

@@ -23,4 +23,14 @@ inline btTransform ToBt(const Vec3& position, const Quat& rotation) {
     return btTransform(ToBt(rotation), ToBt(position));
 }
 
+// Takes the pose (p, q) as the last one pushed to the simulation; false when it is the same as before, so
+// nothing needs pushing.
+inline bool TakeNewPose(const Vec3& p, const Quat& q, Vec3& lastPosition, Quat& lastRotation) {
+    if (p == lastPosition && q == lastRotation)
+        return false;
+    lastPosition = p;
+    lastRotation = q;
+    return true;
+}
+
 } // namespace engine::physics_detail

@@ -157,10 +157,8 @@ void Collider::SyncStandalone() {
     }
     const Vec3 p = t.Position();
     const Quat q = t.Rotation();
-    if (p == _lastPosition && q == _lastRotation)
+    if (!TakeNewPose(p, q, _lastPosition, _lastRotation))
         return;
-    _lastPosition = p;
-    _lastRotation = q;
     _standalone->setWorldTransform(ToBt(p, q));
     _world->Bullet().updateSingleAabb(_standalone.get());
 }
