@@ -1,0 +1,41 @@
+#pragma once
+// The floating on-screen joystick that steers the player's hand. At rest it sits at its place on the
+// screen; a press on its touch area brings it under the finger, and dragging away from that point gives a
+// direction of length 1 (never a strength). Lifting the finger gives (0, 0) and sends it back to rest.
+// The knob follows the finger within a quarter of the base's height around the touch point.
+//
+// PointerDown, Drag and PointerUp are bound in scene data to the touch area's pointer events.
+
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
+#include "engine/ui/pointer_event.h"
+
+namespace formhand {
+
+class MovementJoystick : public engine::Component {
+public:
+    static constexpr float kRadiusPerHeight = 0.25f;
+    static void Describe(engine::TypeBuilder<MovementJoystick>& t);
+    void OnFirstFrame() override;
+
+    void PointerDown();
+    void Drag(const engine::PointerEventData& baseEventData);
+    void PointerUp();
+
+    float JoystickRadius() const { return _joystickRadius; }
+
+    // Screen axes: x right, y up; unit length while dragged, (0, 0) at rest.
+    engine::Vec2 JoystickVector{0.0f};
+
+private:
+    static void Place(engine::SceneObject& object, engine::Vec2 screen);
+
+    engine::Handle<engine::SceneObject> _joystick;
+    engine::Handle<engine::SceneObject> _joystickBackground;
+    engine::Vec2 _joystickTouchPosition{0.0f};
+    engine::Vec2 _joystickOriginalPosition{0.0f};
+    float _joystickRadius = 0.0f;
+};
+
+} // namespace formhand
