@@ -1,9 +1,18 @@
 #include "game/register_types.h"
 
+#include "game/cameras/camera_controller.h"
+#include "game/duels/interaction_handler.h"
+#include "game/flow/game_manager.h"
+#include "game/hands/register_hands.h"
+
 namespace formhand {
 
 void RegisterGameTypes() {
     // Each game area registers its types here, in this order: flow, hands, duels, obstacles, cameras.
+    RegisterFlowTypes();
+    RegisterHandsTypes();
+    RegisterDuelsTypes();
+    RegisterCamerasTypes();
 }
 
 } // namespace formhand

@@ -1,0 +1,136 @@
+#include "game/flow/game_manager.h"
+
+#include "engine/core/static_state.h"
+#include "engine/diag/log.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/tovrin_sdk.h"
+#include "engine/runtime.h"
+
+namespace formhand {
+
+engine::Handle<engine::Text> GameManager::LevelText;
+int32_t GameManager::CurrentLevelId = 0;
+int32_t GameManager::CurrentLevelBarId = 1;
+int32_t GameManager::_prewLevelId = 0;
+int32_t GameManager::_levelCount = 0;
+bool GameManager::_campaingDone = false;
+std::vector<LevelRun> GameManager::_levelRuns;
+
+namespace {
+
+// A stored integer, or the default when it is absent; a value stored as another type reads as absent.
+int StoredInt(const std::string& key, int defaultValue) {
+    engine::Settings& settings = engine::Runtime::Current().GetSettings();
+    if (!settings.HasKey(key))
+        return defaultValue;
+    // An int reads the same whatever the default; another type gives back the default each time.
+    if (settings.GetInt(key, 0) != settings.GetInt(key, 1)) {
+        engine::Log::Warning("The stored setting \"" + key +
+                             "\" is not a whole number; reading it as absent");
+        return defaultValue;
+    }
+    return settings.GetInt(key, defaultValue);
+}
+
+} // namespace
+
+void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
+    t.Field("_levelText", &GameManager::_levelText);
+}
+
+void GameManager::OnCreate() {
+    engine::GameTime().targetFrameRate = 60;
+    _levelCount = engine::Runtime::Current().Scenes().SceneCountInBuild() - 1;
+    LevelText = _levelText;
+    engine::Log::Message("Level count " + std::to_string(_levelCount));
+}
+
+void GameManager::OnFirstFrame() {
+    CurrentLevelId = StoredInt(kLevelKey, 0);
+    CurrentLevelBarId = StoredInt(kLevelBarKey, 1);
+    ShowLevelNumber();
+    engine::Log::Message("CurrentLevelId " + std::to_string(CurrentLevelId));
+    _campaingDone = StoredInt(kCampaignDoneKey, 0) != 0;
+    LoadLevel(false);
+}
+
+void GameManager::LoadLevel(bool victory) {
+    // The level left behind (unloaded just before) ends with this call's verdict.
+    if (!_levelRuns.empty() && (_levelRuns.back().result.empty() || _levelRuns.back().result == "left"))
+        _levelRuns.back().result = victory ? "won" : "lost";
+
+    engine::Settings& settings = engine::Runtime::Current().GetSettings();
+    if (!_campaingDone) {
+        if (victory) {
+            CurrentLevelId += 1;
+            CurrentLevelBarId += 1;
+        }
+        if (CurrentLevelId >= _levelCount) {
+            settings.SetInt(kCampaignDoneKey, 1);
+            _campaingDone = true;
+            CurrentLevelId = 1;
+        }
+    } else if (victory) {
+        CurrentLevelId += 1;
+        CurrentLevelBarId += 1;
+        if (CurrentLevelId >= _levelCount)
+            CurrentLevelId = 1;
+    } else if (CurrentLevelId >= _levelCount || CurrentLevelId < 0) {
+        // A stored scene number that a smaller build no longer holds starts the campaign's loop again.
+        engine::Log::Warning("Scene " + std::to_string(CurrentLevelId) +
+                             " is not in the build; playing scene 1");
+        CurrentLevelId = 1;
+    }
+    _prewLevelId = CurrentLevelId;
+    engine::Log::Message("CurrentLevelId " + std::to_string(CurrentLevelId));
+    ShowLevelNumber();
+    settings.SetInt(kLevelBarKey, CurrentLevelBarId);
+    settings.SetInt(kLevelKey, CurrentLevelId);
+    settings.Save();
+    TovrinSDK::Analytics.GetLevel(CurrentLevelBarId).ProgressionStart();
+    _levelRuns.push_back({CurrentLevelId, CurrentLevelBarId, ""});
+    engine::Runtime::Current().Scenes().LoadSceneAsync(LevelSceneName(CurrentLevelId));
+}
+
+void GameManager::UnloadLevel() {
+    if (!_levelRuns.empty() && _levelRuns.back().result.empty())
+        _levelRuns.back().result = "left";
+    engine::Runtime::Current().Scenes().UnloadScene(LevelSceneName(_prewLevelId));
+}
+
+void GameManager::Haptic(int haptic) {
+    engine::Haptics::Play(haptic);
+}
+
+std::string GameManager::LevelSceneName(int sceneNumber) {
+    return kLevelScenePrefix + std::to_string(sceneNumber);
+}
+
+void GameManager::SetLevelResult(const std::string& result) {
+    if (!_levelRuns.empty())
+        _levelRuns.back().result = result;
+}
+
+void GameManager::ShowLevelNumber() {
+    if (engine::Text* label = LevelText.Get())
+        label->SetText(std::to_string(CurrentLevelBarId));
+}
+
+void GameManager::ResetStatics() {
+    LevelText = {};
+    CurrentLevelId = 0;
+    CurrentLevelBarId = 1;
+    _prewLevelId = 0;
+    _levelCount = 0;
+    _campaingDone = false;
+    _levelRuns.clear();
+}
+
+void RegisterFlowTypes() {
+    auto& registry = engine::TypeRegistry::Instance();
+    registry.Register<GameManager, engine::Component>("Formhand.Game.GameManager", "Formhand.Game");
+    registry.Register<LevelManager, engine::Component>("Formhand.Game.LevelManager", "Formhand.Game");
+    engine::StaticState::Register("GameManager", [] { GameManager::ResetStatics(); });
+}
+
+} // namespace formhand
