@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/game_report.h"
 #include "app/registration.h"
 #include "engine/diag/log.h"
 #include "engine/gfx/render_subsystem.h"
@@ -94,6 +95,7 @@ int Run(const Options& options) {
 
     engine::Runtime runtime(config);
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
+    GameReport gameReport(runtime);
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
     runtime.SetRecordFrameCosts(!options.reportFile.empty());
     auto* render = runtime.GetSubsystem<engine::gfx::RenderSubsystem>();
@@ -151,6 +153,7 @@ int Run(const Options& options) {
         if ((render->ScreenshotsFailed() > 0 || render->ScreenshotsPending() > 0) && exitCode == 0)
             exitCode = 1;
     }
+    gameReport.CaptureGameState();
     runtime.Shutdown();
     if (!options.reportFile.empty() && !WriteReport(runtime, options.reportFile) && exitCode == 0)
         exitCode = 1;

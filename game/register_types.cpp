@@ -8,6 +8,11 @@
 namespace formhand {
 
 void RegisterGameTypes() {
+    // The program may ask again (each run registers); the types and the process-wide state register once.
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     // Each game area registers its types here, in this order: flow, hands, duels, obstacles, cameras.
     RegisterFlowTypes();
     RegisterHandsTypes();

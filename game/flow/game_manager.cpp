@@ -55,10 +55,6 @@ void GameManager::OnFirstFrame() {
 }
 
 void GameManager::LoadLevel(bool victory) {
-    // The level left behind (unloaded just before) ends with this call's verdict.
-    if (!_levelRuns.empty() && (_levelRuns.back().result.empty() || _levelRuns.back().result == "left"))
-        _levelRuns.back().result = victory ? "won" : "lost";
-
     engine::Settings& settings = engine::Runtime::Current().GetSettings();
     if (!_campaingDone) {
         if (victory) {

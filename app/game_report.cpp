@@ -1,0 +1,83 @@
+#include "app/game_report.h"
+
+#include <fstream>
+
+#include "engine/core/world.h"
+#include "engine/diag/log.h"
+#include "game/duels/interaction_handler.h"
+#include "game/flow/game_manager.h"
+#include "game/hands/health_system.h"
+#include "game/hands/player.h"
+
+namespace app {
+
+GameReport::GameReport(engine::Runtime& runtime) : _runtime(runtime) {
+    _runtime.AddReportHook([this](engine::Json& report) {
+        report["prefs"] = Prefs(_runtime);
+        report["levels"] = Levels();
+        report["game"] = _captured.is_null() ? GameState() : _captured;
+    });
+}
+
+void GameReport::CaptureGameState() {
+    _captured = GameState();
+}
+
+engine::Json GameReport::Levels() {
+    engine::Json levels = engine::Json::array();
+    for (const formhand::LevelRun& run : formhand::GameManager::LevelRuns()) {
+        engine::Json entry = {{"scene", run.scene}, {"level", run.level}};
+        if (!run.result.empty())
+            entry["result"] = run.result;
+        levels.push_back(entry);
+    }
+    return levels;
+}
+
+engine::Json GameReport::GameState() {
+    using formhand::GameManager;
+    engine::Json game = {{"scene", GameManager::CurrentLevelId}, {"level", GameManager::CurrentLevelBarId}};
+    formhand::Player* player =
+        engine::World::HasCurrent() ? engine::World::Current().FindFirst<formhand::Player>(true) : nullptr;
+    if (player) {
+        const engine::Vec3 p = player->GetTransform().Position();
+        formhand::HandFormationHandler* formation = player->HandFormation.Get();
+        formhand::HealthSystem* health = player->GetHealthSystem();
+        size_t left = 0;
+        for (const auto& opponent : player->KeyOpponents)
+            left += opponent.IsEmpty() ? 0 : 1;
+        game["player"] = {{"position", {p.x, p.y, p.z}},
+                          {"form", formation ? formhand::HandStateName(formation->HandState) : "Unknown"},
+                          {"hp", health ? engine::Json(health->CurrentHP()) : engine::Json(nullptr)},
+                          {"interaction", formhand::InteractionTypeName(player->CurremtInteraction)}};
+        game["in_interaction"] = static_cast<bool>(formhand::InteractionHandler::InInteraction);
+        game["key_opponents_left"] = left;
+    } else {
+        game["player"] = nullptr;
+        game["in_interaction"] = static_cast<bool>(formhand::InteractionHandler::InInteraction);
+        game["key_opponents_left"] = nullptr;
+    }
+    return game;
+}
+
+engine::Json GameReport::Prefs(engine::Runtime& runtime) {
+    engine::Json prefs = {{"int", engine::Json::object()},
+                          {"float", engine::Json::object()},
+                          {"string", engine::Json::object()}};
+    const std::filesystem::path file = runtime.GetSettings().File();
+    std::ifstream in(file);
+    if (!in)
+        return prefs;
+    try {
+        const engine::Json stored = engine::Json::parse(in);
+        for (const char* section : {"int", "float", "string"})
+            if (stored.contains(section) && stored.at(section).is_object())
+                prefs[section] = stored.at(section);
+    } catch (const std::exception& e) {
+        engine::Log::Warning("The stored settings in " + file.string() +
+                             " could not be read for the report: " + e.what());
+    }
+    return prefs;
+}
+
+} // namespace app
