@@ -11,7 +11,7 @@ void AbstractHand::Describe(engine::TypeBuilder<AbstractHand>& t) {
 
 void AbstractHand::OnCreate() {
     if (HandFormation.IsEmpty())
-        throw engine::MissingReference(ToString() + ": HandFormation is not set");
+        throw engine::MissingReference(Owner().ToString() + ": HandFormation is not set");
 }
 
 void AbstractHand::PlayAttackVFX() {
@@ -37,7 +37,7 @@ void AbstractHand::PlayAttackVFX() {
         return;
     }
     if (effect.IsEmpty())
-        throw engine::MissingReference(ToString() + ": the attack effect of the " +
+        throw engine::MissingReference(Owner().ToString() + ": the attack effect of the " +
                                        HandStateName(HandFormation->HandState) + " form is not set");
     _vfxRoutine = StartRoutine(PlayVFX(effect));
 }

@@ -20,7 +20,7 @@ void HandAnimationHandler::OnCreate() {
     _paper_Pass = Animator::StringToHash("paper_pass");
     _take_Damage = Animator::StringToHash("take_damage");
     if (_animator.IsEmpty())
-        throw engine::MissingReference(ToString() + ": _animator is not set");
+        throw engine::MissingReference(Owner().ToString() + ": _animator is not set");
 }
 
 void HandAnimationHandler::Set(int id, bool value) {

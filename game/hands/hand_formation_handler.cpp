@@ -38,7 +38,7 @@ void HandFormationHandler::Describe(engine::TypeBuilder<HandFormationHandler>& t
 
 void HandFormationHandler::OnCreate() {
     if (AnimationHandler.IsEmpty())
-        throw engine::MissingReference(ToString() + ": AnimationHandler is not set");
+        throw engine::MissingReference(Owner().ToString() + ": AnimationHandler is not set");
 }
 
 void HandFormationHandler::ChangeHandState(HandStates handState) {

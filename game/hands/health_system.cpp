@@ -15,11 +15,12 @@ void HealthSystem::Describe(engine::TypeBuilder<HealthSystem>& t) {
 
 void HealthSystem::OnCreate() {
     if (_hpBeckground.IsEmpty() || _hpMask.IsEmpty() || _hpPointer.IsEmpty())
-        throw engine::MissingReference(ToString() + ": _hpBeckground, _hpMask and _hpPointer must be set");
+        throw engine::MissingReference(Owner().ToString() +
+                                       ": _hpBeckground, _hpMask and _hpPointer must be set");
     HideHPBar();
     _player = engine::World::Current().FindFirst<Player>();
     if (_player.IsEmpty())
-        throw engine::MissingReference(ToString() + ": no Player in the loaded scenes");
+        throw engine::MissingReference(Owner().ToString() + ": no Player in the loaded scenes");
 }
 
 void HealthSystem::OnFrame() {

@@ -16,7 +16,8 @@ void MovementJoystick::Describe(engine::TypeBuilder<MovementJoystick>& t) {
 
 void MovementJoystick::OnFirstFrame() {
     if (_joystick.IsEmpty() || _joystickBackground.IsEmpty())
-        throw engine::MissingReference(ToString() + ": _joystick and _joystickBackground must be set");
+        throw engine::MissingReference(Owner().ToString() +
+                                       ": _joystick and _joystickBackground must be set");
     engine::SceneObject& background = *_joystickBackground;
     engine::ui::SyncRect(background);
     const engine::Vec3 rest = background.GetTransform().Position();

@@ -51,7 +51,7 @@ void Player::OnCreate() {
         std::string list;
         for (const auto& m : missing)
             list += (list.empty() ? "" : ", ") + m;
-        throw engine::MissingReference(ToString() + ": missing " + list);
+        throw engine::MissingReference(Owner().ToString() + ": missing " + list);
     }
     CrownKeyOpponents();
 }
