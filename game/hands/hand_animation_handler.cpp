@@ -1,5 +1,6 @@
 #include "game/hands/hand_animation_handler.h"
 
+#include "engine/core/scene_object.h"
 #include "engine/tween/tween.h"
 
 namespace formhand {
