@@ -118,3 +118,58 @@ TEST(OptionsTest, ValuesAreParsed) {
 }
 
 } // namespace
+
+namespace {
+
+// The drag script pulls the joystick up the screen and a little to the right for three seconds.
+TEST(ProgramTest, ADraggedJoystickMovesTheHandAcrossTheFirstLevelAndTheReportShowsTheProgress) {
+    testsupport::TempDir dir;
+    const auto report = dir.Path() / "r.json";
+    const auto trace = dir.Path() / "t.json";
+    const Result r = RunProgram("--headless --input " + std::string(FORMHAND_SOURCE_DIR) +
+                                "/tests/fixtures/app/drag_forward.json --data-dir " + dir.Path().string() +
+                                " --report " + report.string() + " --trace " + trace.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Level count 2\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("CurrentLevelId 0\n"), std::string::npos) << r.output;
+    const auto j = ReadJson(report);
+    EXPECT_EQ(j["log"]["error"], 0);
+    EXPECT_EQ(j["prefs"]["int"]["level"], 0);
+    EXPECT_EQ(j["prefs"]["int"]["levelBar"], 1);
+    EXPECT_EQ(j["levels"], nlohmann::json::parse(R"([{"scene": 0, "level": 1}])"));
+    EXPECT_EQ(j["analytics"][0]["level"], 1);
+    EXPECT_EQ(j["analytics"][0]["event"], "start");
+    const auto& game = j["game"];
+    EXPECT_EQ(game["scene"], 0);
+    EXPECT_EQ(game["level"], 1);
+    EXPECT_EQ(game["in_interaction"], false);
+    const auto& player = game["player"];
+    ASSERT_TRUE(player.is_object()) << game.dump();
+    // Up the screen is +z on the ground: the hand went far ahead and a little to the right.
+    EXPECT_GT(player["position"][2].get<double>(), 5.0);
+    EXPECT_GT(player["position"][0].get<double>(), 0.0);
+    EXPECT_LT(player["position"][0].get<double>(), player["position"][2].get<double>() / 4);
+    EXPECT_EQ(player["hp"], 1.0);
+    EXPECT_EQ(player["interaction"], "None");
+    const auto t = ReadJson(trace);
+    bool levelLoaded = false;
+    for (const auto& e : t["traceEvents"])
+        levelLoaded |= e["name"] == "scene loaded: Lvl_0";
+    EXPECT_TRUE(levelLoaded);
+}
+
+TEST(ProgramTest, TheStoredProgressCarriesOverToTheNextRun) {
+    testsupport::TempDir dir;
+    std::ofstream(dir.Path() / "settings.json")
+        << R"({"int": {"level": 1, "levelBar": 6, "campaingDone": 1}, "float": {}, "string": {}})";
+    const auto report = dir.Path() / "r.json";
+    const Result r = RunProgram("--headless --frames 3 --data-dir " + dir.Path().string() + " --report " +
+                                report.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto j = ReadJson(report);
+    EXPECT_EQ(j["scenes_loaded"], nlohmann::json::parse(R"(["Main", "Lvl_1"])"));
+    EXPECT_EQ(j["prefs"]["int"], nlohmann::json::parse(R"({"campaingDone": 1, "level": 1, "levelBar": 6})"));
+    EXPECT_EQ(j["analytics"][0]["level"], 6);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/static_state.h"
+#include "engine/core/world.h"
+#include "engine/render/virtual_camera.h"
+#include "game/cameras/camera_controller.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+using formhand::CameraController;
+
+class CamerasTest : public testsupport::RuntimeTest {
+protected:
+    CamerasTest() : RuntimeTest("cameras") {}
+    void SetUp() override {
+        engine::StaticState::ResetAll();
+        RuntimeTest::SetUp();
+        runtime->Scenes().ReadBuildList();
+        ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Cameras"));
+        hand = World().FindObject("Hand");
+        target = World().FindObject("CameraTarget");
+        running = World().FindObject("RunningCamera")->GetComponent<engine::VirtualCamera>();
+        closeUp = World().FindObject("InteractionCamera")->GetComponent<engine::VirtualCamera>();
+        brain = World().FindFirst<engine::CameraBrain>();
+    }
+    std::pair<int, int> Priorities() const { return {running->Priority(), closeUp->Priority()}; }
+    std::string Live() const {
+        auto* live = brain->LiveCamera().Get();
+        return live ? live->Name() : "";
+    }
+
+    engine::SceneObject* hand = nullptr;
+    engine::SceneObject* target = nullptr;
+    engine::VirtualCamera* running = nullptr;
+    engine::VirtualCamera* closeUp = nullptr;
+    engine::CameraBrain* brain = nullptr;
+};
+
+TEST_F(CamerasTest, TheSwitchesSwapThePrioritiesAndTheBrainFollows) {
+    runtime->Step();
+    EXPECT_EQ(Live(), "RunningCamera");
+    CameraController::SetInteractionCamera();
+    EXPECT_EQ(Priorities(), std::make_pair(5, 10));
+    CameraController::SetInteractionCamera();
+    EXPECT_EQ(Priorities(), std::make_pair(5, 10));
+    runtime->Step();
+    EXPECT_EQ(Live(), "InteractionCamera");
+    CameraController::SetMainCamera();
+    EXPECT_EQ(Priorities(), std::make_pair(10, 5));
+    runtime->Step();
+    EXPECT_EQ(Live(), "RunningCamera");
+}
+
+TEST_F(CamerasTest, TheSwitchesWriteBothPrioritiesEveryTime) {
+    running->SetPriority(1);
+    closeUp->SetPriority(1);
+    CameraController::SetMainCamera();
+    EXPECT_EQ(Priorities(), std::make_pair(10, 5));
+}
+
+TEST_F(CamerasTest, TheCamerasAreForgottenBetweenCases) {
+    EXPECT_TRUE(CameraController::mainCamera);
+    engine::StaticState::ResetAll();
+    EXPECT_FALSE(CameraController::mainCamera);
+    EXPECT_FALSE(CameraController::interactionCamera);
+    CameraController::SetInteractionCamera(); // nothing to switch: no effect
+    EXPECT_EQ(Priorities(), std::make_pair(10, 5));
+}
+
+struct FollowCase {
+    const char* name;
+    float frameSeconds;
+    int frames;
+    engine::Vec3 handAt;
+    engine::Vec3 expected; // the target after the frames, starting from the origin
+};
+
+class CameraTargetFollow : public CamerasTest, public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(CameraTargetFollow, ClosesTheFractionOfTheGapToTheGroundUnderTheHand) {
+    const FollowCase& c = GetParam();
+    hand->GetTransform().SetPosition(c.handAt);
+    hand->GetTransform().SetEulerAngles({0, 90, 0});
+    for (int i = 0; i < c.frames; ++i)
+        runtime->Step(c.frameSeconds);
+    const engine::Vec3 p = target->GetTransform().Position();
+    EXPECT_NEAR(p.x, c.expected.x, 1e-3);
+    EXPECT_NEAR(p.y, c.expected.y, 1e-4);
+    EXPECT_NEAR(p.z, c.expected.z, 2e-3);
+    const engine::Quat q = target->GetTransform().Rotation();
+    const engine::Quat h = hand->GetTransform().Rotation();
+    EXPECT_NEAR(std::abs(glm::dot(q, h)), 1.0f, 1e-6) << "the rotation is copied, not smoothed";
+}
+
+// One 60th of a second at speed 2 closes 1/30 of the gap; 2.3 s leaves about 1%.
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, CameraTargetFollow,
+    ::testing::Values(
+        FollowCase{"OneFrame", 1.0f / 60, 1, {0, 0, 30}, {0, 0, 1}},
+        FollowCase{"TwoFrames", 1.0f / 60, 2, {0, 0, 30}, {0, 0, 30 - 30 * (29.0f / 30) * (29.0f / 30)}},
+        FollowCase{"AFrameLongerThanOneOverTheSpeedLandsOnTheGroundPoint", 0.75f, 1, {3, 2, 8}, {3, 0, 8}},
+        FollowCase{"AHandAtHeightTwoLeavesTheTargetOnTheGround", 1.0f / 60, 600, {4, 2, 0}, {4, 0, 0}},
+        FollowCase{"AboutOnePercentIsLeftAfter2Point3Seconds",
+                   1.0f / 60,
+                   138,
+                   {0, 0, 100},
+                   {0, 0, 100 - 100 * std::pow(29.0f / 30, 138)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
