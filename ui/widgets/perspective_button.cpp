@@ -90,16 +90,20 @@ void PerspectiveButton::OnFrame() {
     Set(ratio);
     if (!isShiny)
         return;
-    if (shinyTimer > 0.0f) {
+    // A phase ends in the frame its time runs out, so a sweep and a rest take shinyDuration and shinyDelay
+    // to the frame (0.75 s a cycle with the defaults) instead of a frame more each.
+    constexpr float kRunOut = 1e-5f; // what a sum of frame times leaves over
+    if (shinyTimer > kRunOut) {
         shinyTimer -= dt;
         if (!isShinyWaiting && shinyRT && self) {
             const float width = engine::ui::RectSize(*self).x;
+            const float progress = std::clamp(1.0f - shinyTimer / shinyDuration, 0.0f, 1.0f);
             engine::Transform& t = shinyRT->GetTransform();
             const Vec3 p = t.LocalPosition();
-            const float x = ((1.0f - shinyTimer / shinyDuration) * 2.0f - 1.0f) * (width * 0.6f);
-            t.SetLocalPosition(Vec3(x, p.y, p.z));
+            t.SetLocalPosition(Vec3((progress * 2.0f - 1.0f) * (width * 0.6f), p.y, p.z));
         }
-    } else {
+    }
+    if (shinyTimer <= kRunOut) {
         isShinyWaiting = !isShinyWaiting;
         shinyTimer = isShinyWaiting ? shinyDelay : shinyDuration;
         if (shinyRT)
