@@ -17,6 +17,7 @@ struct Options {
     std::string reportFile;
     std::string traceFile;
     std::string inputFile;
+    std::string recordFile;
     int screenWidth = 1080;
     int screenHeight = 1920;
     float dpi = 440.0f;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/game_report.h"
@@ -42,16 +44,23 @@ std::filesystem::path FindAssets(const std::string& given) {
 }
 
 // Plays in the window until it is closed: each frame steps by the real time that passed (at most 0.1 s),
-// and waits out the rest of the frame when code asked for a frame rate.
-void PlayWindowed(engine::Runtime& runtime) {
+// and waits out the rest of the frame when code asked for a frame rate. With `fixedSteps` (a recorded run)
+// every frame steps the fixed frame delta instead, as a headless replay does, and frames are paced to it when
+// code asked for no rate.
+void PlayWindowed(engine::Runtime& runtime, bool fixedSteps) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (!runtime.QuitRequested()) {
         const auto now = Clock::now();
         const float delta = std::min(0.1f, std::chrono::duration<float>(now - last).count());
         last = now;
-        runtime.Step(delta);
-        const int target = runtime.GetTime().targetFrameRate;
+        if (fixedSteps)
+            runtime.Step();
+        else
+            runtime.Step(delta);
+        int target = runtime.GetTime().targetFrameRate;
+        if (fixedSteps && target <= 0)
+            target = static_cast<int>(std::lround(1.0 / runtime.Config().frameDelta));
         if (target > 0) {
             const auto due = now + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(1.0 / target));
@@ -113,8 +122,11 @@ int Run(const Options& options) {
 
     // The input script plays from the start of the run; a malformed one ends the run before it starts.
     double scriptEnd = 0.0;
+    std::optional<double> recordedRunEnd;
+    auto* input = runtime.GetSubsystem<engine::InputSystem>();
+    if (!options.recordFile.empty())
+        input->StartRecording();
     if (!options.inputFile.empty()) {
-        auto* input = runtime.GetSubsystem<engine::InputSystem>();
         try {
             input->LoadScript(options.inputFile);
         } catch (const engine::DataError& e) {
@@ -122,6 +134,7 @@ int Run(const Options& options) {
             return 2;
         }
         scriptEnd = input->ScriptEnd();
+        recordedRunEnd = input->ScriptRunEnd();
     }
 
     int exitCode = 0;
@@ -133,7 +146,10 @@ int Run(const Options& options) {
         } else if (options.seconds) {
             runtime.RunSeconds(*options.seconds);
         } else if (!headless) {
-            PlayWindowed(runtime);
+            PlayWindowed(runtime, !options.recordFile.empty());
+        } else if (recordedRunEnd) {
+            // A recorded run lasts as long as the run it came from.
+            runtime.RunSeconds(*recordedRunEnd);
         } else {
             // Long enough for the whole input script, and a second after its last event.
             const double seconds = std::max(kDefaultHeadlessSeconds, scriptEnd + 1.0);
@@ -155,6 +171,16 @@ int Run(const Options& options) {
     }
     gameReport.CaptureGameState();
     runtime.Shutdown();
+    // Written however the run ended (its length, the window closed, a failed screenshot).
+    if (!options.recordFile.empty()) {
+        std::string error;
+        if (!engine::WriteInputScript(options.recordFile, input->Recorded(), runtime.GetTime().unscaledTime,
+                                      error)) {
+            engine::Log::Error(error);
+            if (exitCode == 0)
+                exitCode = 1;
+        }
+    }
     if (!options.reportFile.empty() && !WriteReport(runtime, options.reportFile) && exitCode == 0)
         exitCode = 1;
     if (!options.traceFile.empty() && !runtime.GetTrace().WriteFile(options.traceFile) && exitCode == 0)

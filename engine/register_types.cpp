@@ -16,6 +16,7 @@
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/mask.h"
 
 namespace engine {
 
@@ -47,6 +48,7 @@ void RegisterEngineTypes() {
     reg.Register<HorizontalLayoutGroup, Component>("Formhand.Engine.UI.HorizontalLayoutGroup", kEngineModule);
     reg.Register<Shadow, Component>("Formhand.Engine.UI.Shadow", kEngineModule);
     reg.Register<Outline, Shadow>("Formhand.Engine.UI.Outline", kEngineModule);
+    reg.Register<Mask, Component>("Formhand.Engine.UI.Mask", kEngineModule);
     // Animation.
     reg.Register<AnimatorController, Asset>("Formhand.Engine.AnimatorController", kEngineModule);
     reg.Register<Animator, Component>("Formhand.Engine.Animator", kEngineModule);

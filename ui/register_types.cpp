@@ -1,7 +1,15 @@
 #include "ui/register_types.h"
 
+#include "engine/core/type_registry.h"
+#include "ui/widgets/button_event_trigger.h"
+#include "ui/widgets/perspective_button.h"
+
 namespace formhand::ui {
 
-void RegisterUiTypes() {}
+void RegisterUiTypes() {
+    auto& reg = engine::TypeRegistry::Instance();
+    reg.Register<ButtonEventTrigger, engine::EventTrigger>("Formhand.UI.ButtonEventTrigger", "Formhand.UI");
+    reg.Register<PerspectiveButton, engine::Component>("Formhand.UI.PerspectiveButton", "Formhand.UI");
+}
 
 } // namespace formhand::ui

@@ -9,6 +9,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/draw_list.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect.h"
 
@@ -58,6 +59,7 @@ struct UiQuad {
     float cornerRadius = 0.0f; // canvas pixels
     float fill = 1.0f;         // horizontal fill fraction, from the left edge
     std::string sprite;        // PNG file name in the assets, or empty for a plain colour
+    UiClip clip;               // nothing outside it shows
 };
 
 // Styled runs of text laid out in a rectangle: words wrap at its width, lines and the block follow the
@@ -66,6 +68,7 @@ struct TextDraw {
     CanvasRect rect;
     std::vector<TextRun> runs;
     TextAlignment align = TextAlignment::MiddleCenter;
+    UiClip clip;
 };
 
 // One element of the user interface, drawn in list order (hierarchy order) over the 3D view.

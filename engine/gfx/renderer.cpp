@@ -110,23 +110,30 @@ void main() { oColor = vec4(mix(uBottom, uTop, clamp(vT, 0.0, 1.0)), 1.0); }
 )";
 
 // One quad of the user interface: its position, texture coordinate, the point relative to the rectangle's
-// centre and the half size (both canvas pixels), corner radius, fill fraction, texture mode and colour.
+// centre and the half size (both canvas pixels), corner radius, fill fraction, texture mode, colour, and the
+// clip: the point relative to the clip's centre, its half size, its corner radius.
 const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aLocal;
 layout(location = 3) in vec3 aShape;
 layout(location = 4) in vec4 aColor;
+layout(location = 5) in vec4 aClip;
+layout(location = 6) in float aClipRadius;
 uniform vec2 uCanvas;
 out vec2 vUv;
 out vec4 vLocal;
 out vec3 vShape;
 out vec4 vColor;
+out vec4 vClip;
+out float vClipRadius;
 void main() {
     vUv = aUv;
     vLocal = aLocal;
     vShape = aShape;
     vColor = aColor;
+    vClip = aClip;
+    vClipRadius = aClipRadius;
     gl_Position = vec4(aPos / uCanvas * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -136,22 +143,29 @@ in vec2 vUv;
 in vec4 vLocal;
 in vec3 vShape;
 in vec4 vColor;
+in vec4 vClip;
+in float vClipRadius;
 uniform sampler2D uTex;
 uniform sampler2D uFont;
 out vec4 oColor;
+// Coverage of a rounded rectangle at `local` from its centre.
+float Coverage(vec2 local, vec2 halfSize, float radius) {
+    radius = min(radius, min(halfSize.x, halfSize.y));
+    vec2 q = abs(local) - halfSize + vec2(radius);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+    float w = max(fwidth(d), 1e-4);
+    return clamp(0.5 - d / w, 0.0, 1.0);
+}
 void main() {
     vec2 local = vLocal.xy;
     vec2 halfSize = vLocal.zw;
     float radius = min(vShape.x, min(halfSize.x, halfSize.y));
     float fill = vShape.y;
     if (local.x + halfSize.x > fill * 2.0 * halfSize.x) discard;
+    if (any(greaterThan(abs(vClip.xy), vClip.zw))) discard;
     float alpha = 1.0;
-    if (radius > 0.0) {
-        vec2 q = abs(local) - halfSize + vec2(radius);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-        float w = max(fwidth(d), 1e-4);
-        alpha = clamp(0.5 - d / w, 0.0, 1.0);
-    }
+    if (radius > 0.0) alpha = Coverage(local, halfSize, radius);
+    if (vClipRadius > 0.0) alpha *= Coverage(vClip.xy, vClip.zw, vClipRadius);
     vec4 c = vColor;
     int mode = int(vShape.z + 0.5);
     if (mode == 1) c *= texture(uTex, vUv);
@@ -215,6 +229,7 @@ struct UiVertex {
     float lx, ly, hx, hy;
     float radius, fill, mode;
     float r, g, b, a;
+    float cx, cy, chx, chy, clipRadius;
 };
 
 } // namespace
@@ -416,6 +431,11 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
                           reinterpret_cast<void*>(offsetof(UiVertex, radius)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, cx)));
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, clipRadius)));
     glBindVertexArray(0);
 
     const unsigned char white[4] = {255, 255, 255, 255};
@@ -501,7 +521,8 @@ void AppendIndices(std::vector<uint32_t>& out, const std::vector<uint32_t>& indi
 }
 
 void PushQuad(std::vector<UiVertex>& out, const CanvasRect& rect, Vec2 uvMin, Vec2 uvMax, const Color& c,
-              float radius, float fill, float mode) {
+              float radius, float fill, float mode, const UiClip& clip) {
+    const Vec2 clipCentre = clip.rect.Center(), clipHalf = clip.rect.Size() * 0.5f;
     struct {
         float x, y, width, height;
     } r{rect.min.x, rect.min.y, rect.Width(), rect.Height()};
@@ -521,7 +542,12 @@ void PushQuad(std::vector<UiVertex>& out, const CanvasRect& rect, Vec2 uvMin, Ve
                         c.r,
                         c.g,
                         c.b,
-                        c.a};
+                        c.a,
+                        r.x + fx * r.width - clipCentre.x,
+                        r.y + fy * r.height - clipCentre.y,
+                        clipHalf.x,
+                        clipHalf.y,
+                        clip.cornerRadius};
     };
     const UiVertex a = v(0, 0), b = v(1, 0), cc = v(1, 1), d = v(0, 1);
     out.insert(out.end(), {a, b, cc, a, cc, d});
@@ -721,7 +747,7 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
             if (tex || batches.empty())
                 useTexture(tex ? tex : m.whiteTex);
             PushQuad(m.uiVertices, q.rect, {0, 0}, {1, 1}, q.color, std::max(0.0f, q.cornerRadius),
-                     std::min(1.0f, q.fill), tex ? 1.0f : 0.0f);
+                     std::min(1.0f, q.fill), tex ? 1.0f : 0.0f, q.clip);
         } else if (m.fontTex) {
             const auto glyphs = _font.Layout(item.text);
             if (glyphs.empty())
@@ -731,7 +757,7 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
             for (const GlyphQuad& g : glyphs) {
                 // Atlas rows run top first, like the glyph boxes: flip v so the glyph stands upright.
                 PushQuad(m.uiVertices, g.rect, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, g.color, 0.0f,
-                         1.0f, 2.0f);
+                         1.0f, 2.0f, item.text.clip);
                 ++_stats.glyphs;
             }
         }

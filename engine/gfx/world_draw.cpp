@@ -107,10 +107,12 @@ void WorldDrawer::FillUi(World& world, DrawList& list) {
             quad.cornerRadius = image->DrawnCornerRadius();
             quad.fill = image->GetImageType() == ImageType::Filled ? image->FillAmount() : 1.0f;
             quad.sprite = image->Sprite();
+            quad.clip = entry.clip;
         } else {
             label.rect = rect;
             label.runs = text->Runs();
             label.align = text->Alignment();
+            label.clip = entry.clip;
         }
         // A copy of the graphic in the effect's colour, shifted by `offset`.
         auto addCopy = [&](const Shadow& effect, Vec2 offset) {

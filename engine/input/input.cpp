@@ -36,12 +36,15 @@ void InputSystem::Push(const InputEvent& event) {
 }
 
 void InputSystem::LoadScript(const std::filesystem::path& file) {
-    SetScript(LoadInputScript(file));
+    std::optional<double> runEnd;
+    SetScript(LoadInputScript(file, &runEnd));
+    _scriptRunEnd = runEnd;
 }
 
 void InputSystem::SetScript(std::vector<TimedInputEvent> events) {
     _script = std::move(events);
     _scriptNext = 0;
+    _scriptRunEnd.reset();
 }
 
 double InputSystem::ScriptEnd() const {
@@ -65,6 +68,8 @@ void InputSystem::FrameStart() {
 
 void InputSystem::Handle(const InputEvent& event) {
     ++_handled;
+    if (_recording)
+        _recorded.push_back({_runtime.GetTime().unscaledTime, event});
     Trace& trace = _runtime.GetTrace();
     if (trace.Enabled()) {
         Json args = {{"event", KindName(event.kind)}};

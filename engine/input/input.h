@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,14 @@ public:
     void SetScript(std::vector<TimedInputEvent> events);
     // The time of the script's last event (0 without a script).
     double ScriptEnd() const;
+    // When the recorded run the script came from ended, if the script says.
+    std::optional<double> ScriptRunEnd() const { return _scriptRunEnd; }
+
+    // From now on every event handled is kept, stamped with the unscaled time of the frame that handles it:
+    // played back as a script in frames of the same length, each event reaches the same frame.
+    void StartRecording() { _recording = true; }
+    bool Recording() const { return _recording; }
+    const std::vector<TimedInputEvent>& Recorded() const { return _recorded; }
     size_t ScriptEventsPlayed() const { return _scriptNext; }
 
     // Key names as pushed ("Q", "Space"); single letters in either case.
@@ -51,6 +60,9 @@ private:
     std::deque<InputEvent> _queue;
     std::vector<TimedInputEvent> _script;
     size_t _scriptNext = 0;
+    std::optional<double> _scriptRunEnd;
+    bool _recording = false;
+    std::vector<TimedInputEvent> _recorded;
     std::set<std::string> _held, _downThisFrame, _upThisFrame;
     Vec2 _pointerPosition{0.0f};
     size_t _handled = 0;

@@ -1,6 +1,7 @@
 #include "engine/input/input_script.h"
 
 #include <cmath>
+#include <fstream>
 
 #include "engine/assets/assets.h"
 
@@ -22,7 +23,8 @@ constexpr int kMaxPointerId = 31;
 
 } // namespace
 
-std::vector<TimedInputEvent> ParseInputScript(const Json& document, const std::string& file) {
+std::vector<TimedInputEvent> ParseInputScript(const Json& document, const std::string& file,
+                                              std::optional<double>* runEnd) {
     if (!document.is_array())
         throw DataError(file + ": expected a list of timed events");
     std::vector<TimedInputEvent> out;
@@ -52,6 +54,15 @@ std::vector<TimedInputEvent> ParseInputScript(const Json& document, const std::s
         if (!e.contains("event") || !e.at("event").is_string())
             fail("\"event\": expected one of pointer_down, pointer_move, pointer_up, key_down, key_up");
         const std::string name = e.at("event").get<std::string>();
+        if (name == "end") {
+            if (i + 1 != document.size())
+                fail("\"event\": \"end\" closes the script; nothing may follow it");
+            if (e.size() != 2)
+                fail("an end entry has only \"time\" and \"event\"");
+            if (runEnd)
+                *runEnd = t.time;
+            break;
+        }
         const Kind* kind = nullptr;
         for (const Kind& k : kKinds)
             if (name == k.name)
@@ -87,8 +98,63 @@ std::vector<TimedInputEvent> ParseInputScript(const Json& document, const std::s
     return out;
 }
 
-std::vector<TimedInputEvent> LoadInputScript(const std::filesystem::path& file) {
-    return ParseInputScript(Assets::ReadJsonFile(file), file.string());
+std::vector<TimedInputEvent> LoadInputScript(const std::filesystem::path& file,
+                                             std::optional<double>* runEnd) {
+    return ParseInputScript(Assets::ReadJsonFile(file), file.string(), runEnd);
+}
+
+Json InputScriptJson(const std::vector<TimedInputEvent>& events, std::optional<double> runEnd) {
+    Json out = Json::array();
+    for (const TimedInputEvent& t : events) {
+        const Kind* kind = nullptr;
+        for (const Kind& k : kKinds)
+            if (k.kind == t.event.kind)
+                kind = &k;
+        Json e = {{"time", t.time}, {"event", kind->name}};
+        if (kind->pointer) {
+            e["x"] = t.event.position.x;
+            e["y"] = t.event.position.y;
+            if (t.event.pointerId != 0)
+                e["pointer"] = t.event.pointerId;
+        } else {
+            e["key"] = t.event.key;
+        }
+        out.push_back(std::move(e));
+    }
+    if (runEnd)
+        out.push_back({{"time", *runEnd}, {"event", "end"}});
+    return out;
+}
+
+bool WriteInputScript(const std::filesystem::path& file, const std::vector<TimedInputEvent>& events,
+                      std::optional<double> runEnd, std::string& error) {
+    std::filesystem::path temp = file;
+    temp += ".part";
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        if (f) {
+            // One event a line: a script stays readable and diffs well.
+            const Json script = InputScriptJson(events, runEnd);
+            f << "[";
+            for (size_t i = 0; i < script.size(); ++i)
+                f << (i ? ",\n  " : "\n  ") << script[i].dump();
+            f << "\n]\n";
+        }
+        if (!f) {
+            error = "cannot write the input recording " + file.string();
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        error = "cannot write the input recording " + file.string() + ": " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
 }
 
 } // namespace engine

@@ -6,6 +6,7 @@
 //
 //   - canvases in their sort order (lowest first; equal orders in creation order), and within a canvas every
 //     active object depth first in child order: a parent before its children, earlier siblings first;
+//   - below an object with an enabled Mask, entries carry its clip: draw (and hit) only inside it;
 //   - each entry is one active, enabled Graphic (an Image or a Text) with its rectangle in canvas pixels;
 //   - before the graphic itself, draw the Shadow and Outline components of the same object (enabled ones),
 //     in component order: a copy of the graphic shifted by the effect distance in the effect colour;
@@ -27,10 +28,19 @@ namespace engine {
 class Graphic;
 class World;
 
+// Where an entry may show: a rectangle with rounded corners (canvas pixels). The default clips nothing.
+struct UiClip {
+    CanvasRect rect{Vec2(-1e7f), Vec2(1e7f)};
+    float cornerRadius = 0.0f;
+    bool Contains(Vec2 p) const;
+    bool operator==(const UiClip&) const = default;
+};
+
 struct UiDrawEntry {
     Handle<Graphic> graphic;
     CanvasRect rect;
     int canvasOrder = 0;
+    UiClip clip;
 };
 
 std::vector<UiDrawEntry> CollectUiDrawList(World& world);

@@ -21,7 +21,7 @@ SceneObject* EventSystem::ReceiverAt(Vec2 position, SceneObject** hit) const {
     const std::vector<UiDrawEntry> list = CollectUiDrawList(_world);
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Graphic* g = it->graphic.Get();
-        if (!g || !g->RaycastTarget() || !it->rect.Contains(position))
+        if (!g || !g->RaycastTarget() || !it->rect.Contains(position) || !it->clip.Contains(position))
             continue;
         if (hit)
             *hit = &g->Owner();
