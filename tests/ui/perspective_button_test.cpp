@@ -126,8 +126,9 @@ TEST_F(PerspectiveButtonTest, TheTextShowsExactlyTheLabelThatLegacyChooses) {
         const engine::Text* shown = c.richShown    ? button->text.Get()
                                     : c.plainShown ? button->textLegacy.Get()
                                                    : nullptr;
-        if (shown)
+        if (shown) {
             EXPECT_EQ(shown->GetText(), c.text);
+        }
     }
 }
 
