@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
+#include "engine/core/data_limits.h"
 
 namespace engine {
 
@@ -28,6 +29,12 @@ float NotNegative(const Json& v, const char* key, float fallback, LoadContext& c
     if (f < 0.0f)
         ctx.Fail("must not be negative");
     return f;
+}
+
+// Lists that the animator walks each frame stay short.
+void AtMost(size_t count, size_t most, const char* what, LoadContext& ctx) {
+    if (count > most)
+        ctx.Fail("more than " + std::to_string(most) + " " + what);
 }
 
 const BonePose* FindBone(const Pose& pose, int bone) {
@@ -112,6 +119,7 @@ Pose AnimatorController::ReadPose(const Json& v, LoadContext& ctx) {
         OnlyKeys(b, {"rotation", "position"}, ctx);
         BonePose bp;
         bp.bone = BoneIndex(it.key());
+        AtMost(_bones.size(), limits::kAnimatorBones, "bones in one controller", ctx);
         if (b.contains("rotation")) {
             Scope r(ctx, "rotation");
             Vec3 euler;
@@ -139,6 +147,7 @@ void AnimatorController::Read(const Json& doc, LoadContext& ctx) {
         const Json& params = doc.at("parameters");
         if (!params.is_object())
             ctx.Fail("expected bool parameters by name, with their starting values");
+        AtMost(params.size(), limits::kAnimatorEntries, "parameters", ctx);
         for (auto it = params.begin(); it != params.end(); ++it) {
             Scope p(ctx, it.key());
             if (!it.value().is_boolean())
@@ -160,6 +169,10 @@ void AnimatorController::Read(const Json& doc, LoadContext& ctx) {
         ctx.Fail("expected a list of at least one layer");
     }
     const Json& layers = doc.at("layers");
+    {
+        Scope s(ctx, "layers");
+        AtMost(layers.size(), limits::kAnimatorEntries, "layers", ctx);
+    }
     for (size_t li = 0; li < layers.size(); ++li) {
         Scope ls(ctx, "layers[" + std::to_string(li) + "]");
         const Json& l = layers[li];
@@ -175,6 +188,7 @@ void AnimatorController::Read(const Json& doc, LoadContext& ctx) {
             Scope s(ctx, "states");
             if (!l.contains("states") || !l.at("states").is_object() || l.at("states").empty())
                 ctx.Fail("expected at least one state by name");
+            AtMost(l.at("states").size(), limits::kAnimatorEntries, "states in one layer", ctx);
             for (auto it = l.at("states").begin(); it != l.at("states").end(); ++it) {
                 Scope ss(ctx, it.key());
                 const Json& st = it.value();
@@ -205,6 +219,7 @@ void AnimatorController::Read(const Json& doc, LoadContext& ctx) {
                     if (!c.contains("keys") || !c.at("keys").is_array() || c.at("keys").empty())
                         ctx.Fail("expected a list of at least one key");
                     const Json& keys = c.at("keys");
+                    AtMost(keys.size(), limits::kAnimatorEntries, "keys in one clip", ctx);
                     for (size_t ki = 0; ki < keys.size(); ++ki) {
                         Scope k(ctx, "[" + std::to_string(ki) + "]");
                         const Json& kv = keys[ki];
@@ -244,6 +259,7 @@ void AnimatorController::Read(const Json& doc, LoadContext& ctx) {
             const Json& trs = l.at("transitions");
             if (!trs.is_array())
                 ctx.Fail("expected a list of transitions");
+            AtMost(trs.size(), limits::kAnimatorEntries, "transitions in one layer", ctx);
             for (size_t ti = 0; ti < trs.size(); ++ti) {
                 Scope t(ctx, "[" + std::to_string(ti) + "]");
                 const Json& tv = trs[ti];

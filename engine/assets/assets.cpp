@@ -1,8 +1,8 @@
 #include "engine/assets/assets.h"
 
 #include <fstream>
-#include <sstream>
 
+#include "engine/core/data_limits.h"
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/scene/scene_loader.h"
@@ -42,8 +42,9 @@ SceneObject* Prefab::Root() const {
     return _root.Get();
 }
 
-void Prefab::SetRoot(SceneObject* root) {
+void Prefab::SetRoot(SceneObject* root, const BuildSize& size) {
     _root = Handle<SceneObject>(root);
+    _size = size;
 }
 
 Assets::Assets(fs::path root) : _root(std::move(root)), _previous(g_current) {
@@ -66,16 +67,61 @@ void Assets::RegisterFileLoader(const std::string& extension, FileLoader loader)
     _fileLoaders[extension] = std::move(loader);
 }
 
-Json Assets::ReadJsonFile(const fs::path& file) {
+std::string Assets::ReadDataFile(const fs::path& file) {
     std::ifstream f(file, std::ios::binary);
     if (!f)
         throw DataError(file.string() + ": cannot be read");
-    std::stringstream ss;
-    ss << f.rdbuf();
+    // Read in pieces, never past the limit: the size a file system reports may be missing or wrong.
+    std::string text;
+    char buffer[1 << 16];
+    while (f.read(buffer, sizeof buffer) || f.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(f.gcount()));
+        if (text.size() > limits::kFileBytes)
+            throw DataError(file.string() + ": larger than " + limits::Bytes(limits::kFileBytes));
+    }
+    if (f.bad())
+        throw DataError(file.string() + ": cannot be read");
+    return text;
+}
+
+Json Assets::ReadJsonFile(const fs::path& file) {
+    return ParseJson(ReadDataFile(file), file.string());
+}
+
+Json Assets::ParseJson(const std::string& text, const std::string& source) {
+    // The parser itself keeps its own stack, but copying, printing and comparing documents recurse, and so
+    // do the loaders that walk them: bound the nesting before parsing.
+    int depth = 0;
+    bool inString = false, escaped = false;
+    size_t line = 1, lineStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limits::kJsonDepth)
+                throw DataError(source + ": line " + std::to_string(line) + ", column " +
+                                std::to_string(i - lineStart + 1) +
+                                ": lists and objects nested deeper than " +
+                                std::to_string(limits::kJsonDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
     try {
-        return Json::parse(ss.str());
+        return Json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(file.string() + ": malformed JSON: " + e.what());
+        throw DataError(source + ": malformed JSON: " + e.what());
     }
 }
 
@@ -116,16 +162,26 @@ std::unique_ptr<Asset> Assets::LoadFile(const fs::path& file, const std::string&
     if (!doc.is_object())
         throw DataError(file.string() + ": expected a JSON object");
     if (doc.contains("prefab")) {
+        _loading.back().prefab = true;
         SceneLoader loader(World::Current(), *this);
-        SceneObject* root = loader.LoadPrefab(doc, file.string());
+        BuildSize size;
+        SceneObject* root = loader.LoadPrefab(doc, file.string(), &size);
         auto prefab = std::make_unique<Prefab>();
         prefab->_name = name;
-        prefab->SetRoot(root);
+        prefab->SetRoot(root, size);
         return prefab;
     }
     LoadContext ctx;
     ctx.file = file.string();
-    ctx.resolveAsset = [this](const std::string& n, const TypeInfo& t) { return LoadOrThrow(n, &t); };
+    ctx.maxStringBytes = limits::kStringBytes;
+    ctx.maxListLength = limits::kListLength;
+    ctx.resolveAsset = [this, &ctx](const std::string& n, const TypeInfo& t) -> Object* {
+        try {
+            return LoadOrThrow(n, &t);
+        } catch (const DataError& e) {
+            ctx.Fail(e.what());
+        }
+    };
     if (!doc.contains("type") || !doc.at("type").is_string())
         ctx.Fail("an asset file names its \"type\" (or holds a \"prefab\")");
     const std::string typeName = doc.at("type").get<std::string>();
@@ -151,6 +207,26 @@ Object* Assets::LoadOrThrow(const std::string& name, const TypeInfo* wanted) {
         const fs::path file = Locate(name);
         if (file.empty())
             throw DataError("no asset named \"" + name + "\" under " + _root.string());
+        // An asset that is still loading further out has been asked for again: it includes itself.
+        auto chain = [&](size_t from) {
+            std::string out;
+            for (size_t i = from; i < _loading.size(); ++i)
+                out += _loading[i].name + " -> ";
+            return out + name;
+        };
+        for (size_t i = 0; i < _loading.size(); ++i)
+            if (_loading[i].name == name)
+                throw DataError(std::string(_loading[i].prefab ? "a prefab that includes itself: "
+                                                               : "an asset that refers to itself: ") +
+                                chain(i));
+        if (_loading.size() >= static_cast<size_t>(limits::kAssetNesting))
+            throw DataError("assets loaded inside each other more than " +
+                            std::to_string(limits::kAssetNesting) + " deep: " + chain(0));
+        _loading.push_back({name, false});
+        struct Pop {
+            std::vector<Loading>& loading;
+            ~Pop() { loading.pop_back(); }
+        } pop{_loading};
         std::unique_ptr<Asset> loaded = LoadFile(file, name);
         if (!loaded)
             throw DataError(file.string() + ": the asset could not be read");

@@ -24,14 +24,25 @@ public:
     virtual void Read(const Json& document, LoadContext& ctx);
 };
 
+// What a scene or prefab file builds, prefab copies included, as its load counts it against the limits of
+// engine/core/data_limits.h. A prefab keeps its own, so that each of its instances counts a whole copy.
+struct BuildSize {
+    std::size_t objects = 0;
+    std::size_t components = 0;
+    std::size_t dataBytes = 0; // the JSON text the objects come from, without spaces
+    int depth = 0;             // levels of objects; a lone object is 1
+};
+
 // An object template: a dormant object tree that copies are made from.
 class Prefab final : public Asset {
 public:
     SceneObject* Root() const;
-    void SetRoot(SceneObject* root);
+    void SetRoot(SceneObject* root, const BuildSize& size = {});
+    const BuildSize& Size() const { return _size; }
 
 private:
     Handle<SceneObject> _root;
+    BuildSize _size;
 };
 
 class Assets {
@@ -63,8 +74,13 @@ public:
     // The folders searched, in order, relative to the root.
     void AddSearchFolder(const std::string& folder) { _folders.push_back(folder); }
 
-    // Reads a JSON file; throws DataError naming the file and the line on malformed text.
+    // Reads a JSON file; throws DataError naming the file and the line on malformed text, and on a file
+    // larger than limits::kFileBytes or nested deeper than limits::kJsonDepth.
     static Json ReadJsonFile(const std::filesystem::path& file);
+    // Parses JSON text from `source` with the same checks.
+    static Json ParseJson(const std::string& text, const std::string& source);
+    // The whole of a data file; throws DataError when it cannot be read or is larger than limits::kFileBytes.
+    static std::string ReadDataFile(const std::filesystem::path& file);
 
     size_t LoadedCount() const { return _loaded.size(); }
 
@@ -74,6 +90,12 @@ private:
     std::vector<std::string> _folders;
     std::unordered_map<std::string, std::unique_ptr<Asset>> _loaded;
     std::unordered_map<std::string, FileLoader> _fileLoaders;
+    // The assets being loaded, outermost first: one that comes back includes itself.
+    struct Loading {
+        std::string name;
+        bool prefab = false;
+    };
+    std::vector<Loading> _loading;
     Assets* _previous = nullptr;
 };
 

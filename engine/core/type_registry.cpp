@@ -7,11 +7,19 @@
 namespace engine {
 
 std::string LoadContext::Place() const {
+    // A place deep in a file keeps its first and last parts, so that the message stays readable.
+    constexpr size_t kEnds = 12;
     std::string out;
-    for (const auto& p : _path) {
-        if (!out.empty() && !p.empty() && p[0] != '[')
+    bool joined = false; // the next part follows another directly
+    for (size_t i = 0; i < _path.size(); ++i) {
+        if (_path.size() > 3 * kEnds && i == kEnds) {
+            out += " ...(" + std::to_string(_path.size() - 2 * kEnds) + " parts)... ";
+            i = _path.size() - kEnds;
+        } else if (joined && !_path[i].empty() && _path[i][0] != '[') {
             out += '.';
-        out += p;
+        }
+        out += _path[i];
+        joined = true;
     }
     return out.empty() ? "(top level)" : out;
 }

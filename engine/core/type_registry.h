@@ -37,6 +37,9 @@ public:
     std::string file;
     // Reject names that the type does not know (scene files); records ignore them.
     bool strictFields = true;
+    // The longest string and list a field takes (scene and asset files set these: engine/core/data_limits.h).
+    size_t maxStringBytes = SIZE_MAX;
+    size_t maxListLength = SIZE_MAX;
     // Resolves an id given in the file to the object or component it names; null when unknown.
     std::function<Object*(const std::string& id)> resolveId;
     // Loads an asset by name for a field of that asset type; null when absent.
@@ -206,6 +209,8 @@ struct FieldCodec<std::string> {
     static void Load(std::string& out, const Json& v, LoadContext& ctx) {
         if (!v.is_string())
             ctx.Fail("expected a string");
+        if (v.get_ref<const std::string&>().size() > ctx.maxStringBytes)
+            ctx.Fail("a string longer than " + std::to_string(ctx.maxStringBytes) + " bytes");
         out = v.get<std::string>();
     }
 };
@@ -261,6 +266,8 @@ struct FieldCodec<std::vector<T>> {
     static void Load(std::vector<T>& out, const Json& v, LoadContext& ctx) {
         if (!v.is_array())
             ctx.Fail("expected a list");
+        if (v.size() > ctx.maxListLength)
+            ctx.Fail("a list of more than " + std::to_string(ctx.maxListLength) + " entries");
         out.clear();
         out.resize(v.size());
         for (size_t i = 0; i < v.size(); ++i) {

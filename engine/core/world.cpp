@@ -273,10 +273,8 @@ void World::MarkPersistent(SceneObject* object) {
 // ---- Copying ---------------------------------------------------------------------------------------------
 
 SceneObject* World::CopyTree(const SceneObject& src, SceneObject* parent, int sceneId, CopyContext& ctx,
-                             std::vector<std::pair<const Component*, Component*>>& pairs,
-                             std::vector<SceneObject*>& created) {
+                             std::vector<std::pair<const Component*, Component*>>& pairs) {
     SceneObject* o = NewObject(src._name, parent, sceneId, true);
-    created.push_back(o);
     ctx.map[&src] = o;
     o->_tag = src._tag;
     o->_layer = src._layer;
@@ -307,18 +305,16 @@ SceneObject* World::CopyTree(const SceneObject& src, SceneObject* parent, int sc
         pairs.emplace_back(c.get(), copy);
     }
     for (const SceneObject* child : src._transform._children)
-        CopyTree(*child, o, sceneId, ctx, pairs, created);
+        CopyTree(*child, o, sceneId, ctx, pairs);
     return o;
 }
 
-SceneObject* World::CopyUnder(const SceneObject& source, SceneObject* parent) {
+SceneObject* World::CopyBuilding(const SceneObject& source, SceneObject* parent, int sceneId) {
     CopyContext ctx;
     std::vector<std::pair<const Component*, Component*>> pairs;
-    std::vector<SceneObject*> created;
-    const int scene =
-        parent ? parent->_sceneId : (source._sceneId == kAssetScene ? _activeScene : source._sceneId);
-    SceneObject* root = CopyTree(source, nullptr, scene, ctx, pairs, created);
-    root->_name = source._name + "(Clone)";
+    // Copied detached, then attached: the parent may lie inside the tree being copied.
+    SceneObject* root = CopyTree(source, nullptr, parent ? parent->_sceneId : sceneId, ctx, pairs);
+    // The fields once the whole tree exists, so that references into it find their copies.
     for (auto& [src, dst] : pairs)
         CopyFields(src, dst, *src->Type(), ctx);
     if (parent) {
@@ -326,6 +322,13 @@ SceneObject* World::CopyUnder(const SceneObject& source, SceneObject* parent) {
         parent->_transform._children.push_back(root);
         root->RefreshActivity();
     }
+    return root;
+}
+
+SceneObject* World::CopyUnder(const SceneObject& source, SceneObject* parent) {
+    const int scene = source._sceneId == kAssetScene ? _activeScene : source._sceneId;
+    SceneObject* root = CopyBuilding(source, parent, scene);
+    root->_name = source._name + "(Clone)";
     return root;
 }
 

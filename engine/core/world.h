@@ -46,6 +46,11 @@ public:
                              bool worldPositionStays = false);
     SceneObject* Instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
                              SceneObject* parent = nullptr);
+    // The copy both of those and the prefab instances of scene files make: a building copy of `source`'s
+    // tree (names, flags, placement, components with their designer-set values; references inside the tree
+    // point to the copies), put under `parent` with the same local values, or at the root of `sceneId`.
+    // Nothing of it runs before FinishBuilding.
+    SceneObject* CopyBuilding(const SceneObject& source, SceneObject* parent, int sceneId);
 
     // Destruction at the end of the frame, or `delay` seconds of game time later.
     void Destroy(SceneObject* object, float delay = 0.0f);
@@ -169,11 +174,10 @@ private:
     std::vector<std::vector<Handle<Component>>> _handleScratch;
     int _handleScratchDepth = 0;
     void FreeObject(SceneObject* o);
-    // A building copy of `source` with its fields copied, attached under `parent` with the same local values.
+    // CopyBuilding for Instantiate: in the parent's scene, or the source's (the active one for a template).
     SceneObject* CopyUnder(const SceneObject& source, SceneObject* parent);
     SceneObject* CopyTree(const SceneObject& src, SceneObject* parent, int sceneId, CopyContext& ctx,
-                          std::vector<std::pair<const Component*, Component*>>& pairs,
-                          std::vector<SceneObject*>& created);
+                          std::vector<std::pair<const Component*, Component*>>& pairs);
 
     std::vector<std::unique_ptr<SceneObject>> _objects; // creation order; null where destroyed
     size_t _objectHoles = 0;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
+
+#include "engine/core/data_limits.h"
 
 namespace engine::gfx {
 
@@ -190,6 +191,8 @@ MeshData ReadMeshJson(const Json& document, const std::string& file) {
     {
         LoadContext::Scope s(ctx, "vertices");
         const Json& vs = document.at("vertices");
+        if (vs.size() > limits::kMeshVertices)
+            ctx.Fail("more than " + std::to_string(limits::kMeshVertices) + " vertices");
         for (size_t i = 0; i < vs.size(); ++i) {
             LoadContext::Scope si(ctx, std::to_string(i));
             m.vertices.push_back({ReadVec3(vs[i], ctx), Vec3(0.0f)});
@@ -197,6 +200,8 @@ MeshData ReadMeshJson(const Json& document, const std::string& file) {
     }
     {
         LoadContext::Scope s(ctx, "triangles");
+        if (document.at("triangles").size() > 3 * limits::kMeshTriangles)
+            ctx.Fail("more than " + std::to_string(limits::kMeshTriangles) + " triangles");
         for (const Json& i : document.at("triangles")) {
             if (!i.is_number_unsigned())
                 ctx.Fail("expected vertex indices (whole numbers from 0)");
@@ -263,6 +268,9 @@ MeshData ReadMeshObj(const std::string& text, const std::string& file) {
                 } catch (const std::exception&) {
                     fail("bad face corner \"" + corner + "\"");
                 }
+                // Each corner is a vertex of its own (so the triangles stay fewer than the vertices).
+                if (m.vertices.size() >= limits::kMeshVertices)
+                    fail("more than " + std::to_string(limits::kMeshVertices) + " vertices");
                 const size_t p = resolve(vi, positions.size());
                 Vec3 n(0.0f);
                 if (ni != 0)
@@ -300,13 +308,8 @@ void MeshAsset::Read(const Json& document, LoadContext& ctx) {
 }
 
 std::unique_ptr<Asset> LoadObjFile(const std::filesystem::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f)
-        throw DataError(file.string() + ": cannot be read");
-    std::stringstream ss;
-    ss << f.rdbuf();
     auto asset = std::make_unique<MeshAsset>();
-    asset->SetData(ReadMeshObj(ss.str(), file.string()));
+    asset->SetData(ReadMeshObj(Assets::ReadDataFile(file), file.string()));
     return asset;
 }
 

@@ -2,6 +2,8 @@
 
 #include <stb/stb_image.h>
 
+#include "engine/core/data_limits.h"
+
 namespace engine::gfx {
 
 void SpriteAsset::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
@@ -11,8 +13,16 @@ void SpriteAsset::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
 }
 
 std::unique_ptr<Asset> LoadPngFile(const std::filesystem::path& file) {
+    // A small file can claim a huge picture: its size is read from the header before any pixel is.
+    const std::string bytes = Assets::ReadDataFile(file);
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, n = 0;
-    unsigned char* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    if (stbi_info_from_memory(data, length, &w, &h, &n) && (w > limits::kImageSide || h > limits::kImageSide))
+        throw DataError(file.string() + ": " + std::to_string(w) + " by " + std::to_string(h) +
+                        " pixels, more than " + std::to_string(limits::kImageSide) + " by " +
+                        std::to_string(limits::kImageSide));
+    unsigned char* pixels = stbi_load_from_memory(data, length, &w, &h, &n, 4);
     if (!pixels)
         throw DataError(file.string() + ": not a readable image (" + stbi_failure_reason() + ")");
     auto sprite = std::make_unique<SpriteAsset>();

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/assets/assets.h"
+#include "engine/core/data_limits.h"
 
 namespace engine {
 
@@ -48,6 +49,9 @@ std::vector<TimedInputEvent> ParseInputScript(const Json& document, const std::s
         t.time = number("time");
         if (t.time < 0.0)
             fail("\"time\": must not be negative");
+        if (t.time > limits::kInputScriptSeconds)
+            fail("\"time\": more than " + std::to_string(static_cast<int>(limits::kInputScriptSeconds)) +
+                 " seconds from the start");
         if (t.time < previous)
             fail("\"time\": must not be earlier than the event before");
         previous = t.time;

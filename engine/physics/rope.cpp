@@ -4,6 +4,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <cmath>
 
+#include "engine/core/data_limits.h"
 #include "engine/diag/log.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_world.h"
@@ -21,6 +22,14 @@ template <class M>
 std::string UnitIntervalOrZero(const M& v) {
     return v >= 0 && v <= 1 ? "" : "must be between 0 and 1";
 }
+// A count that drives allocation or work each physics step: from 1 to `most`.
+std::function<std::string(const int&)> Count(int most, const char* what) {
+    return [most, what](const int& v) -> std::string {
+        if (v <= 0)
+            return "must be greater than 0";
+        return v <= most ? "" : "more than " + std::to_string(most) + " " + what;
+    };
+}
 } // namespace
 
 void Rope::Describe(TypeBuilder<Rope>& t) {
@@ -28,10 +37,10 @@ void Rope::Describe(TypeBuilder<Rope>& t) {
     t.Field("startPoint", &Rope::_startPoint);
     t.Field("endAnchor", &Rope::_endAnchor);
     t.Field("endPoint", &Rope::_endPoint);
-    t.Field("elements", &Rope::_elements, checks::Positive<int>);
+    t.Field("elements", &Rope::_elements, Count(limits::kRopeElements, "rope elements"));
     t.Field("mass", &Rope::_mass, checks::Positive<float>);
     t.Field("stiffness", &Rope::_stiffness, UnitInterval<float>);
-    t.Field("iterations", &Rope::_iterations, checks::Positive<int>);
+    t.Field("iterations", &Rope::_iterations, Count(limits::kRopeIterations, "solver iterations"));
     t.Field("damping", &Rope::_damping, UnitIntervalOrZero<float>);
 }
 

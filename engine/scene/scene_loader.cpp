@@ -1,9 +1,11 @@
 #include "engine/scene/scene_loader.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/assets/assets.h"
+#include "engine/core/data_limits.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -20,22 +22,63 @@ const std::unordered_set<std::string> kComponentKeys = {"type", "id", "enabled",
 const std::unordered_set<std::string> kRectKeys = {"anchorMin", "anchorMax", "pivot", "sizeDelta",
                                                    "anchoredPosition"};
 
+// About the length of the document's text without spaces; walked with a stack of its own, since a document
+// handed over already parsed may be nested deeper than any recursion could follow.
+size_t TextBytes(const Json& document) {
+    size_t bytes = 0;
+    std::vector<const Json*> stack{&document};
+    while (!stack.empty()) {
+        const Json& v = *stack.back();
+        stack.pop_back();
+        if (v.is_object()) {
+            bytes += 2;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                bytes += it.key().size() + 4;
+                stack.push_back(&it.value());
+            }
+        } else if (v.is_array()) {
+            bytes += 2 + v.size();
+            for (const Json& e : v)
+                stack.push_back(&e);
+        } else if (v.is_string()) {
+            bytes += v.get_ref<const std::string&>().size() + 2;
+        } else {
+            bytes += 4;
+        }
+    }
+    return bytes;
+}
+
 class Builder {
 public:
     Builder(World& world, Assets& assets, const std::string& file, int sceneId)
         : _world(world), _assets(assets), _sceneId(sceneId) {
         _ctx.file = file;
+        _ctx.maxStringBytes = limits::kStringBytes;
+        _ctx.maxListLength = limits::kListLength;
         _ctx.resolveId = [this](const std::string& id) -> Object* {
             auto it = _ids.find(id);
             return it == _ids.end() ? nullptr : it->second.Get();
         };
-        _ctx.resolveAsset = [this](const std::string& name, const TypeInfo& type) {
-            return _assets.LoadOrThrow(name, &type);
+        _ctx.resolveAsset = [this](const std::string& name, const TypeInfo& type) -> Object* {
+            try {
+                return _assets.LoadOrThrow(name, &type);
+            } catch (const DataError& e) {
+                _ctx.Fail(e.what());
+            }
         };
     }
 
     LoadContext& Ctx() { return _ctx; }
     std::vector<SceneObject*>& Roots() { return _roots; }
+    const BuildSize& Size() const { return _size; }
+
+    // Counts the document's own data before anything is built.
+    void ChargeDocument(const Json& document) {
+        BuildSize text;
+        text.dataBytes = TextBytes(document);
+        Charge(text, false);
+    }
 
     SceneObject* BuildObject(const Json& o, SceneObject* parent) {
         if (!o.is_object())
@@ -43,6 +86,7 @@ public:
         if (o.contains("prefab"))
             return BuildInstance(o, parent);
         CheckKeys(o, kObjectKeys);
+        Charge({.objects = 1, .depth = 1}, false);
         const std::string name = o.contains("name") ? GetString(o, "name") : std::string("Object");
         SceneObject* obj = _world.CreateBuildingObject(name, parent, _sceneId);
         if (!parent)
@@ -68,6 +112,26 @@ public:
     }
 
 private:
+    // Counts what is about to be built (one object, one component, a copy of a prefab) against the limits,
+    // failing at the current place before anything of it exists.
+    void Charge(const BuildSize& add, bool copy) {
+        const std::string copies = copy ? " (prefab copies included)" : "";
+        if (_depth + add.depth > limits::kHierarchyDepth)
+            _ctx.Fail("objects nested deeper than " + std::to_string(limits::kHierarchyDepth) + " levels" +
+                      copies);
+        if (_size.objects + add.objects > limits::kObjects)
+            _ctx.Fail("more than " + std::to_string(limits::kObjects) + " objects in one file" + copies);
+        if (_size.components + add.components > limits::kComponents)
+            _ctx.Fail("more than " + std::to_string(limits::kComponents) + " components in one file" +
+                      copies);
+        if (_size.dataBytes + add.dataBytes > limits::kDataBytes)
+            _ctx.Fail("more than " + limits::Bytes(limits::kDataBytes) + " of data in one file" + copies);
+        _size.objects += add.objects;
+        _size.components += add.components;
+        _size.dataBytes += add.dataBytes;
+        _size.depth = std::max(_size.depth, _depth + add.depth);
+    }
+
     void CheckKeys(const Json& o, const std::unordered_set<std::string>& allowed) {
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!allowed.count(it.key())) {
@@ -169,6 +233,7 @@ private:
             LoadContext::Scope s(_ctx, "type");
             _ctx.Fail("the component type \"" + typeName + "\" cannot be created (abstract)");
         }
+        Charge({.components = 1}, false);
         Component* comp = obj.AddComponent(*type);
         RegisterId(c, comp);
         if (c.contains("enabled")) {
@@ -190,10 +255,12 @@ private:
         const Json& children = o.at("children");
         if (!children.is_array())
             _ctx.Fail("expected a list of children");
+        ++_depth;
         for (size_t i = 0; i < children.size(); ++i) {
             LoadContext::Scope si(_ctx, "[" + std::to_string(i) + "]");
             BuildObject(children[i], obj);
         }
+        --_depth; // a failure abandons the whole file, so no guard is needed on the way out
     }
 
     SceneObject* BuildInstance(const Json& o, SceneObject* parent) {
@@ -211,8 +278,9 @@ private:
             if (!prefab || !prefab->Root())
                 _ctx.Fail("no prefab named \"" + prefabName + "\"");
         }
-        // Copy the template's tree as building objects of this scene.
-        SceneObject* obj = CopyBuilding(*prefab->Root(), parent);
+        // Copy the template's tree as building objects of this scene, as Instantiate does.
+        Charge(prefab->Size(), true);
+        SceneObject* obj = _world.CopyBuilding(*prefab->Root(), parent, _sceneId);
         if (!parent)
             _roots.push_back(obj);
         RegisterId(o, obj);
@@ -229,38 +297,6 @@ private:
         }
         BuildChildren(o, obj);
         return obj;
-    }
-
-    SceneObject* CopyBuilding(const SceneObject& src, SceneObject* parent) {
-        ++_copyDepth;
-        SceneObject* o = _world.CreateBuildingObject(src.Name(), parent, _sceneId);
-        _copy.map[&src] = o;
-        o->SetTag(src.Tag());
-        o->SetLayer(src.Layer());
-        o->SetActive(src.ActiveSelf());
-        if (src.Rect())
-            o->EnsureRect() = *src.Rect();
-        Transform& t = o->GetTransform();
-        t.SetLocalPosition(src.GetTransform().LocalPosition());
-        t.SetLocalRotation(src.GetTransform().LocalRotation());
-        t.SetLocalScale(src.GetTransform().LocalScale());
-        for (const auto& c : src.Components()) {
-            const TypeInfo* type = c->Type();
-            Component* copy = o->AddComponent(*type);
-            copy->SetEnabled(c->Enabled());
-            _copy.map[c.get()] = copy;
-            _pairs.emplace_back(c.get(), copy);
-        }
-        for (const SceneObject* child : src.GetTransform().Children())
-            CopyBuilding(*child, o);
-        if (--_copyDepth == 0) {
-            // The top of one instance: copy the fields once its whole tree exists.
-            for (auto& [s, d] : _pairs)
-                CopyFields(s, d, *s->Type(), _copy);
-            _pairs.clear();
-            _copy.map.clear();
-        }
-        return o;
     }
 
     void ApplyOverride(const Json& ov, SceneObject& root) {
@@ -302,9 +338,8 @@ private:
     LoadContext _ctx;
     std::unordered_map<std::string, Handle<Object>> _ids;
     std::vector<SceneObject*> _roots;
-    CopyContext _copy;
-    std::vector<std::pair<const Component*, Component*>> _pairs;
-    int _copyDepth = 0;
+    BuildSize _size;
+    int _depth = 0; // levels of objects above the one being built
 };
 
 } // namespace
@@ -313,6 +348,7 @@ std::vector<SceneObject*> SceneLoader::LoadScene(const Json& document, const std
                                                  bool activate) {
     Builder b(_world, _assets, file, sceneId);
     try {
+        b.ChargeDocument(document);
         if (!document.is_object())
             b.Ctx().Fail("expected a JSON object with \"objects\"");
         for (auto it = document.begin(); it != document.end(); ++it)
@@ -342,10 +378,11 @@ std::vector<SceneObject*> SceneLoader::LoadScene(const Json& document, const std
     return b.Roots();
 }
 
-SceneObject* SceneLoader::LoadPrefab(const Json& document, const std::string& file) {
+SceneObject* SceneLoader::LoadPrefab(const Json& document, const std::string& file, BuildSize* size) {
     Builder b(_world, _assets, file, kAssetScene);
     SceneObject* root = nullptr;
     try {
+        b.ChargeDocument(document);
         LoadContext::Scope s(b.Ctx(), "prefab");
         const Json& o = document.at("prefab");
         if (o.is_object() && o.contains("prefab"))
@@ -358,6 +395,8 @@ SceneObject* SceneLoader::LoadPrefab(const Json& document, const std::string& fi
         throw;
     }
     _world.FinishBuilding(b.Roots()); // dormant: marks the tree built, runs nothing
+    if (size)
+        *size = b.Size();
     return root;
 }
 

@@ -14,6 +14,10 @@
 //
 // A reference field holds the id of an object or component of the same file (an object's id names its first
 // component of the field's type), or null; an asset field holds the asset's name.
+//
+// A file that asks for more than the limits of engine/core/data_limits.h (objects nested too deep, too many
+// objects or too much data once its prefab copies are counted, over-long strings and lists in fields) is
+// refused like any other broken file.
 
 #include <filesystem>
 #include <string>
@@ -26,6 +30,7 @@ namespace engine {
 class SceneObject;
 class World;
 class Assets;
+struct BuildSize;
 
 class SceneLoader {
 public:
@@ -35,8 +40,8 @@ public:
     // Throws DataError naming the file and the place; on error nothing of the file is left in the world.
     std::vector<SceneObject*> LoadScene(const Json& document, const std::string& file, int sceneId,
                                         bool activate = true);
-    // Builds a dormant template tree from a prefab document.
-    SceneObject* LoadPrefab(const Json& document, const std::string& file);
+    // Builds a dormant template tree from a prefab document; `size` receives what one copy of it builds.
+    SceneObject* LoadPrefab(const Json& document, const std::string& file, BuildSize* size = nullptr);
 
 private:
     World& _world;

@@ -170,6 +170,16 @@ TEST(AnimatorController, MalformedControllersNameTheFileAndThePlace) {
          "decreasing"},
         {layer({{"states", {{"S", {{"pose", {{"A", {{"scale", {1, 1, 1}}}}}}}}}}}),
          "c.json: layers[0].states.S.pose.A: expected a \"rotation\" and/or a \"position\""},
+        // Lists that the animator walks every frame stay short.
+        {layer({{"transitions", Json(std::vector<Json>(1001, Json{{"to", "S"}}))}}),
+         "c.json: layers[0].transitions: more than 1000 transitions in one layer"},
+        {layer({{"states", {{"S", {{"pose", [] {
+                                       Json bones = Json::object();
+                                       for (int i = 0; i <= 256; ++i)
+                                           bones["B" + std::to_string(i)] = {{"position", {0, 0, 0}}};
+                                       return bones;
+                                   }()}}}}}}),
+         "c.json: layers[0].states.S.pose.B256: more than 256 bones in one controller"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/assets/assets.h"
+#include "engine/core/data_limits.h"
 #include "engine/diag/log.h"
 #include "engine/scene/scene_loader.h"
 #include "tests/engine/core/test_types.h"
@@ -17,6 +20,13 @@ public:
     std::vector<std::string> names;
 };
 
+// An asset that names another of its kind.
+class Chained : public engine::Asset {
+public:
+    static void Describe(engine::TypeBuilder<Chained>& t) { t.Field("next", &Chained::next); }
+    engine::Handle<Chained> next;
+};
+
 class TunedProbe : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<TunedProbe>& t) { t.Field("tuning", &TunedProbe::tuning); }
@@ -27,6 +37,7 @@ const bool g_registered = [] {
     auto& reg = engine::TypeRegistry::Instance();
     reg.Register<Tuning, engine::Asset>("Formhand.Tests.Tuning", "Formhand.Tests");
     reg.Register<TunedProbe, engine::Component>("Formhand.Tests.TunedProbe", "Formhand.Tests");
+    reg.Register<Chained, engine::Asset>("Formhand.Tests.Chained", "Formhand.Tests");
     return true;
 }();
 
@@ -54,6 +65,23 @@ TEST_F(AssetsTest, MissingWrongOrOutsideAssetsGiveNothing) {
     EXPECT_TRUE(log.Contains("BadTuning.json: fields.speed: expected a number"));
     EXPECT_EQ(runtime->GetAssets().Load("NotAType"), nullptr);
     EXPECT_TRUE(log.Contains("NotAType.json: type: \"Probe\" is not an asset type"));
+}
+
+TEST_F(AssetsTest, AnAssetThatRefersToItselfOrAnOversizedFileIsAnError) {
+    engine::LogCapture log;
+    EXPECT_EQ(runtime->GetAssets().Load("SelfChained"), nullptr);
+    EXPECT_TRUE(log.Contains(
+        "SelfChained.json: fields.next: an asset that refers to itself: SelfChained -> SelfChained"))
+        << log.Texts(engine::LogLevel::Error).at(0);
+
+    const auto big = data.Path() / "big.json";
+    std::ofstream(big) << std::string(engine::limits::kFileBytes + 1, ' ');
+    try {
+        engine::Assets::ReadJsonFile(big);
+        ADD_FAILURE() << "accepted";
+    } catch (const engine::DataError& e) {
+        EXPECT_EQ(std::string(e.what()), big.string() + ": larger than 16 MiB");
+    }
 }
 
 TEST_F(AssetsTest, AssetFieldsAndPrefabCopies) {

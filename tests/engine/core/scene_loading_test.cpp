@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "engine/assets/assets.h"
+#include "engine/core/data_limits.h"
 #include "engine/diag/log.h"
 #include "engine/scene/scene_loader.h"
 #include "tests/engine/core/test_types.h"
@@ -108,32 +110,70 @@ TEST_F(SceneLoadingTest, AMisspeltFieldNamesTheFileAndTheField) {
 
 struct BadScene {
     const char* name;
-    const char* json;
+    std::string json;
     const char* expected; // part of the message
 };
+
+// Every object of the loaded scenes: its scene, flags, placement and components with their stored fields.
+std::string Snapshot(engine::World& world) {
+    std::string out;
+    world.ForEachObject(true, [&](engine::SceneObject& o) {
+        const engine::Vec3 p = o.GetTransform().LocalPosition();
+        out += o.Name() + " in " + o.SceneName() + (o.ActiveSelf() ? " on " : " off ") + std::to_string(p.x) +
+               "," + std::to_string(p.y) + "," + std::to_string(p.z);
+        for (const auto& c : o.Components())
+            out += " " + c->Type()->shortName + (c->IsCreated() ? "+" : "-") +
+                   engine::SaveFields(dynamic_cast<const void*>(c.get()), *c->Type()).dump();
+        out += "\n";
+        return true;
+    });
+    return out;
+}
+
+// `levels` objects inside each other.
+std::string Nested(int levels, const std::string& innermost = "{}") {
+    std::string out;
+    for (int i = 0; i < levels - 1; ++i)
+        out += R"({"children":[)";
+    out += innermost;
+    for (int i = 0; i < levels - 1; ++i)
+        out += "]}";
+    return out;
+}
+
+// A list of `n` copies of `entry`.
+std::string Repeated(const std::string& entry, size_t n) {
+    std::string out = "[";
+    for (size_t i = 0; i < n; ++i)
+        out += (i ? "," : "") + entry;
+    return out + "]";
+}
 
 class BadSceneTest : public SceneLoadingTest, public ::testing::WithParamInterface<BadScene> {
 protected:
     void SetUp() override {
         SceneLoadingTest::SetUp();
-        // The template's dormant tree is loaded once and kept; count objects without it.
-        ASSERT_NE(runtime->GetAssets().Load<engine::Prefab>("Crowned"), nullptr);
+        // A loaded scene, which a failed load must leave as it is (its template stays loaded too).
+        ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Main"));
+        runtime->Step();
     }
 };
 
 TEST_P(BadSceneTest, IsRejectedWithItsPlaceAndLeavesNothingBehind) {
     const auto& c = GetParam();
     const size_t before = World().ObjectCount();
+    const std::string loaded = Snapshot(World());
     engine::SceneLoader loader(World(), runtime->GetAssets());
     try {
-        loader.LoadScene(engine::Json::parse(c.json), "bad.json", World().AddScene("bad"));
-        FAIL() << "accepted " << c.json;
+        loader.LoadScene(engine::Assets::ParseJson(c.json, "bad.json"), "bad.json", World().AddScene("bad"));
+        FAIL() << "accepted " << c.json.substr(0, 200);
     } catch (const engine::DataError& e) {
         const std::string msg = e.what();
         EXPECT_EQ(msg.rfind("bad.json: ", 0), 0u) << msg;
         EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
     }
     EXPECT_EQ(World().ObjectCount(), before);
+    EXPECT_EQ(Snapshot(World()), loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,8 +201,89 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"BadOverride",
                  R"({"objects":[{"prefab":"Crowned","overrides":[{"path":"Gem","component":"Probe"}]}]})",
                  "overrides[0].path: the prefab has no child \"Gem\""},
-        BadScene{"NotAnObject", R"([1,2])", "expected a JSON object"}),
+        BadScene{"NotAnObject", R"([1,2])", "expected a JSON object"},
+        // Hostile files: each asks for unbounded depth, memory or time, and is refused at its place.
+        BadScene{"NestedTenThousandDeep", R"({"objects":[)" + Nested(10000) + "]}",
+                 "bad.json: line 1, column 1664: lists and objects nested deeper than 256 levels"},
+        BadScene{"ObjectsNestedTooDeep", R"({"objects":[)" + Nested(101) + "]}",
+                 "bad.json: objects[0].children[0].children[0].children[0].children[0].children[0] ...(178 "
+                 "parts)... children[0].children[0].children[0].children[0].children[0].children[0]: objects "
+                 "nested deeper than 100 levels"},
+        BadScene{"ObjectsNestedTooDeepThroughAPrefab",
+                 R"({"objects":[)" + Nested(100, R"({"prefab":"Crowned"})") + "]}",
+                 "objects nested deeper than 100 levels (prefab copies included)"},
+        BadScene{
+            "PrefabIncludingItself", R"({"objects":[{"prefab":"SelfIncluding"}]})",
+            "SelfIncluding.json: prefab.children[0].prefab: a prefab that includes itself: SelfIncluding "
+            "-> SelfIncluding"},
+        BadScene{"PrefabsIncludingEachOther", R"({"objects":[{"prefab":"LoopB"}]})",
+                 "LoopA.json: prefab.children[0].children[0].prefab: a prefab that includes itself: LoopB -> "
+                 "LoopA -> LoopB"},
+        BadScene{"MillionElementRope",
+                 R"({"objects":[{"components":[{"type":"Rope","fields":{"elements":1000000}}]}]})",
+                 "objects[0].components[0].fields.elements: more than 1000 rope elements"},
+        BadScene{"LongString",
+                 R"({"objects":[{"components":[{"type":"Probe","fields":{"label":")" +
+                     std::string(engine::limits::kStringBytes + 1, 'x') + R"("}}]}]})",
+                 "fields.label: a string longer than 65536 bytes"},
+        BadScene{"LongList",
+                 R"({"objects":[{"components":[{"type":"Probe","fields":{"targets":)" +
+                     Repeated("null", engine::limits::kListLength + 1) + "}}]}]}",
+                 "fields.targets: a list of more than 10000 entries"},
+        BadScene{"TooManyObjects", R"({"objects":)" + Repeated("{}", engine::limits::kObjects + 1) + "}",
+                 "objects[100000]: more than 100000 objects in one file"},
+        BadScene{"TooManyComponents",
+                 R"({"objects":[{"components":)" +
+                     Repeated(R"({"type":"Probe"})", engine::limits::kComponents + 1) + "}]}",
+                 "objects[0].components[200000]: more than 200000 components in one file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Prefab files that each look harmless but multiply: copies count whole against the limits of one file.
+TEST(ScenePrefabCopies, CountWholeAgainstTheLimits) {
+    testsupport::TempDir assets, data;
+    std::filesystem::create_directories(assets.Path() / "prefabs");
+    auto write = [&](const std::string& name, const std::string& prefab) {
+        std::ofstream(assets.Path() / "prefabs" / (name + ".json")) << R"({"prefab":)" << prefab << "}";
+    };
+    auto instances = [](const std::string& name, size_t n) {
+        return R"({"children":)" + Repeated(R"({"prefab":")" + name + R"("})", n) + "}";
+    };
+    // Ten children, each an instance of the prefab below with ten children... eight levels: 10^8 objects.
+    write("Fan0", R"({"children":)" + Repeated("{}", 10) + "}");
+    for (int i = 1; i < 8; ++i)
+        write("Fan" + std::to_string(i), instances("Fan" + std::to_string(i - 1), 10));
+    // Few objects, each a copy of a lot of data.
+    write("Fat",
+          R"({"components":[{"type":"Probe","fields":{"label":")" + std::string(60000, 'x') + R"("}}]})");
+    // Prefabs inside prefabs, twenty deep.
+    write("Chain0", "{}");
+    for (int i = 1; i < 20; ++i)
+        write("Chain" + std::to_string(i), instances("Chain" + std::to_string(i - 1), 1));
+
+    engine::Runtime runtime(testsupport::ConfigFor(assets.Path().string(), data));
+    engine::World& world = runtime.GetWorld();
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"objects":[{"prefab":"Fan7"}]})",
+         "Fan4.json: prefab.children[9]: more than 100000 objects in one file (prefab copies included)"},
+        {R"({"objects":)" + Repeated(R"({"prefab":"Fat"})", 1000) + "}",
+         ": more than 32 MiB of data in one file (prefab copies included)"},
+        {R"({"objects":[{"prefab":"Chain19"}]})",
+         "assets loaded inside each other more than 16 deep: Chain19 -> Chain18 -> "},
+    };
+    for (const auto& [scene, expected] : cases) {
+        SCOPED_TRACE(expected);
+        engine::SceneLoader loader(world, runtime.GetAssets());
+        const int sceneId = world.AddScene("bad");
+        try {
+            loader.LoadScene(engine::Json::parse(scene), "bad.json", sceneId);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("bad.json: objects[", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(world.RootObjects(sceneId).empty());
+    }
+}
 
 TEST_F(SceneLoadingTest, MalformedJsonNamesTheFile) {
     const auto file = data.Path() / "broken.json";

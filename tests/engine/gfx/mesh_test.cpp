@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/data_limits.h"
+
 namespace engine::gfx {
 namespace {
 
@@ -72,6 +74,15 @@ TEST(MeshObj, BadFilesNameTheFileAndLine) {
         {"v 0 zero 0\n", "bad.obj:1: expected three numbers after \"v\""},
         {"v 0 0 0\nf 1 x 1\n", "bad.obj:2: bad face corner \"x\""},
         {"v 0 0 0\n", "bad.obj: no faces"},
+        // Each corner is a vertex of its own: one face with a corner past the limit.
+        {"v 0 0 0\nf" +
+             [] {
+                 std::string corners;
+                 for (size_t i = 0; i <= limits::kMeshVertices; ++i)
+                     corners += " 1";
+                 return corners;
+             }(),
+         "bad.obj:2: more than 1000000 vertices"},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -97,6 +108,22 @@ TEST(MeshJson, ReadsAndChecksFields) {
          "normals"},
         {R"({"triangles": []})", "vertices"},
     };
+    // Counts past the limits are refused before any entry is read.
+    const Json many = Json(std::vector<Json>(3 * limits::kMeshTriangles + 1));
+    const std::pair<Json, const char*> huge[] = {
+        {{{"vertices", many}, {"triangles", Json::array()}},
+         "mesh.json: vertices: more than 1000000 vertices"},
+        {{{"vertices", Json::array()}, {"triangles", many}},
+         "mesh.json: triangles: more than 1000000 triangles"},
+    };
+    for (const auto& [doc, message] : huge) {
+        try {
+            ReadMeshJson(doc, "mesh.json");
+            ADD_FAILURE() << "no error for " << message;
+        } catch (const DataError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
     for (const auto& [text, field] : bad) {
         try {
             ReadMeshJson(Json::parse(text), "mesh.json");

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/diag/log.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace engine::gfx {
 namespace {
@@ -32,6 +35,24 @@ TEST(Sprites, BrokenAndMissingFilesAreNamed) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("tests/fixtures/render/ui/sprites/Broken.png: not a readable image (", 0), 0u)
         << errors[0];
+}
+
+TEST(Sprites, AHugePictureInASmallFileIsRefusedBeforeItsPixels) {
+    testsupport::TempDir dir;
+    const auto file = dir.Path() / "Huge.png";
+    {
+        // The signature and a header claiming 5000 by 5000 pixels; no pixels follow.
+        const unsigned char png[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                                     13,   'I',  'H', 'D', 'R',  0,    0,    0x13, 0x88, 0, 0,
+                                     0x13, 0x88, 8,   6,   0,    0,    0,    0,    0,    0, 0};
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+    }
+    try {
+        LoadPngFile(file);
+        ADD_FAILURE() << "accepted";
+    } catch (const DataError& e) {
+        EXPECT_EQ(std::string(e.what()), file.string() + ": 5000 by 5000 pixels, more than 4096 by 4096");
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@ TEST(InputScript, MalformedEventsAreNamedByIndexAndField) {
          "s.json: event 0: \"time\": expected a number"},
         {{{{"time", -1}, {"event", "key_down"}, {"key", "Q"}}},
          "s.json: event 0: \"time\": must not be negative"},
+        {{{{"time", 1e12}, {"event", "key_down"}, {"key", "Q"}}},
+         "s.json: event 0: \"time\": more than 3600 seconds from the start"},
         {{ok, {{"time", 0.25}, {"event", "pointer_up"}, {"x", 1}, {"y", 2}}},
          "s.json: event 1: \"time\": must not be earlier than the event before"},
         {{{{"time", 0}, {"event", "tap"}}},
