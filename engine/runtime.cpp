@@ -35,12 +35,14 @@ Runtime::Runtime(RuntimeConfig config) : _config(std::move(config)), _previous(g
     _settings = std::make_unique<Settings>(_dataDir / Settings::kFileName);
     _routines = std::make_unique<RoutineScheduler>(_time);
     _tweens = std::make_unique<TweenManager>(_time);
+    _sequences = std::make_unique<SequenceScheduler>(*_tweens, _time, *_trace);
     Screen::Set({_config.screenWidth, _config.screenHeight, _config.nativeWidth, _config.dpi});
     AddStandardSubsystems(*this);
 }
 
 Runtime::~Runtime() {
     Shutdown();
+    _sequences.reset();
     _subsystems.clear();
     _tweens.reset();
     _routines.reset();
@@ -125,6 +127,7 @@ void Runtime::Step(float realDelta) {
     PhysicsSteps();
     _world->RunFrameCalls();
     _routines->Update();
+    _sequences->Update();
     _tweens->Update();
     _world->RunLateFrameCalls();
     for (auto& s : _subsystems)
@@ -158,6 +161,7 @@ void Runtime::Shutdown() {
     _persistentAtShutdown = PersistentObjectNames();
     _world->RunQuitCalls();
     _settings->Save();
+    _sequences->Clear();
     _world->DestroyAll();
 }
 
@@ -179,6 +183,9 @@ Json Runtime::BuildReport() const {
                 {"message", Log::Count(LogLevel::Message)},
                 {"warning", Log::Count(LogLevel::Warning)},
                 {"error", Log::Count(LogLevel::Error)}};
+    r["sequences"] = {{"started", _sequences->Started()},
+                      {"live", _sequences->Count()},
+                      {"ended_early", _sequences->EndedEarly()}};
     r["persistent_objects"] = _shutDown ? _persistentAtShutdown : PersistentObjectNames();
     if (!_frameCosts.empty()) {
         std::vector<double> sim, draw;

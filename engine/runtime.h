@@ -1,10 +1,11 @@
 #pragma once
-// The runtime: owns the world, time, scenes, assets, settings, routines, tweens, the log counts and the
-// trace, and runs one frame in a fixed order:
+// The runtime: owns the world, time, scenes, assets, settings, routines, tweens, sequences, the log counts
+// and the trace, and runs one frame in a fixed order:
 //
 //   scene loads that were asked for -> first-frame calls -> subsystems' frame start (input) ->
 //   the physics steps that are due (per-step calls, subsystems' step, trigger calls) -> per-frame calls ->
-//   routines -> tweens and delayed calls -> late per-frame calls -> subsystems' late frame (cameras) ->
+//   routines -> sequences whose watched objects are gone end -> tweens and delayed calls (which resume
+//   the waiting sequences) -> late per-frame calls -> subsystems' late frame (cameras) ->
 //   end-of-frame destruction -> drawing.
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "engine/platform/settings.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/sequence/sequence.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 
@@ -72,6 +74,7 @@ public:
     Settings& GetSettings() { return *_settings; }
     TweenManager& Tweens() { return *_tweens; }
     RoutineScheduler& Routines() { return *_routines; }
+    SequenceScheduler& Sequences() { return *_sequences; }
     Trace& GetTrace() { return *_trace; }
     const std::filesystem::path& DataDir() const { return _dataDir; }
 
@@ -107,8 +110,8 @@ public:
 
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
-    // The end of the run: quit calls, stored settings saved, every object destroyed. Runs once. The report
-    // keeps describing the world as it was just before.
+    // The end of the run: quit calls, stored settings saved, pending sequences dropped, every object
+    // destroyed. Runs once. The report keeps describing the world as it was just before.
     void Shutdown();
 
     Json BuildReport() const;
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<Settings> _settings;
     std::unique_ptr<RoutineScheduler> _routines;
     std::unique_ptr<TweenManager> _tweens;
+    std::unique_ptr<SequenceScheduler> _sequences;
     std::vector<std::unique_ptr<Subsystem>> _subsystems;
     std::vector<std::function<void()>> _startupHooks;
     std::vector<std::function<void(Json&)>> _reportHooks;

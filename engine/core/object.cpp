@@ -53,7 +53,7 @@ const std::string& Object::Name() const {
 
 std::string Object::ToString() const {
     const TypeInfo* t = Type();
-    return _name + " (" + (t ? t->fullName : std::string("Object")) + ")";
+    return Name() + " (" + (t ? t->fullName : std::string("Object")) + ")";
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -12,6 +13,10 @@ namespace engine {
 
 namespace {
 TweenManager* g_current = nullptr;
+// Managers made so far in the process. Never reset (not even between tests): a reset would let a kept id name
+// another manager's tween again.
+uint64_t g_generations = 0;
+constexpr int kSerialBits = 40; // 2^40 tweens per manager, 2^24 managers per process
 constexpr float kPi = 3.14159265358979f;
 
 void Guarded(const char* what, const std::function<void()>& f) {
@@ -73,7 +78,12 @@ struct TweenManager::State {
     int jumps = 1;
     std::function<void(float)> apply;
     std::function<void()> onComplete;
+    std::function<void(TweenEnd)> ended;
 };
+
+uint64_t TweenManager::FirstIdOfNewGeneration() {
+    return (++g_generations << kSerialBits) + 1;
+}
 
 TweenManager::TweenManager(const Time& time) : _time(time), _previous(g_current) {
     g_current = this;
@@ -212,6 +222,25 @@ void TweenManager::DelayedCall(float seconds, std::function<void()> callback) {
     _delayed.push_back({_time.unscaledTime + std::max(0.0f, seconds), _nextDelayed++, std::move(callback)});
 }
 
+bool TweenManager::WhenEnded(Tween tween, std::function<void(TweenEnd)> ended) {
+    State* s = Find(tween._id);
+    if (!s || !ended)
+        return false;
+    if (s->ended)
+        s->ended = [first = std::move(s->ended), then = std::move(ended)](TweenEnd how) {
+            first(how);
+            then(how);
+        };
+    else
+        s->ended = std::move(ended);
+    return true;
+}
+
+SceneObject* TweenManager::TargetOf(Tween tween) const {
+    const State* s = Find(tween._id);
+    return s ? s->target.Get() : nullptr;
+}
+
 size_t TweenManager::ActiveTweens() const {
     return static_cast<size_t>(
         std::count_if(_tweens.begin(), _tweens.end(), [](const auto& s) { return !s->killed; }));
@@ -222,12 +251,19 @@ namespace {
 void Capture(TweenManager::State& s, SceneObject& o);
 void Apply(TweenManager::State& s, SceneObject* o, float t);
 
+// A completion, or a notice to code that waits on the tween (or both), run after the tweens have moved.
+struct Ending {
+    std::function<void()> complete;
+    std::function<void(TweenEnd)> ended;
+    TweenEnd how = TweenEnd::Completed;
+};
+
 } // namespace
 
 void TweenManager::Update() {
     const float dt = _time.deltaTime;
     const size_t n = _tweens.size();
-    std::vector<std::function<void()>> completions;
+    std::vector<Ending> completions;
     for (size_t i = 0; i < n; ++i) {
         State& s = *_tweens[i];
         if (s.killed)
@@ -235,6 +271,8 @@ void TweenManager::Update() {
         SceneObject* o = s.target.Get();
         if (s.bound && !o) {
             s.killed = true; // its target went away: stop quietly
+            if (s.ended)
+                completions.push_back({nullptr, std::exchange(s.ended, nullptr), TweenEnd::TargetGone});
             continue;
         }
         float step = dt;
@@ -255,14 +293,22 @@ void TweenManager::Update() {
         Guarded("tween", [&] { Apply(s, o, t); });
         if (t >= 1.0f) {
             s.killed = true;
-            if (s.onComplete)
-                completions.push_back(std::move(s.onComplete));
+            if (s.onComplete || s.ended)
+                completions.push_back({std::exchange(s.onComplete, nullptr), std::exchange(s.ended, nullptr),
+                                       TweenEnd::Completed});
         }
     }
+    for (auto& s : _tweens)
+        if (s->killed && s->ended) // killed by Kill or KillAll
+            completions.push_back({nullptr, std::exchange(s->ended, nullptr), TweenEnd::Killed});
     _tweens.erase(std::remove_if(_tweens.begin(), _tweens.end(), [](const auto& s) { return s->killed; }),
                   _tweens.end());
-    for (auto& c : completions)
-        Guarded("tween completion", c);
+    for (auto& c : completions) {
+        if (c.complete)
+            Guarded("tween completion", c.complete);
+        if (c.ended)
+            Guarded("tween completion", [&c] { c.ended(c.how); });
+    }
 
     if (!_delayed.empty()) {
         std::vector<Delayed> due;

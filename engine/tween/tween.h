@@ -4,7 +4,8 @@
 // Tweens run in game time and take the default ease, OutQuad (fast start, gentle arrival), unless told
 // otherwise. Each captures its start value on its first update. A tween whose target is destroyed stops
 // silently and never calls its completion. Delayed calls count real time (they ignore the time scale), are
-// bound to no object and are never cancelled.
+// bound to no object and are never cancelled. A tween's id carries its manager's generation, so a Tween kept
+// after its manager is gone reads as inactive and never names a tween of a later manager.
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,9 @@ inline constexpr Ease kDefaultEase = Ease::OutQuad;
 float EvaluateEase(Ease ease, float t);
 
 class TweenManager;
+
+// How a tween ended, for code that waits on it (engine/sequence/sequence.h).
+enum class TweenEnd { Completed, TargetGone, Killed };
 
 // A fluent reference to a scheduled tween; harmless once the tween has ended.
 class Tween {
@@ -79,6 +83,13 @@ public:
     // Calls `callback` after `seconds` of real time.
     void DelayedCall(float seconds, std::function<void()> callback);
 
+    // For code that waits on a tween: `ended` runs once, in the tween phase, with Completed right after the
+    // tween's completion, or with TargetGone or Killed when it stops without one. False (and nothing kept)
+    // when `tween` is not an active tween of this manager.
+    bool WhenEnded(Tween tween, std::function<void(TweenEnd)> ended);
+    // The object an active tween moves or is bound to; null for none.
+    SceneObject* TargetOf(Tween tween) const;
+
     // The tween and delayed-call phase of a frame.
     void Update();
     size_t ActiveTweens() const;
@@ -90,10 +101,12 @@ private:
     friend class Tween;
     State* Find(uint64_t id) const;
     Tween Add(std::unique_ptr<State> state);
+    // The first id of a new manager: its generation in the high bits.
+    static uint64_t FirstIdOfNewGeneration();
 
     const Time& _time;
     std::vector<std::unique_ptr<State>> _tweens;
-    uint64_t _nextId = 1;
+    uint64_t _nextId = FirstIdOfNewGeneration();
     struct Delayed {
         double due;
         uint64_t order;

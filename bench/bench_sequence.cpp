@@ -1,0 +1,84 @@
+// 100 sequences of three chained 0.1 s tweens, started and run to their end through the frames, against the
+// same chains written as OnComplete callbacks (goal: the sequences cost at most twice the callbacks).
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+#include "app/registration.h"
+#include "engine/diag/log.h"
+#include "engine/runtime.h"
+#include "engine/sequence/sequence.h"
+
+namespace {
+
+constexpr int kSequences = 100;
+
+engine::RuntimeConfig BenchConfig() {
+    static const bool registered = (app::RegisterAllTypes(), engine::Log::SetQuiet(true), true);
+    (void)registered;
+    engine::RuntimeConfig cfg;
+    cfg.dataDir = std::filesystem::temp_directory_path() / "formhand-bench";
+    return cfg;
+}
+
+std::vector<engine::Handle<engine::SceneObject>> Hands(engine::Runtime& runtime) {
+    std::vector<engine::Handle<engine::SceneObject>> hands;
+    for (int i = 0; i < kSequences; ++i)
+        hands.emplace_back(runtime.GetWorld().CreateObject("Hand " + std::to_string(i)));
+    return hands;
+}
+
+engine::Sequence ThreeTweens(engine::Handle<engine::SceneObject> hand) {
+    engine::TweenManager& tweens = engine::Runtime::Current().Tweens();
+    co_await tweens.MoveY(*hand, 0.5f, 0.1f);
+    co_await engine::Step("risen");
+    co_await tweens.LocalRotate(*hand, {80, 0, 0}, 0.1f);
+    co_await engine::Step("tilted");
+    co_await tweens.MoveY(*hand, 0.0f, 0.1f);
+}
+
+void BM_Sequences100x3Tweens(benchmark::State& state) {
+    engine::Runtime runtime(BenchConfig());
+    runtime.GetTrace().SetEnabled(false); // as in a run without --trace
+    const auto hands = Hands(runtime);
+    int frames = 0;
+    for (auto _ : state) {
+        for (const auto& hand : hands)
+            engine::StartSequence("Bench", engine::Watch(hand), ThreeTweens(hand));
+        while (runtime.Sequences().Count() > 0) {
+            runtime.Step();
+            ++frames;
+        }
+    }
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Sequences100x3Tweens)->Unit(benchmark::kMicrosecond);
+
+void BM_Chained100x3Tweens(benchmark::State& state) {
+    engine::Runtime runtime(BenchConfig());
+    runtime.GetTrace().SetEnabled(false);
+    const auto hands = Hands(runtime);
+    engine::TweenManager& tweens = runtime.Tweens();
+    int frames = 0;
+    for (auto _ : state) {
+        int done = 0;
+        for (const auto& hand : hands) {
+            engine::SceneObject* h = hand.Get();
+            tweens.MoveY(*h, 0.5f, 0.1f).OnComplete([&tweens, h, &done] {
+                tweens.LocalRotate(*h, {80, 0, 0}, 0.1f).OnComplete([&tweens, h, &done] {
+                    tweens.MoveY(*h, 0.0f, 0.1f).OnComplete([&done] { ++done; });
+                });
+            });
+        }
+        while (done < kSequences) {
+            runtime.Step();
+            ++frames;
+        }
+    }
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Chained100x3Tweens)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
