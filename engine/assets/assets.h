@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/current.h"
 #include "engine/core/type_registry.h"
 
 namespace engine {
@@ -74,7 +75,7 @@ private:
     std::vector<std::string> _folders;
     std::unordered_map<std::string, std::unique_ptr<Asset>> _loaded;
     std::unordered_map<std::string, FileLoader> _fileLoaders;
-    Assets* _previous = nullptr;
+    CurrentScope<Assets> _current{*this};
 };
 
 } // namespace engine

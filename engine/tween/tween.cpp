@@ -11,7 +11,6 @@
 namespace engine {
 
 namespace {
-TweenManager* g_current = nullptr;
 constexpr float kPi = 3.14159265358979f;
 
 void Guarded(const char* what, const std::function<void()>& f) {
@@ -75,19 +74,12 @@ struct TweenManager::State {
     std::function<void()> onComplete;
 };
 
-TweenManager::TweenManager(const Time& time) : _time(time), _previous(g_current) {
-    g_current = this;
-}
+TweenManager::TweenManager(const Time& time) : _time(time) {}
 
-TweenManager::~TweenManager() {
-    if (g_current == this)
-        g_current = _previous;
-}
+TweenManager::~TweenManager() {}
 
 TweenManager& TweenManager::Current() {
-    if (!g_current)
-        throw std::logic_error("no tween manager exists");
-    return *g_current;
+    return CurrentScope<TweenManager>::Get("no tween manager exists");
 }
 
 TweenManager::State* TweenManager::Find(uint64_t id) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/current.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
@@ -101,7 +102,7 @@ private:
     };
     std::vector<Delayed> _delayed;
     uint64_t _nextDelayed = 1;
-    TweenManager* _previous = nullptr;
+    CurrentScope<TweenManager> _current{*this};
 };
 
 } // namespace engine
