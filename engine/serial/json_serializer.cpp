@@ -52,13 +52,35 @@ void JsonSerializer::Apply(const Json& value, void* object, const TypeInfo& type
     ctx.RunFixups();
 }
 
+void JsonSerializer::ApplyWhole(const Json& value, void* object, const TypeInfo& type,
+                                const std::string& source) {
+    // The text is read into a fresh copy of the object's stored fields; the object takes them only once
+    // the whole text has been read, so a value of the wrong kind half-way changes nothing.
+    CopyContext copy;
+    if (type.createObject && !type.isAbstract) {
+        std::unique_ptr<Object> fresh = type.createObject();
+        void* staged = dynamic_cast<void*>(fresh.get());
+        CopyFields(object, staged, type, copy);
+        Apply(value, staged, type, source);
+        CopyFields(staged, object, type, copy);
+    } else if (type.createRecord && !type.isAbstract) {
+        std::unique_ptr<void, std::function<void(void*)>> fresh(type.createRecord(), type.destroyRecord);
+        CopyFields(object, fresh.get(), type, copy);
+        Apply(value, fresh.get(), type, source);
+        CopyFields(fresh.get(), object, type, copy);
+    } else {
+        throw std::logic_error("\"" + type.fullName +
+                               "\" cannot be read over: it has no fresh copy to read into");
+    }
+}
+
 void JsonSerializer::Overwrite(const std::string& text, void* object, const TypeInfo& type,
                                const std::string& source) {
-    Apply(Parse(text, source), object, type, source);
+    ApplyWhole(Parse(text, source), object, type, source);
 }
 
 void JsonSerializer::Overwrite(const std::string& text, Object& object, const std::string& source) {
-    Apply(Parse(text, source), dynamic_cast<void*>(&object), TypeOf(object), source);
+    ApplyWhole(Parse(text, source), dynamic_cast<void*>(&object), TypeOf(object), source);
 }
 
 std::unique_ptr<Object> JsonSerializer::CreateFromJson(const std::string& text, const TypeInfo& type,
