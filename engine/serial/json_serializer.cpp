@@ -56,22 +56,23 @@ void JsonSerializer::ApplyWhole(const Json& value, void* object, const TypeInfo&
                                 const std::string& source) {
     // The text is read into a fresh copy of the object's stored fields; the object takes them only once
     // the whole text has been read, so a value of the wrong kind half-way changes nothing.
-    CopyContext copy;
-    if (type.createObject && !type.isAbstract) {
-        std::unique_ptr<Object> fresh = type.createObject();
-        void* staged = dynamic_cast<void*>(fresh.get());
-        CopyFields(object, staged, type, copy);
-        Apply(value, staged, type, source);
-        CopyFields(staged, object, type, copy);
-    } else if (type.createRecord && !type.isAbstract) {
-        std::unique_ptr<void, std::function<void(void*)>> fresh(type.createRecord(), type.destroyRecord);
-        CopyFields(object, fresh.get(), type, copy);
-        Apply(value, fresh.get(), type, source);
-        CopyFields(fresh.get(), object, type, copy);
+    std::unique_ptr<Object> freshObject;
+    std::unique_ptr<void, std::function<void(void*)>> freshRecord(nullptr, type.destroyRecord);
+    void* staged = nullptr;
+    if (!type.isAbstract && type.createObject) {
+        freshObject = type.createObject();
+        staged = dynamic_cast<void*>(freshObject.get());
+    } else if (!type.isAbstract && type.createRecord) {
+        freshRecord.reset(type.createRecord());
+        staged = freshRecord.get();
     } else {
         throw std::logic_error("\"" + type.fullName +
                                "\" cannot be read over: it has no fresh copy to read into");
     }
+    CopyContext copy;
+    CopyFields(object, staged, type, copy);
+    Apply(value, staged, type, source);
+    CopyFields(staged, object, type, copy);
 }
 
 void JsonSerializer::Overwrite(const std::string& text, void* object, const TypeInfo& type,
