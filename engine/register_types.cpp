@@ -3,10 +3,14 @@
 #include "engine/anim/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/core/component.h"
+#include "engine/core/static_state.h"
 #include "engine/core/type_registry.h"
+#include "engine/diag/log.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/sprite.h"
 #include "engine/physics/register_physics.h"
+#include "engine/platform/quality.h"
+#include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/virtual_camera.h"
@@ -17,10 +21,28 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/mask.h"
+#include "engine/ui/rect.h"
 
 namespace engine {
 
+namespace {
+// The engine's process-wide values, each with its start value. The current world, runtime and the like are
+// not among them: they are current while they live (see current.h), and handles and instance ids only grow.
+void RegisterEngineState() {
+    StaticState::Register("Log.counts", [] {
+        Log::ResetCounts();
+        Log::SetPrintLevel(LogLevel::Message);
+    });
+    StaticState::Register("Screen.info", [] { Screen::Set(ScreenInfo{}); });
+    StaticState::Register("QualitySettings.resolutionScalingFixedDpiFactor",
+                          [] { QualitySettings::SetResolutionScalingFixedDpiFactor(1.0f); });
+    StaticState::Register("ui.rectSyncs", [] { ui::ForgetRectSyncs(); });
+}
+} // namespace
+
 void RegisterEngineTypes() {
+    static const bool stateRegistered = (RegisterEngineState(), true);
+    (void)stateRegistered;
     auto& reg = TypeRegistry::Instance();
     reg.Register<Object>("Formhand.Engine.Object", kEngineModule).isAbstract = true;
     reg.Register<Component, Object>("Formhand.Engine.Component", kEngineModule).isAbstract = true;

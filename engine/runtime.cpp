@@ -9,7 +9,6 @@
 namespace engine {
 
 namespace {
-Runtime* g_current = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 16;
 
 Json Percentiles(std::vector<double> ms) {
@@ -23,8 +22,7 @@ Json Percentiles(std::vector<double> ms) {
 }
 } // namespace
 
-Runtime::Runtime(RuntimeConfig config) : _config(std::move(config)), _previous(g_current) {
-    g_current = this;
+Runtime::Runtime(RuntimeConfig config) : _config(std::move(config)) {
     _wallStart = std::chrono::steady_clock::now();
     _dataDir = _config.dataDir.empty() ? DefaultDataDirectory() : _config.dataDir;
     _trace = std::make_unique<Trace>();
@@ -51,18 +49,14 @@ Runtime::~Runtime() {
     _assets.reset();
     _settings.reset();
     _trace.reset();
-    if (g_current == this)
-        g_current = _previous;
 }
 
 Runtime& Runtime::Current() {
-    if (!g_current)
-        throw std::logic_error("no runtime exists");
-    return *g_current;
+    return CurrentScope<Runtime>::Get("no runtime exists");
 }
 
 bool Runtime::HasCurrent() {
-    return g_current != nullptr;
+    return CurrentScope<Runtime>::Any();
 }
 
 void Runtime::RunStartup() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/assets/assets.h"
+#include "engine/core/current.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/diag/trace.h"
@@ -149,7 +150,7 @@ private:
     bool _recordFrameCosts = false;
     std::vector<FrameCost> _frameCosts;
     std::chrono::steady_clock::time_point _wallStart;
-    Runtime* _previous = nullptr;
+    CurrentScope<Runtime> _current{*this};
 };
 
 // Short forms for game code.

@@ -1,15 +1,32 @@
+#include "engine/core/static_state.h"
 #include "engine/core/type_registry.h"
 #include "framework/core/datastores/element_saveable.h"
 #include "framework/core/datastores/store.h"
 #include "framework/core/datastores/store_save.h"
 #include "framework/core/design_patterns/object_pooler.h"
+#include "framework/core/extensions/math_x.h"
+#include "framework/core/extensions/random_source.h"
 #include "framework/core/save/file_configuration.h"
 #include "framework/core/save/scriptable_save_data.h"
 #include "framework/register_types.h"
 
 namespace TovrinTools::Core {
 
+namespace {
+void RegisterDataState() {
+    using engine::StaticState;
+    StaticState::Register("ObjectPooler.pools", [] { DesignPatterns::ObjectPooler::ResetClassState(); });
+    StaticState::Register("LayerMaskX.layerNames",
+                          [] { Extensions::LayerMaskX::SetLayerNames({"Default"}); });
+    // A fresh random seed: a case that needs a sequence seeds it itself.
+    StaticState::Register("RandomSource.generator",
+                          [] { Extensions::RandomSource::Seed(std::random_device{}()); });
+}
+} // namespace
+
 void RegisterDataTypes() {
+    static const bool stateRegistered = (RegisterDataState(), true);
+    (void)stateRegistered;
     using namespace TovrinTools::Core::Save;
     using namespace TovrinTools::Core::DesignPatterns::Datastores;
     auto& reg = engine::TypeRegistry::Instance();

@@ -1,5 +1,7 @@
 #include "engine/core/component.h"
+#include "engine/core/static_state.h"
 #include "framework/core/build_helpers/build_setting.h"
+#include "framework/core/design_patterns/class_state.h"
 #include "framework/core/design_patterns/event_bus.h"
 #include "framework/core/design_patterns/singleton_asset.h"
 #include "framework/core/design_patterns/singleton_auto_initialize.h"
@@ -11,8 +13,23 @@
 
 namespace TovrinTools::Core {
 
+namespace {
+void RegisterServiceState() {
+    using engine::StaticState;
+    StaticState::Register("Singleton.classState", [] { DesignPatterns::Helpers::ClassState::ResetAll(); });
+    StaticState::Register("AppVersion", [] {
+        Helpers::AppVersion::ResetClassState();
+        Helpers::AppVersion::SetApplicationVersion(FORMHAND_VERSION);
+    });
+    StaticState::Register("Device", [] { Helpers::Device::ResetClassState(); });
+    StaticState::Register("EventBus.hub", [] { DesignPatterns::EventBus::ResetClassState(); });
+}
+} // namespace
+
 void RegisterServiceTypes() {
     using namespace DesignPatterns;
+    static const bool stateRegistered = (RegisterServiceState(), true);
+    (void)stateRegistered;
     auto& reg = engine::TypeRegistry::Instance();
     reg.Register<SingletonAutoInitialize<>, engine::Component>(
         "TovrinTools.Core.DesignPatterns.SingletonAutoInitialize", kFrameworkModule);

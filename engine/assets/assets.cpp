@@ -12,7 +12,6 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-Assets* g_current = nullptr;
 
 // Asset names are plain names or relative paths inside the assets folder; nothing may climb out of it.
 bool SafeName(const std::string& name) {
@@ -47,20 +46,14 @@ void Prefab::SetRoot(SceneObject* root, const BuildSize& size) {
     _size = size;
 }
 
-Assets::Assets(fs::path root) : _root(std::move(root)), _previous(g_current) {
-    g_current = this;
+Assets::Assets(fs::path root) : _root(std::move(root)) {
     _folders = {"resources", "prefabs", "anim", "meshes", "materials", "sprites", "fonts"};
 }
 
-Assets::~Assets() {
-    if (g_current == this)
-        g_current = _previous;
-}
+Assets::~Assets() {}
 
 Assets& Assets::Current() {
-    if (!g_current)
-        throw std::logic_error("no asset database exists");
-    return *g_current;
+    return CurrentScope<Assets>::Get("no asset database exists");
 }
 
 void Assets::RegisterFileLoader(const std::string& extension, FileLoader loader) {

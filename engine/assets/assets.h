@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/current.h"
 #include "engine/core/type_registry.h"
 
 namespace engine {
@@ -96,7 +97,7 @@ private:
         bool prefab = false;
     };
     std::vector<Loading> _loading;
-    Assets* _previous = nullptr;
+    CurrentScope<Assets> _current{*this};
 };
 
 } // namespace engine

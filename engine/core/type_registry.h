@@ -530,7 +530,8 @@ struct FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v
 
 // Writes all stored fields of `object` (of type `type`) as a JSON object, base fields first.
 Json SaveFields(const void* object, const TypeInfo& type);
-// Applies the fields named in `value`; unnamed fields keep their values (overwrite mode).
+// Applies the fields named in `value`; unnamed fields keep their values (overwrite mode). A failure part-way
+// leaves the fields before it applied: load into a fresh object (JsonSerializer::Overwrite reads into a copy).
 void LoadFields(void* object, const TypeInfo& type, const Json& value, LoadContext& ctx);
 // Copies every stored field from one object to another of the same type.
 void CopyFields(const void* source, void* target, const TypeInfo& type, CopyContext& ctx);

@@ -7,33 +7,27 @@
 namespace engine {
 
 namespace {
-World* g_current = nullptr;
 const std::string kPersistentName = "Persistent";
 const std::string kAssetName = "Assets";
 const std::string kNoScene;
 
 } // namespace
 
-World::World() : _previous(g_current) {
-    g_current = this;
+World::World() {
     _activeScene = AddScene("Untitled");
     FindScene(_activeScene)->loaded = true;
 }
 
 World::~World() {
     DestroyAll();
-    if (g_current == this)
-        g_current = _previous;
 }
 
 World& World::Current() {
-    if (!g_current)
-        throw std::logic_error("no world exists");
-    return *g_current;
+    return CurrentScope<World>::Get("no world exists");
 }
 
 bool World::HasCurrent() {
-    return g_current != nullptr;
+    return CurrentScope<World>::Any();
 }
 
 void World::LogMomentError(const Component* c, const char* moment, const char* what) {

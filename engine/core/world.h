@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/current.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -201,7 +202,7 @@ private:
     int _nextSceneId = 1;
     int _activeScene = 0;
     std::vector<ObjectHook> _destroyHooks;
-    World* _previous = nullptr;
+    CurrentScope<World> _current{*this};
 };
 
 } // namespace engine

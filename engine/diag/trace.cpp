@@ -7,24 +7,18 @@
 namespace engine {
 
 namespace {
-Trace* g_current = nullptr;
 int64_t Micros(double seconds) {
     return static_cast<int64_t>(seconds * 1e6 + 0.5);
 }
 } // namespace
 
-Trace::Trace() : _previous(g_current) {
-    g_current = this;
-}
+Trace::Trace() {}
 
-Trace::~Trace() {
-    if (!_detached && g_current == this)
-        g_current = _previous;
-}
+Trace::~Trace() {}
 
 Trace& Trace::Current() {
-    if (g_current)
-        return *g_current;
+    if (Trace* current = CurrentScope<Trace>::Find())
+        return *current;
     static Trace fallback{Detached{}};
     return fallback;
 }

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/current.h"
+
 namespace engine {
 
 class Trace {
@@ -18,9 +20,10 @@ public:
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
-    void SetEnabled(bool enabled) { _enabled = enabled; }
+    // The stand-in for a missing trace stays disabled and keeps no clock.
+    void SetEnabled(bool enabled) { _enabled = enabled && !_detached; }
     bool Enabled() const { return _enabled; }
-    void SetClock(const double* seconds) { _clock = seconds; }
+    void SetClock(const double* seconds) { _clock = _detached ? nullptr : seconds; }
 
     // A moment, with optional arguments.
     void Instant(const std::string& name, const std::string& category, nlohmann::ordered_json args = {});
@@ -38,12 +41,12 @@ public:
 
 private:
     struct Detached {};
-    explicit Trace(Detached) : _enabled(false), _detached(true) {}
+    explicit Trace(Detached) : _enabled(false), _current(*this, false), _detached(true) {}
     double Now() const { return _clock ? *_clock : 0.0; }
     bool _enabled = true;
     const double* _clock = nullptr;
     std::vector<nlohmann::ordered_json> _events;
-    Trace* _previous = nullptr;
+    CurrentScope<Trace> _current{*this};
     bool _detached = false;
 };
 

@@ -16,8 +16,6 @@ namespace engine {
 using namespace physics_detail;
 
 namespace {
-PhysicsWorld* g_current = nullptr;
-
 template <class T>
 void EraseOne(std::vector<T*>& list, T* item) {
     auto it = std::find(list.begin(), list.end(), item);
@@ -45,7 +43,7 @@ int physics_groups::MaskOf(int group) {
     }
 }
 
-PhysicsWorld::PhysicsWorld() : _previous(g_current) {
+PhysicsWorld::PhysicsWorld() {
     _config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
@@ -59,7 +57,6 @@ PhysicsWorld::PhysicsWorld() : _previous(g_current) {
     _softInfo->m_dispatcher = _dispatcher.get();
     _softInfo->m_sparsesdf.Initialize();
     SetGravity(_gravity);
-    g_current = this;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -71,12 +68,10 @@ PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : std::vector<Collider*>(_standalone))
         c->DropStandalone(*this);
     _world.reset();
-    if (g_current == this)
-        g_current = _previous;
 }
 
 PhysicsWorld* PhysicsWorld::Current() {
-    return g_current;
+    return CurrentScope<PhysicsWorld>::Find();
 }
 
 void PhysicsWorld::SetGravity(const Vec3& gravity) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/current.h"
 #include "engine/core/math.h"
 #include "engine/runtime.h"
 
@@ -118,7 +119,7 @@ private:
     std::vector<OverlapPair> _scratch;
     uint64_t _triggerEvents = 0;
     uint64_t _steps = 0;
-    PhysicsWorld* _previous = nullptr;
+    CurrentScope<PhysicsWorld> _current{*this};
 };
 
 } // namespace engine

@@ -1,9 +1,11 @@
 #include "engine/platform/settings.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
@@ -13,10 +15,6 @@
 namespace engine {
 
 namespace fs = std::filesystem;
-
-namespace {
-Settings* g_current = nullptr;
-}
 
 fs::path DefaultDataDirectory() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -47,29 +45,24 @@ void WriteFileAtomically(const fs::path& path, const std::string& text) {
     }
 }
 
-Settings::Settings(fs::path file) : _file(std::move(file)), _previous(g_current) {
-    g_current = this;
+Settings::Settings(fs::path file) : _file(std::move(file)) {
     if (!_file.empty())
         Load();
 }
 
-Settings::~Settings() {
-    if (g_current == this)
-        g_current = _previous;
-}
+Settings::~Settings() {}
 
 Settings& Settings::Current() {
-    if (!g_current)
-        throw std::logic_error("no settings exist");
-    return *g_current;
+    return CurrentScope<Settings>::Get("no settings exist");
 }
 
 void Settings::Load() {
-    _values.clear();
-    _dirty = false;
     std::error_code ec;
-    if (_file.empty() || !fs::exists(_file, ec))
+    if (_file.empty() || !fs::exists(_file, ec)) {
+        _values.clear();
+        _dirty = false;
         return;
+    }
     std::ifstream f(_file, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
@@ -79,20 +72,40 @@ void Settings::Load() {
         const nlohmann::json doc = nlohmann::json::parse(ss.str());
         if (!doc.is_object())
             throw std::runtime_error("not an object");
-        auto read = [&](const char* section, auto convert) {
+        // Read into a fresh table: the settings in memory change only once the whole file has been read.
+        std::map<std::string, Value> values;
+        auto read = [&](const char* section, auto fits, auto convert) {
             if (!doc.contains(section))
                 return;
             const auto& obj = doc.at(section);
             if (!obj.is_object())
                 throw std::runtime_error(std::string("\"") + section + "\" is not an object");
-            for (auto it = obj.begin(); it != obj.end(); ++it)
-                _values[it.key()] = convert(it.value());
+            for (auto it = obj.begin(); it != obj.end(); ++it) {
+                if (!fits(it.value()))
+                    throw std::runtime_error(std::string(section) + "." + it.key() + ": expected " +
+                                             (std::string(section) == "int" ? "an " : "a ") + section);
+                values[it.key()] = convert(it.value());
+            }
         };
-        read("int", [](const nlohmann::json& v) -> Value { return v.get<int>(); });
-        read("float", [](const nlohmann::json& v) -> Value { return v.get<float>(); });
-        read("string", [](const nlohmann::json& v) -> Value { return v.get<std::string>(); });
+        using Limits = std::numeric_limits<int>;
+        read(
+            "int",
+            [](const nlohmann::json& v) {
+                if (v.is_number_unsigned())
+                    return v.get<uint64_t>() <= static_cast<uint64_t>(Limits::max());
+                return v.is_number_integer() && v.get<int64_t>() >= Limits::min() &&
+                       v.get<int64_t>() <= Limits::max();
+            },
+            [](const nlohmann::json& v) -> Value { return v.get<int>(); });
+        read(
+            "float", [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<float>()); },
+            [](const nlohmann::json& v) -> Value { return v.get<float>(); });
+        read(
+            "string", [](const nlohmann::json& v) { return v.is_string(); },
+            [](const nlohmann::json& v) -> Value { return v.get<std::string>(); });
+        _values = std::move(values);
+        _dirty = false;
     } catch (const std::exception& e) {
-        _values.clear();
         const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();

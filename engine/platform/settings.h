@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "engine/core/current.h"
+
 namespace engine {
 
 class Settings {
@@ -29,7 +31,8 @@ public:
     void DeleteAll();
     // Writes the file; returns false (and logs an error) when it cannot.
     bool Save();
-    // Reads the file again, replacing what is in memory.
+    // Reads the file again, replacing what is in memory. A file that cannot be read whole (corrupt, or a
+    // value of the wrong type) changes nothing in memory: it is kept aside and a warning is logged.
     void Load();
 
     const std::filesystem::path& File() const { return _file; }
@@ -41,7 +44,7 @@ private:
     std::filesystem::path _file;
     std::map<std::string, Value> _values;
     bool _dirty = false;
-    Settings* _previous = nullptr;
+    CurrentScope<Settings> _current{*this};
 
 public:
     ~Settings();

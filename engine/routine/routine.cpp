@@ -9,10 +9,6 @@
 
 namespace engine {
 
-namespace {
-RoutineScheduler* g_current = nullptr;
-}
-
 std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
     wait = Wait::GameTime;
     until = RoutineScheduler::Current().GetTime().time + w.seconds;
@@ -51,22 +47,16 @@ Routine::~Routine() {
         _handle.destroy();
 }
 
-RoutineScheduler::RoutineScheduler(const Time& time) : _time(time), _previous(g_current) {
-    g_current = this;
-}
+RoutineScheduler::RoutineScheduler(const Time& time) : _time(time) {}
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& e : _entries)
         if (e.handle)
             e.handle.destroy();
-    if (g_current == this)
-        g_current = _previous;
 }
 
 RoutineScheduler& RoutineScheduler::Current() {
-    if (!g_current)
-        throw std::logic_error("no routine scheduler exists");
-    return *g_current;
+    return CurrentScope<RoutineScheduler>::Get("no routine scheduler exists");
 }
 
 RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {

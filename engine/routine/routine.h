@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/current.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -106,7 +107,7 @@ private:
     std::vector<Entry> _entries;
     RoutineId _nextId = 1;
     RoutineId _running = 0;
-    RoutineScheduler* _previous = nullptr;
+    CurrentScope<RoutineScheduler> _current{*this};
 };
 
 } // namespace engine

@@ -10,24 +10,12 @@
 
 namespace engine {
 
-namespace {
-SceneManager* g_current = nullptr;
-}
+SceneManager::SceneManager(World& world, Assets& assets) : _world(world), _assets(assets) {}
 
-SceneManager::SceneManager(World& world, Assets& assets)
-    : _world(world), _assets(assets), _previous(g_current) {
-    g_current = this;
-}
-
-SceneManager::~SceneManager() {
-    if (g_current == this)
-        g_current = _previous;
-}
+SceneManager::~SceneManager() {}
 
 SceneManager& SceneManager::Current() {
-    if (!g_current)
-        throw std::logic_error("no scene manager exists");
-    return *g_current;
+    return CurrentScope<SceneManager>::Get("no scene manager exists");
 }
 
 void SceneManager::ReadBuildList() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/current.h"
+
 namespace engine {
 
 class World;
@@ -50,7 +52,7 @@ private:
     size_t _failed = 0;
     bool _activeChosen = false;
     std::vector<std::function<void(const std::string&)>> _loadedCallbacks;
-    SceneManager* _previous = nullptr;
+    CurrentScope<SceneManager> _current{*this};
 };
 
 } // namespace engine

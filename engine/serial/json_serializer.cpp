@@ -52,13 +52,36 @@ void JsonSerializer::Apply(const Json& value, void* object, const TypeInfo& type
     ctx.RunFixups();
 }
 
+void JsonSerializer::ApplyWhole(const Json& value, void* object, const TypeInfo& type,
+                                const std::string& source) {
+    // The text is read into a fresh copy of the object's stored fields; the object takes them only once
+    // the whole text has been read, so a value of the wrong kind half-way changes nothing.
+    std::unique_ptr<Object> freshObject;
+    std::unique_ptr<void, std::function<void(void*)>> freshRecord(nullptr, type.destroyRecord);
+    void* staged = nullptr;
+    if (!type.isAbstract && type.createObject) {
+        freshObject = type.createObject();
+        staged = dynamic_cast<void*>(freshObject.get());
+    } else if (!type.isAbstract && type.createRecord) {
+        freshRecord.reset(type.createRecord());
+        staged = freshRecord.get();
+    } else {
+        throw std::logic_error("\"" + type.fullName +
+                               "\" cannot be read over: it has no fresh copy to read into");
+    }
+    CopyContext copy;
+    CopyFields(object, staged, type, copy);
+    Apply(value, staged, type, source);
+    CopyFields(staged, object, type, copy);
+}
+
 void JsonSerializer::Overwrite(const std::string& text, void* object, const TypeInfo& type,
                                const std::string& source) {
-    Apply(Parse(text, source), object, type, source);
+    ApplyWhole(Parse(text, source), object, type, source);
 }
 
 void JsonSerializer::Overwrite(const std::string& text, Object& object, const std::string& source) {
-    Apply(Parse(text, source), dynamic_cast<void*>(&object), TypeOf(object), source);
+    ApplyWhole(Parse(text, source), dynamic_cast<void*>(&object), TypeOf(object), source);
 }
 
 std::unique_ptr<Object> JsonSerializer::CreateFromJson(const std::string& text, const TypeInfo& type,

@@ -29,7 +29,8 @@ public:
             return ToJson(&value, TypeRegistry::Instance().Ensure<T>());
     }
 
-    // Applies `text` to `object` in overwrite mode. `source` names where the text came from, for errors.
+    // Applies `text` to `object` in overwrite mode. `source` names where the text came from, for errors. The
+    // object changes only when the whole text is good: after a DataError it is as it was.
     static void Overwrite(const std::string& text, void* object, const TypeInfo& type,
                           const std::string& source);
     static void Overwrite(const std::string& text, Object& object, const std::string& source);
@@ -63,6 +64,8 @@ public:
 
 private:
     static void Apply(const Json& value, void* object, const TypeInfo& type, const std::string& source);
+    // Apply through a fresh object of the type, copied back when the whole value has been read.
+    static void ApplyWhole(const Json& value, void* object, const TypeInfo& type, const std::string& source);
     static Json Parse(const std::string& text, const std::string& source);
 };
 

@@ -12,7 +12,6 @@
 namespace engine {
 
 namespace {
-TweenManager* g_current = nullptr;
 // Managers made so far in the process. Never reset (not even between tests): a reset would let a kept id name
 // another manager's tween again.
 uint64_t g_generations = 0;
@@ -85,19 +84,12 @@ uint64_t TweenManager::FirstIdOfNewGeneration() {
     return (++g_generations << kSerialBits) + 1;
 }
 
-TweenManager::TweenManager(const Time& time) : _time(time), _previous(g_current) {
-    g_current = this;
-}
+TweenManager::TweenManager(const Time& time) : _time(time) {}
 
-TweenManager::~TweenManager() {
-    if (g_current == this)
-        g_current = _previous;
-}
+TweenManager::~TweenManager() {}
 
 TweenManager& TweenManager::Current() {
-    if (!g_current)
-        throw std::logic_error("no tween manager exists");
-    return *g_current;
+    return CurrentScope<TweenManager>::Get("no tween manager exists");
 }
 
 TweenManager::State* TweenManager::Find(uint64_t id) const {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/current.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
@@ -114,7 +115,7 @@ private:
     };
     std::vector<Delayed> _delayed;
     uint64_t _nextDelayed = 1;
-    TweenManager* _previous = nullptr;
+    CurrentScope<TweenManager> _current{*this};
 };
 
 } // namespace engine

@@ -122,6 +122,10 @@ void SyncAllRects(World& world) {
     });
 }
 
+void ForgetRectSyncs() {
+    SyncCache().clear();
+}
+
 CanvasViewport FitCanvas(int width, int height) {
     CanvasViewport v;
     if (width <= 0 || height <= 0)

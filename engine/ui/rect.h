@@ -58,6 +58,8 @@ void SyncRectAlone(SceneObject& object);
 CanvasRect CurrentWorldRect(const SceneObject& object);
 // Syncs every user-interface object of the world, parents before children.
 void SyncAllRects(World& world);
+// Forgets what the syncs saw, as at start-up.
+void ForgetRectSyncs();
 
 // Where the canvas sits in a window or screen of `width` by `height` pixels: uniformly scaled to fit,
 // centred.

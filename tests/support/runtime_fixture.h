@@ -38,7 +38,8 @@ inline engine::RuntimeConfig ConfigFor(const std::string& assets, const TempDir&
     return cfg;
 }
 
-// A runtime whose assets are tests/fixtures/<area>.
+// A runtime whose assets are tests/fixtures/<area>. The process-wide values were reset before the case
+// began (tests/support/test_main.cpp), so the runtime starts as in a fresh process.
 class RuntimeTest : public ::testing::Test {
 protected:
     explicit RuntimeTest(std::string area = "core") : _area(std::move(area)) {}

@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "app/registration.h"
+#include "engine/core/static_state.h"
 #include "engine/diag/log.h"
+
+namespace {
+
+// Every case starts from the process-wide values of a fresh start, whatever ran before it.
+class FreshStaticState : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { engine::StaticState::ResetAll(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     app::RegisterAllTypes();
     engine::Log::SetQuiet(true);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshStaticState);
     return RUN_ALL_TESTS();
 }

@@ -13,6 +13,10 @@ EventBus::EventBusHub& EventBus::Hub() {
     return eventBusHub();
 }
 
+void EventBus::ResetClassState() {
+    eventBusHub() = EventBusHub{};
+}
+
 Helpers::BaseEventBusAction& EventBus::EventBusHub::BindWith(std::type_index type,
                                                              const std::string& fullName,
                                                              const EventBusFactory& create) {

@@ -99,6 +99,8 @@ public:
 
     // The process's only hub, created on first use.
     static EventBusHub& Hub();
+    // Unbinds every event class, for a process that runs the application again.
+    static void ResetClassState();
 
 private:
     static EventBusHub& eventBusHub();

@@ -35,6 +35,10 @@ ObjectPooler& ObjectPooler::Instance() {
     return *s.instance;
 }
 
+void ObjectPooler::ResetClassState() {
+    GetState() = State{};
+}
+
 void ObjectPooler::OnDestroyed() {
     State& s = GetState();
     if (s.instance.Get() == this)

@@ -66,6 +66,8 @@ public:
     static bool HasPendingGiveBack(const engine::SceneObject& obj);
 
     void OnDestroyed() override;
+    // Forgets every pool and the registered pooler, for a process that runs the application again.
+    static void ResetClassState();
 
 private:
     using Key = uint64_t;

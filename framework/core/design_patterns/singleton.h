@@ -9,6 +9,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "framework/core/design_patterns/class_state.h"
 #include "framework/core/design_patterns/singleton_attributes.h"
 #include "framework/core/design_patterns/singleton_type_scan.h"
 
@@ -72,11 +73,15 @@ protected:
         }
     }
 
-    void OnQuit() final { isQuitting = true; }
+    void OnQuit() final {
+        Helpers::ClassState::EnlistOnce<&Singleton::ResetClassState>();
+        isQuitting = true;
+    }
 
 private:
     static void InstantiateInternal(T* candidate, engine::SceneObject* target, bool forceCreate) {
         using Config = SingletonAttribute;
+        Helpers::ClassState::EnlistOnce<&Singleton::ResetClassState>();
         if (isQuitting)
             return;
         const Config config = SingletonConfigOf<T>();

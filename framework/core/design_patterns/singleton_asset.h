@@ -9,6 +9,7 @@
 //   };
 
 #include "engine/assets/assets.h"
+#include "framework/core/design_patterns/class_state.h"
 #include "framework/core/design_patterns/singleton_attributes.h"
 
 namespace TovrinTools::Core::DesignPatterns {
@@ -33,9 +34,13 @@ public:
     // The registered asset; empty until one has been initialised.
     static engine::Handle<T> Instance() { return instance; }
 
-    void Initialize() override { instance = engine::Handle<T>(static_cast<T*>(this)); }
+    void Initialize() override {
+        Helpers::ClassState::EnlistOnce<&SingletonAsset::ForgetInstance>();
+        instance = engine::Handle<T>(static_cast<T*>(this));
+    }
 
 private:
+    static void ForgetInstance() { instance.Reset(); }
     static inline engine::Handle<T> instance;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "framework/core/design_patterns/class_state.h"
 #include "framework/core/design_patterns/singleton_attributes.h"
 
 namespace TovrinTools::Core::DesignPatterns {
@@ -34,9 +35,13 @@ public:
 protected:
     SingletonAutoInitialize() = default;
     // Subclasses that override this call it first.
-    void OnCreate() override { _instance = engine::Handle<T>(static_cast<T*>(this)); }
+    void OnCreate() override {
+        Helpers::ClassState::EnlistOnce<&SingletonAutoInitialize::ForgetInstance>();
+        _instance = engine::Handle<T>(static_cast<T*>(this));
+    }
 
 private:
+    static void ForgetInstance() { _instance.Reset(); }
     static inline engine::Handle<T> _instance;
 };
 

@@ -38,6 +38,12 @@ void Device::RemoveRatioChangedListener(const DesignPatterns::Listener<>& listen
     OnRatioChanged.RemoveListener(listener);
 }
 
+void Device::ResetClassState() {
+    ratio = 0.0f;
+    b_ratio = 0.0f;
+    OnRatioChanged.RemoveAllListener();
+}
+
 bool Device::MeasureRatio(float& out) {
     if (engine::Screen::Height() <= 0)
         return false;

@@ -29,6 +29,8 @@ public:
     // Raised in the first frame that sees a new ratio; Ratio already holds it then.
     static void AddRatioChangedListener(DesignPatterns::Listener<> listener);
     static void RemoveRatioChangedListener(const DesignPatterns::Listener<>& listener);
+    // Forgets the ratios and the listeners, for a process that runs the application again.
+    static void ResetClassState();
 
 protected:
     void OnCreate() override;

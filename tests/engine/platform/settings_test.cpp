@@ -65,6 +65,40 @@ TEST(SettingsTest, ACorruptFileIsKeptAsideAndPlayStartsFromDefaults) {
     EXPECT_EQ(engine::Settings(file).GetInt("level"), 1);
 }
 
+// A file read again over live settings changes nothing unless it is good as a whole: a value of the wrong
+// type after good ones leaves every setting in memory as it was, and the file goes aside as when corrupt.
+TEST(SettingsTest, AFileThatFailsHalfWayChangesNothingInMemory) {
+    const struct {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"a text among the floats", R"({"int":{"level":4},"float":{"volume":"loud"}})"},
+        {"a fraction among the whole numbers", R"({"int":{"level":4,"lives":1.5}})"},
+        {"a number too large for a whole number", R"({"int":{"level":4,"lives":4294967296}})"},
+        {"a number among the texts", R"({"int":{"level":4},"string":{"AppVersion":1}})"},
+        {"a truncated file", R"({"int":{"level":4},"string":{"AppVers)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Path() / "settings.json";
+        engine::Settings s(file);
+        s.SetInt("level", 2);
+        s.SetString("AppVersion", "1.0.0");
+        { std::ofstream(file) << c.text; }
+        engine::LogCapture log;
+        s.Load();
+        EXPECT_EQ(s.GetInt("level"), 2);
+        EXPECT_EQ(s.GetString("AppVersion"), "1.0.0");
+        EXPECT_FALSE(s.HasKey("lives"));
+        EXPECT_EQ(s.Size(), 2u);
+        EXPECT_TRUE(s.Dirty());
+        EXPECT_EQ(log.CountOf(engine::LogLevel::Warning), 1u);
+        EXPECT_TRUE(log.Contains("kept as"));
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
 TEST(SettingsTest, TheRuntimeSavesAtShutdownIntoItsDataDirectory) {
     testsupport::TempDir dir;
     {

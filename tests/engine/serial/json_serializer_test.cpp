@@ -54,7 +54,8 @@ TEST(JsonSerializer, RoundTripsARecord) {
     EXPECT_TRUE(back.marks.empty());
 }
 
-TEST(JsonSerializer, BadTextNamesTheSourceAndTheField) {
+// A text that fails half-way changes nothing: the fields before the bad one are not applied either.
+TEST(JsonSerializer, BadTextNamesTheSourceAndTheFieldAndLeavesTheRecordAsItWas) {
     const struct {
         const char* text;
         const char* expected;
@@ -64,6 +65,9 @@ TEST(JsonSerializer, BadTextNamesTheSourceAndTheField) {
         {R"({"count":"many"})", "slot.save: count: expected a whole number"},
         {R"({"mood":"Calm"})", "slot.save: mood: expected the integer value of an enumeration"},
         {R"({"inner":{"hits":[]}})", "slot.save: inner.hits: expected a whole number"},
+        {R"({"title":"new","count":4,"speed":"fast"})", "slot.save: speed: expected a number"},
+        {R"({"title":"new","inner":{"hits":2},"marks":[1,"x"]})",
+         "slot.save: marks[1]: expected a whole number"},
     };
     for (const auto& c : cases) {
         Record r;
@@ -73,6 +77,7 @@ TEST(JsonSerializer, BadTextNamesTheSourceAndTheField) {
         } catch (const engine::DataError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
         }
+        EXPECT_EQ(engine::JsonSerializer::ToJson(r), engine::JsonSerializer::ToJson(Record{})) << c.text;
     }
 }
 

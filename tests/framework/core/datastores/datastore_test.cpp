@@ -175,6 +175,26 @@ TEST_F(DatastoreTest, BrokenSaveFileLeavesEveryElementWithAnEmptyRecord) {
     }
 }
 
+// A save file that goes wrong after its first entries: none of them stays in the store's record, and every
+// element starts from its empty record.
+TEST_F(DatastoreTest, ASaveFileFailingHalfWayLeavesNoEntryAndEveryElementEmpty) {
+    std::filesystem::create_directories(_dataDir);
+    std::ofstream(DataPath("gems.save"))
+        << R"({"datas":[{"guid":")" << kRubyGuid << R"(","value":"{\"count\":3}"},{"guid":")" << kOpalGuid
+        << R"(","value":7}]})";
+    GemStore& store = Load("Gems");
+    engine::LogCapture log;
+    store.Initialize();
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+              std::vector<std::string>{"[Save] Error, fail to load file at " + DataPath("gems.save")});
+    EXPECT_TRUE(store.GetStoreSave()->Datas().empty());
+    for (const auto& gem : store.Elements()) {
+        EXPECT_TRUE(gem->IsInitialized());
+        EXPECT_FALSE(gem->gotRecord) << gem->Name();
+        EXPECT_EQ(gem->count, 0) << gem->Name();
+    }
+}
+
 TEST_F(DatastoreTest, UnreadableElementTextEndsTheInitialisationWithANamedError) {
     std::filesystem::create_directories(_dataDir);
     std::ofstream(DataPath("gems.save"))

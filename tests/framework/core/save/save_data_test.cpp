@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/diag/log.h"
+#include "engine/serial/json_serializer.h"
 #include "framework/core/save/scriptable_save_data.h"
 #include "tests/framework/core/runtime_fixture.h"
 
@@ -105,6 +106,49 @@ TEST_F(SaveDataTest, UnreadableFileIsReportedResetAndLeftAsItWas) {
         EXPECT_EQ(p->level, 0);
         EXPECT_EQ(ReadAll(DataPath("broken.save")), text);
     }
+}
+
+// A load that fails anywhere in the file applies none of it: the record ends as ResetData leaves the record
+// it was before the load, with one error line naming the file.
+TEST_F(SaveDataTest, AFailedLoadLeavesTheRecordAsResetDataMakesIt) {
+    const struct {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"a wrong value type in the third field", R"({"level":7,"player":"Ann","rank":"Master"})"},
+        {"a truncated file", R"({"level":7,"player":"Ann","ra)"},
+        {"a list where a text belongs", R"({"level":7,"player":["Ann"],"rank":3})"},
+    };
+    const auto before = [] {
+        auto p = Progress::Create("broken");
+        p->level = 5;
+        p->player = "Cy";
+        p->rank = Progress::Rank::Master;
+        return p;
+    };
+    auto expected = before();
+    expected->ResetData();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(DataPath("broken.save"), c.text);
+        auto p = before();
+        engine::LogCapture log;
+        EXPECT_FALSE(p->Load());
+        EXPECT_EQ(engine::JsonSerializer::ToJson(*p), engine::JsonSerializer::ToJson(*expected));
+        EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+                  std::vector<std::string>{"[Save] Error, fail to load file at " + DataPath("broken.save")});
+        EXPECT_EQ(p->calls, (std::vector<std::string>{"OnBeforeLoad", "ResetData", "OnAfterLoad"}));
+    }
+    // The ready-made record: its save date (the second field) is not taken from a file with a bad score.
+    WriteAll(DataPath("scores.save"),
+             R"({"saveConfig":{"fileName":"scores"},"lastSaveDate":"today","score":"high"})");
+    ScriptableSaveData record;
+    record.saveConfig = FileConfiguration(DirectoryMode::RelativeToPersistentDataPath, "", "scores", "save");
+    record.lastSaveDate = "yesterday";
+    record.score = 4.0f;
+    EXPECT_FALSE(record.Load());
+    EXPECT_EQ(record.lastSaveDate, "yesterday");
+    EXPECT_EQ(record.score, 0.0f);
 }
 
 TEST_F(SaveDataTest, FileNamingSomeFieldsChangesOnlyThose) {
