@@ -3,10 +3,13 @@
 #include "engine/anim/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/core/component.h"
+#include "engine/core/static_state.h"
 #include "engine/core/type_registry.h"
+#include "engine/fx/particle_burst.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/sprite.h"
 #include "engine/physics/register_physics.h"
+#include "engine/platform/audio.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/virtual_camera.h"
@@ -38,6 +41,14 @@ void RegisterEngineTypes() {
     reg.Register<DirectionalLight, Component>("Formhand.Engine.DirectionalLight", kEngineModule);
     reg.Register<gfx::MeshAsset, Asset>("Formhand.Engine.MeshAsset", kEngineModule);
     reg.Register<gfx::SpriteAsset, Asset>("Formhand.Engine.SpriteAsset", kEngineModule);
+    // Effects: particle bursts and sounds.
+    reg.Register<ParticleBurst, Component>("Formhand.Engine.ParticleBurst", kEngineModule);
+    reg.Register<SoundAsset, Asset>("Formhand.Engine.SoundAsset", kEngineModule);
+    static const bool registeredState = [] {
+        StaticState::Register("ParticleBurst.BurstsPlayed", ParticleBurst::ResetBurstsPlayed);
+        return true;
+    }();
+    (void)registeredState;
     // User interface.
     reg.Register<Canvas, Component>("Formhand.Engine.UI.Canvas", kEngineModule);
     reg.Register<Graphic, Component>("Formhand.Engine.UI.Graphic", kEngineModule).isAbstract = true;

@@ -48,7 +48,7 @@ void Prefab::SetRoot(SceneObject* root) {
 
 Assets::Assets(fs::path root) : _root(std::move(root)), _previous(g_current) {
     g_current = this;
-    _folders = {"resources", "prefabs", "anim", "meshes", "materials", "sprites", "fonts"};
+    _folders = {"resources", "prefabs", "anim", "meshes", "materials", "sprites", "fonts", "sounds"};
 }
 
 Assets::~Assets() {
