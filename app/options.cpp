@@ -50,6 +50,8 @@ const std::vector<OptionEntry>& OptionTable() {
          [](Options& o, const std::string&) { return o.help = true; }},
         {"--headless", nullptr, "run without a window",
          [](Options& o, const std::string&) { return o.headless = true; }},
+        {"--mute", nullptr, "play no sound (a headless run is always silent)",
+         [](Options& o, const std::string&) { return o.mute = true; }},
         {"--frames", "N", "run N frames, then quit",
          [](Options& o, const std::string& v) {
              int n = 0;

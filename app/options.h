@@ -10,6 +10,7 @@ namespace app {
 struct Options {
     bool help = false;
     bool headless = false;
+    bool mute = false;
     std::optional<int> frames;
     std::optional<double> seconds;
     std::string assetsDir;

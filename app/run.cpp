@@ -95,6 +95,7 @@ int Run(const Options& options) {
     config.assetsDir = FindAssets(options.assetsDir);
     config.dataDir = options.dataDir;
     config.headless = headless;
+    config.mute = options.mute;
     config.screenWidth = options.screenWidth;
     config.screenHeight = options.screenHeight;
     config.nativeWidth = options.screenWidth;

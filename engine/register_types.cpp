@@ -6,9 +6,11 @@
 #include "engine/core/static_state.h"
 #include "engine/core/type_registry.h"
 #include "engine/diag/log.h"
+#include "engine/fx/particle_burst.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/sprite.h"
 #include "engine/physics/register_physics.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/quality.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
@@ -37,6 +39,7 @@ void RegisterEngineState() {
     StaticState::Register("QualitySettings.resolutionScalingFixedDpiFactor",
                           [] { QualitySettings::SetResolutionScalingFixedDpiFactor(1.0f); });
     StaticState::Register("ui.rectSyncs", [] { ui::ForgetRectSyncs(); });
+    StaticState::Register("ParticleBurst.BurstsPlayed", ParticleBurst::ResetBurstsPlayed);
 }
 } // namespace
 
@@ -60,6 +63,9 @@ void RegisterEngineTypes() {
     reg.Register<DirectionalLight, Component>("Formhand.Engine.DirectionalLight", kEngineModule);
     reg.Register<gfx::MeshAsset, Asset>("Formhand.Engine.MeshAsset", kEngineModule);
     reg.Register<gfx::SpriteAsset, Asset>("Formhand.Engine.SpriteAsset", kEngineModule);
+    // Effects: particle bursts and sounds.
+    reg.Register<ParticleBurst, Component>("Formhand.Engine.ParticleBurst", kEngineModule);
+    reg.Register<SoundAsset, Asset>("Formhand.Engine.SoundAsset", kEngineModule);
     // User interface.
     reg.Register<Canvas, Component>("Formhand.Engine.UI.Canvas", kEngineModule);
     reg.Register<Graphic, Component>("Formhand.Engine.UI.Graphic", kEngineModule).isAbstract = true;

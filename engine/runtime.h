@@ -34,6 +34,7 @@ struct RuntimeConfig {
     std::filesystem::path dataDir; // empty: the per-user default
     float frameDelta = Time::kDefaultFrameDelta;
     bool headless = true;
+    bool mute = false; // no sound device, even with a window
     // Screen as the headless platform reports it (a phone-like portrait screen by default).
     int screenWidth = 1080;
     int screenHeight = 1920;

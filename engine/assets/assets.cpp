@@ -47,7 +47,7 @@ void Prefab::SetRoot(SceneObject* root, const BuildSize& size) {
 }
 
 Assets::Assets(fs::path root) : _root(std::move(root)) {
-    _folders = {"resources", "prefabs", "anim", "meshes", "materials", "sprites", "fonts"};
+    _folders = {"resources", "prefabs", "anim", "meshes", "materials", "sprites", "fonts", "sounds"};
 }
 
 Assets::~Assets() {}

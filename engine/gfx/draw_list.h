@@ -32,6 +32,13 @@ struct LineDraw {
     Color color = Color::White();
 };
 
+// A camera-facing round dot in the world (one particle of a burst).
+struct ParticleDraw {
+    Vec3 position{0.0f};
+    float size = 0.1f; // world units across
+    Color color = Color::White();
+};
+
 struct LightSetup {
     Vec3 direction{0.3f, -1.0f, 0.5f}; // the way the light travels
     Color color = Color::White();
@@ -84,11 +91,13 @@ struct DrawList {
     bool hasLight = false;
     std::vector<MeshDraw> meshes;
     std::vector<LineDraw> lines;
+    std::vector<ParticleDraw> particles; // over the meshes, blended by their alpha
     std::vector<UiItem> ui;
 
     void Clear() {
         meshes.clear();
         lines.clear();
+        particles.clear();
         ui.clear();
         hasLight = false;
         view = {};

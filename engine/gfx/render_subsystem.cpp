@@ -111,8 +111,9 @@ void RenderSubsystem::Report(Json& report) {
     int w = 0, h = 0;
     _window.FramebufferSize(w, h);
     const RenderStats& s = _renderer->Stats();
-    report["render"] = {{"framebuffer", {w, h}}, {"objects", s.meshDraws}, {"draw_calls", s.drawCalls},
-                        {"ui_items", s.uiItems}, {"glyphs", s.glyphs},     {"screenshots", _written}};
+    report["render"] = {{"framebuffer", {w, h}},  {"objects", s.meshDraws}, {"draw_calls", s.drawCalls},
+                        {"ui_items", s.uiItems},  {"glyphs", s.glyphs},     {"particles", s.particles},
+                        {"screenshots", _written}};
 }
 
 } // namespace engine::gfx

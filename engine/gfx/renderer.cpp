@@ -82,6 +82,31 @@ void main() {
 }
 )";
 
+// Particles: unlit round dots, their corners already turned to face the camera.
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vCorner = aCorner;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+    if (dot(vCorner, vCorner) > 1.0) discard;
+    oColor = vColor;
+}
+)";
+
 const char* kDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 uniform mat4 uLightViewProj;
@@ -224,6 +249,12 @@ struct LitVertex {
     uint8_t color[4];
 };
 
+struct ParticleVertex {
+    Vec3 position;
+    float cx, cy; // the corner, -1 to 1 across the dot
+    uint8_t color[4];
+};
+
 struct UiVertex {
     float x, y, u, v;
     float lx, ly, hx, hy;
@@ -245,13 +276,13 @@ struct Renderer::Impl {
     };
 
     std::function<const SpriteAsset*(const std::string&)> spriteSource;
-    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0;
+    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0, particleProgram = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint uiVao = 0, uiVbo = 0;
     GLuint emptyVao = 0;
     GLuint fontTex = 0;
     GLuint whiteTex = 0;
-    Stream lit, depth;
+    Stream lit, depth, particles;
     std::array<MeshData, 5> shapes;
     std::array<MeshData, 5> coarseShapes; // for the shadow map, where detail does not show
     std::unordered_map<std::string, Texture> sprites;
@@ -264,6 +295,8 @@ struct Renderer::Impl {
     std::vector<Vec3> shadowVertices;
     std::vector<uint32_t> shadowIndices;
     std::vector<UiVertex> uiVertices;
+    std::vector<ParticleVertex> particleVertices;
+    std::vector<uint32_t> particleIndices;
 
     static Stream MakeStream(bool withNormalsAndColours) {
         Stream st;
@@ -352,9 +385,10 @@ Renderer::~Renderer() {
         return;
     Impl::Free(m.lit);
     Impl::Free(m.depth);
+    Impl::Free(m.particles);
     for (auto& [name, t] : m.sprites)
         glDeleteTextures(1, &t.id);
-    for (GLuint p : {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram})
+    for (GLuint p : {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram})
         glDeleteProgram(p);
     glDeleteBuffers(1, &m.uiVbo);
     for (GLuint v : {m.uiVao, m.emptyVao})
@@ -382,7 +416,8 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
     m.depthProgram = m.meshProgram ? Link(kDepthVs, kDepthFs, error) : 0;
     m.backgroundProgram = m.depthProgram ? Link(kBackgroundVs, kBackgroundFs, error) : 0;
     m.uiProgram = m.backgroundProgram ? Link(kUiVs, kUiFs, error) : 0;
-    if (!m.uiProgram)
+    m.particleProgram = m.uiProgram ? Link(kParticleVs, kParticleFs, error) : 0;
+    if (!m.particleProgram)
         return false;
 
     for (int s = 0; s < 5; ++s) {
@@ -391,6 +426,17 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
     }
     m.lit = Impl::MakeStream(true);
     m.depth = Impl::MakeStream(false);
+    m.particles = Impl::MakeStream(false);
+    glBindVertexArray(m.particles.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.particles.vbo);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, cx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+    glBindVertexArray(0);
 
     glGenTextures(1, &m.shadowTex);
     glBindTexture(GL_TEXTURE_2D, m.shadowTex);
@@ -714,6 +760,37 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
         glUniform1i(glGetUniformLocation(p, "uShadow"), 0);
         Impl::DrawStream(m.lit, m.litVertices, m.litIndices);
         ++_stats.drawCalls;
+    }
+
+    // Particles over the meshes: hidden behind them, blended by their alpha, writing no depth.
+    if (!list.particles.empty()) {
+        m.particleVertices.clear();
+        m.particleIndices.clear();
+        // The camera's right and up in the world: the rows of the view matrix.
+        const Vec3 right = glm::normalize(Vec3(glm::row(view.view, 0)));
+        const Vec3 up = glm::normalize(Vec3(glm::row(view.view, 1)));
+        for (const ParticleDraw& p : list.particles) {
+            const float half = p.size * 0.5f;
+            const uint8_t rgba[4] = {byte(p.color.r), byte(p.color.g), byte(p.color.b), byte(p.color.a)};
+            const auto base = static_cast<uint32_t>(m.particleVertices.size());
+            for (const Vec2 c : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)})
+                m.particleVertices.push_back({p.position + (right * c.x + up * c.y) * half,
+                                              c.x,
+                                              c.y,
+                                              {rgba[0], rgba[1], rgba[2], rgba[3]}});
+            for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+                m.particleIndices.push_back(base + i);
+        }
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(m.particleProgram);
+        glUniformMatrix4fv(glGetUniformLocation(m.particleProgram, "uViewProj"), 1, GL_FALSE,
+                           &viewProj[0][0]);
+        Impl::DrawStream(m.particles, m.particleVertices, m.particleIndices);
+        ++_stats.drawCalls;
+        _stats.particles = static_cast<int>(list.particles.size());
     }
 
     // The user interface, in list order, batched while the sprite stays the same (text reads the font atlas

@@ -23,6 +23,7 @@ struct RenderStats {
     int drawCalls = 0; // OpenGL draw calls
     int uiItems = 0;
     int glyphs = 0;
+    int particles = 0;
 };
 
 class Renderer {

@@ -3,6 +3,7 @@
 #include "engine/assets/assets.h"
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
+#include "engine/fx/particle_burst.h"
 #include "engine/gfx/mesh.h"
 #include "engine/physics/rope.h"
 #include "engine/render/camera.h"
@@ -86,6 +87,13 @@ void WorldDrawer::FillView(World& world, Assets& assets, DrawList& list) {
             d.custom = mesh->Data();
         }
         list.meshes.push_back(std::move(d));
+    }
+
+    for (ParticleBurst* burst : world.FindAll<ParticleBurst>()) {
+        if (!burst->Enabled())
+            continue;
+        for (const ParticleBurst::Particle& p : burst->Particles())
+            list.particles.push_back({p.position, burst->Size(), burst->ColorOf(p)});
     }
 }
 

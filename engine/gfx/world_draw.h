@@ -1,7 +1,7 @@
 #pragma once
-// Fills a draw list from the world: the 3D view through the main camera (its mesh renderers, ropes and the
-// first directional light) and then every canvas's images and text in drawing order, each after the drop
-// shadows and outlines of its object.
+// Fills a draw list from the world: the 3D view through the main camera (its mesh renderers, ropes, particle
+// bursts and the first directional light) and then every canvas's images and text in drawing order, each
+// after the drop shadows and outlines of its object.
 
 #include <set>
 #include <string>

@@ -162,6 +162,30 @@ TEST_F(Screenshots, RopeIsDrawnThroughItsNodes) {
     EXPECT_FALSE(Near(s.AtCanvas(past.x, past.y), 255, 204, 51, 60)) << "nothing beyond its end";
 }
 
+TEST_F(Screenshots, ParticleBurstShowsAsADotInItsColour) {
+    const Shot& s = Get("particles");
+    ASSERT_FALSE(s.rgba.empty());
+    // A dot one unit across at the centre, six units from the camera: about 277 canvas pixels wide.
+    for (const Vec2 d : {Vec2(0, 0), Vec2(80, 0), Vec2(0, -80), Vec2(-60, 60)})
+        EXPECT_TRUE(Near(s.AtCanvas(540 + d.x, 960 + d.y), 0, 255, 0)) << d.x << ", " << d.y;
+    for (const Vec2 d : {Vec2(200, 0), Vec2(0, 200), Vec2(-120, -120)})
+        EXPECT_TRUE(Near(s.AtCanvas(540 + d.x, 960 + d.y), 51, 51, 51)) << d.x << ", " << d.y;
+    // The burst of the inactive object is not drawn.
+    const Vec3 hidden = Project({0, 0, -6}, {0, 0, 0}, {-1.5f, 1.5f, 0.0f});
+    EXPECT_TRUE(Near(s.AtCanvas(hidden.x, hidden.y), 51, 51, 51)) << Rgb(s.AtCanvas(hidden.x, hidden.y));
+}
+
+TEST_F(Screenshots, MutedWindowedRunOpensNoSoundDevice) {
+    const fs::path report = dir / "muted.json";
+    ASSERT_EQ(Run("--assets tests/fixtures/render/particles --frames 2 --mute --report " + report.string()),
+              0);
+    std::ifstream f(report);
+    const Json r = Json::parse(f);
+    EXPECT_EQ(r["audio"]["device"], "muted");
+    EXPECT_EQ(r["particles"]["bursts_played"], 1);
+    EXPECT_EQ(r["render"]["particles"], 3);
+}
+
 TEST_F(Screenshots, FloatingBoxCastsAShadowOnTheGround) {
     const Shot& s = Get("shadow");
     ASSERT_FALSE(s.rgba.empty());
