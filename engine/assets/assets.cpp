@@ -66,16 +66,25 @@ void Assets::RegisterFileLoader(const std::string& extension, FileLoader loader)
     _fileLoaders[extension] = std::move(loader);
 }
 
-Json Assets::ReadJsonFile(const fs::path& file) {
+std::string Assets::ReadFileBytes(const fs::path& file) {
     std::ifstream f(file, std::ios::binary);
     if (!f)
         throw DataError(file.string() + ": cannot be read");
     std::stringstream ss;
     ss << f.rdbuf();
+    return ss.str();
+}
+
+Json Assets::ReadJsonFile(const fs::path& file) {
+    return ParseJson(ReadFileBytes(file), file.string());
+}
+
+Json Assets::ParseJson(const std::string& text, const std::string& file) {
     try {
-        return Json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(file.string() + ": malformed JSON: " + e.what());
+        return Json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers too large for any number type.
+        throw DataError(file + ": malformed JSON: " + e.what());
     }
 }
 

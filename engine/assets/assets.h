@@ -63,8 +63,12 @@ public:
     // The folders searched, in order, relative to the root.
     void AddSearchFolder(const std::string& folder) { _folders.push_back(folder); }
 
+    // The whole content of a file; throws DataError naming the file when it cannot be read.
+    static std::string ReadFileBytes(const std::filesystem::path& file);
     // Reads a JSON file; throws DataError naming the file and the line on malformed text.
     static Json ReadJsonFile(const std::filesystem::path& file);
+    // Parses JSON text that came from `file`; throws DataError naming the file and the line when malformed.
+    static Json ParseJson(const std::string& text, const std::string& file);
 
     size_t LoadedCount() const { return _loaded.size(); }
 

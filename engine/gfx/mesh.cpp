@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace engine::gfx {
@@ -300,13 +299,8 @@ void MeshAsset::Read(const Json& document, LoadContext& ctx) {
 }
 
 std::unique_ptr<Asset> LoadObjFile(const std::filesystem::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f)
-        throw DataError(file.string() + ": cannot be read");
-    std::stringstream ss;
-    ss << f.rdbuf();
     auto asset = std::make_unique<MeshAsset>();
-    asset->SetData(ReadMeshObj(ss.str(), file.string()));
+    asset->SetData(ReadMeshObj(Assets::ReadFileBytes(file), file.string()));
     return asset;
 }
 

@@ -4,22 +4,43 @@
 
 namespace engine::gfx {
 
+namespace {
+// Larger images than this on either side are refused before any pixel memory is taken.
+constexpr int kMaxSide = 8192;
+} // namespace
+
 void SpriteAsset::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     _width = width;
     _height = height;
     _pixels = std::move(rgba);
 }
 
-std::unique_ptr<Asset> LoadPngFile(const std::filesystem::path& file) {
+std::unique_ptr<SpriteAsset> ReadPng(const std::string& bytes, const std::string& file) {
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
+    // The image decoder reads other formats too; sprites are PNG only, which keeps its other decoders away
+    // from outside bytes.
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.compare(0, 8, kSignature, 8) != 0)
+        throw DataError(file + ": not a PNG image (the file does not start with the PNG signature)");
     int w = 0, h = 0, n = 0;
-    unsigned char* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    if (!stbi_info_from_memory(data, size, &w, &h, &n))
+        throw DataError(file + ": not a readable image (" + stbi_failure_reason() + ")");
+    if (w > kMaxSide || h > kMaxSide)
+        throw DataError(file + ": the image is " + std::to_string(w) + "x" + std::to_string(h) +
+                        " pixels, more than the " + std::to_string(kMaxSide) + " a side allowed");
+    unsigned char* pixels = stbi_load_from_memory(data, size, &w, &h, &n, 4);
     if (!pixels)
-        throw DataError(file.string() + ": not a readable image (" + stbi_failure_reason() + ")");
+        throw DataError(file + ": not a readable image (" + stbi_failure_reason() + ")");
     auto sprite = std::make_unique<SpriteAsset>();
     sprite->SetPixels(
         w, h, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4));
     stbi_image_free(pixels);
     return sprite;
+}
+
+std::unique_ptr<Asset> LoadPngFile(const std::filesystem::path& file) {
+    return ReadPng(Assets::ReadFileBytes(file), file.string());
 }
 
 } // namespace engine::gfx
