@@ -170,6 +170,7 @@ TEST(AnimatorController, MalformedControllersNameTheFileAndThePlace) {
          "decreasing"},
         {layer({{"states", {{"S", {{"pose", {{"A", {{"scale", {1, 1, 1}}}}}}}}}}}),
          "c.json: layers[0].states.S.pose.A: expected a \"rotation\" and/or a \"position\""},
+        {Json::array({1, 2}), "c.json: (top level): expected an object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
