@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= default
 
-.PHONY: deps configure build play test bench format clean
+.PHONY: deps configure build play test fuzz fuzz-build bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -18,8 +18,21 @@ build: configure
 play: build
 	@bash scripts/play.sh
 
-test: build
+FUZZ_SECONDS ?= 60
+
+test: build fuzz-build
 	@ctest --preset $(PRESET) -j $(JOBS)
+	@ctest --preset fuzz -j $(JOBS)
+
+# The fuzz targets (clang, libFuzzer, sanitizers) in build-fuzz; make test runs a short round of each.
+fuzz-build: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+# Each target for FUZZ_SECONDS, its new inputs kept in build-fuzz/fuzz-long/<target>/new.
+fuzz: fuzz-build
+	@for t in build-fuzz/bin/fuzz_*; do n=$${t##*/fuzz_}; echo "== $$n"; \
+	  bash scripts/fuzz-run.sh $$t tests/corpus/$$n build-fuzz/fuzz-long/$$n $(FUZZ_SECONDS) || exit 1; done
 
 bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b; done
@@ -28,4 +41,4 @@ format:
 	@find engine framework game ui app tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
-	@rm -rf build
+	@rm -rf build build-fuzz

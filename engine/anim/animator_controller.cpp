@@ -12,6 +12,8 @@ namespace {
 using Scope = LoadContext::Scope;
 
 void OnlyKeys(const Json& v, std::initializer_list<const char*> keys, LoadContext& ctx) {
+    if (!v.is_object())
+        ctx.Fail("expected an object");
     for (auto it = v.begin(); it != v.end(); ++it) {
         bool ok = false;
         for (const char* k : keys)

@@ -494,7 +494,13 @@ void FieldCodec<Handle<T>>::Load(Handle<T>& out, const Json& v, LoadContext& ctx
     const std::string id = v.get<std::string>();
     if constexpr (std::is_base_of_v<Asset, T>) {
         const TypeInfo& type = TypeRegistry::Instance().Ensure<T>();
-        Object* a = ctx.resolveAsset ? ctx.resolveAsset(id, type) : nullptr;
+        Object* a = nullptr;
+        try {
+            a = ctx.resolveAsset ? ctx.resolveAsset(id, type) : nullptr;
+        } catch (const DataError& e) {
+            // The asset's own error, and where this file asks for it.
+            ctx.Fail("the asset \"" + id + "\" cannot be used: " + e.what());
+        }
         if (!a)
             ctx.Fail("no asset named \"" + id + "\"");
         T* typed = dynamic_cast<T*>(a);

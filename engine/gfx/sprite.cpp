@@ -12,24 +12,33 @@ void SpriteAsset::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     _pixels = std::move(rgba);
 }
 
-std::unique_ptr<Asset> LoadPngFile(const std::filesystem::path& file) {
-    // A small file can claim a huge picture: its size is read from the header before any pixel is.
-    const std::string bytes = Assets::ReadDataFile(file);
+std::unique_ptr<SpriteAsset> ReadPng(const std::string& bytes, const std::string& file) {
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int length = static_cast<int>(bytes.size());
+    const int size = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
+    // The image decoder reads other formats too; sprites are PNG only, which keeps its other decoders away
+    // from outside bytes.
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.compare(0, 8, kSignature, 8) != 0)
+        throw DataError(file + ": not a PNG image (the file does not start with the PNG signature)");
     int w = 0, h = 0, n = 0;
-    if (stbi_info_from_memory(data, length, &w, &h, &n) && (w > limits::kImageSide || h > limits::kImageSide))
-        throw DataError(file.string() + ": " + std::to_string(w) + " by " + std::to_string(h) +
-                        " pixels, more than " + std::to_string(limits::kImageSide) + " by " +
-                        std::to_string(limits::kImageSide));
-    unsigned char* pixels = stbi_load_from_memory(data, length, &w, &h, &n, 4);
+    if (!stbi_info_from_memory(data, size, &w, &h, &n))
+        throw DataError(file + ": not a readable image (" + stbi_failure_reason() + ")");
+    // A small file can claim a huge picture: its size is read from the header before any pixel is.
+    if (w > limits::kImageSide || h > limits::kImageSide)
+        throw DataError(file + ": " + std::to_string(w) + " by " + std::to_string(h) + " pixels, more than " +
+                        std::to_string(limits::kImageSide) + " by " + std::to_string(limits::kImageSide));
+    unsigned char* pixels = stbi_load_from_memory(data, size, &w, &h, &n, 4);
     if (!pixels)
-        throw DataError(file.string() + ": not a readable image (" + stbi_failure_reason() + ")");
+        throw DataError(file + ": not a readable image (" + stbi_failure_reason() + ")");
     auto sprite = std::make_unique<SpriteAsset>();
     sprite->SetPixels(
         w, h, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4));
     stbi_image_free(pixels);
     return sprite;
+}
+
+std::unique_ptr<Asset> LoadPngFile(const std::filesystem::path& file) {
+    return ReadPng(Assets::ReadDataFile(file), file.string());
 }
 
 } // namespace engine::gfx

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/assets/assets.h"
@@ -24,6 +25,8 @@ private:
     std::vector<uint8_t> _pixels;
 };
 
+// Decodes the bytes of an image file named `file`; throws DataError naming the file.
+std::unique_ptr<SpriteAsset> ReadPng(const std::string& bytes, const std::string& file);
 // The loader for .png files (Assets::RegisterFileLoader); throws DataError naming the file.
 std::unique_ptr<Asset> LoadPngFile(const std::filesystem::path& file);
 

@@ -1,9 +1,11 @@
 #include "engine/platform/settings.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -24,25 +26,55 @@ fs::path DefaultDataDirectory() {
     return fs::temp_directory_path() / "formhand";
 }
 
+namespace {
+
+// Writes every byte and forces it to the disk; false on any failure.
+bool WriteAndSync(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return ::fsync(fd) == 0;
+}
+
+// The rename itself reaches the disk only with the directory's entries.
+void SyncDirectory(const fs::path& directory) {
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
 void WriteFileAtomically(const fs::path& path, const std::string& text) {
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
+    // The new text goes to a file of its own, on the disk before it takes the real name: whenever the program
+    // stops, the real name holds either the old text or the new, whole. A leftover temporary file is never
+    // read: readers open the real name only.
     const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f)
-            throw std::runtime_error("cannot write " + temp.string());
-        f << text;
-        f.flush();
-        if (!f)
-            throw std::runtime_error("cannot write " + temp.string());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot write " + temp.string());
+    const bool written = WriteAndSync(fd, text);
+    if (::close(fd) != 0 || !written) {
+        fs::remove(temp, ec);
+        throw std::runtime_error("cannot write " + temp.string());
     }
     fs::rename(temp, path, ec);
     if (ec) {
         fs::remove(temp, ec);
         throw std::runtime_error("cannot replace " + path.string());
     }
+    SyncDirectory(path.parent_path());
 }
 
 Settings::Settings(fs::path file) : _file(std::move(file)) {

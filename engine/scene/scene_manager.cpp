@@ -20,9 +20,12 @@ SceneManager& SceneManager::Current() {
 
 void SceneManager::ReadBuildList() {
     const auto file = _assets.Root() / "build.json";
-    const Json doc = Assets::ReadJsonFile(file);
+    _buildScenes = ParseBuildList(Assets::ReadJsonFile(file), file.string());
+}
+
+std::vector<std::string> SceneManager::ParseBuildList(const Json& doc, const std::string& file) {
     LoadContext ctx;
-    ctx.file = file.string();
+    ctx.file = file;
     if (!doc.is_object() || !doc.contains("scenes"))
         ctx.Fail("expected an object with the list \"scenes\"");
     LoadContext::Scope s(ctx, "scenes");
@@ -38,7 +41,7 @@ void SceneManager::ReadBuildList() {
             ctx.Fail("a scene name is a plain file name");
         }
     }
-    _buildScenes = std::move(scenes);
+    return scenes;
 }
 
 bool SceneManager::InBuild(const std::string& name) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/current.h"
+#include "engine/core/type_registry.h"
 
 namespace engine {
 
@@ -21,6 +22,8 @@ public:
 
     // Reads assets/build.json ({"scenes": [names...]}, the main scene first). Throws DataError.
     void ReadBuildList();
+    // The scene names of a build list document that came from `file`. Throws DataError.
+    static std::vector<std::string> ParseBuildList(const Json& document, const std::string& file);
     const std::vector<std::string>& BuildScenes() const { return _buildScenes; }
     int SceneCountInBuild() const { return static_cast<int>(_buildScenes.size()); }
     bool InBuild(const std::string& name) const;

@@ -35,7 +35,8 @@ std::string JsonSerializer::ToJson(const Object& object) {
 Json JsonSerializer::Parse(const std::string& text, const std::string& source) {
     try {
         return Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers too large for any number type.
         throw DataError(source + ": malformed JSON: " + e.what());
     }
 }

@@ -180,6 +180,7 @@ TEST(AnimatorController, MalformedControllersNameTheFileAndThePlace) {
                                        return bones;
                                    }()}}}}}}),
          "c.json: layers[0].states.S.pose.B256: more than 256 bones in one controller"},
+        {Json::array({1, 2}), "c.json: (top level): expected an object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -287,12 +287,16 @@ TEST(ScenePrefabCopies, CountWholeAgainstTheLimits) {
 
 TEST_F(SceneLoadingTest, MalformedJsonNamesTheFile) {
     const auto file = data.Path() / "broken.json";
-    { std::ofstream(file) << "{ \"objects\": [ "; }
-    try {
-        engine::Assets::ReadJsonFile(file);
-        FAIL();
-    } catch (const engine::DataError& e) {
-        EXPECT_NE(std::string(e.what()).find("broken.json: malformed JSON"), std::string::npos);
+    // Broken syntax, and a number too large for any number type.
+    for (const char* text : {"{ \"objects\": [ ", "{ \"objects\": [ [[666666e666666666]] ] }"}) {
+        { std::ofstream(file) << text; }
+        try {
+            engine::Assets::ReadJsonFile(file);
+            ADD_FAILURE() << text;
+        } catch (const engine::DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("broken.json: malformed JSON"), std::string::npos)
+                << e.what();
+        }
     }
 }
 

@@ -55,5 +55,35 @@ TEST(Sprites, AHugePictureInASmallFileIsRefusedBeforeItsPixels) {
     }
 }
 
+// A PNG signature and header chunk (colour with alpha, 8 bits) of the given size, no pixel data.
+std::string PngHeader(uint32_t width, uint32_t height) {
+    std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b += static_cast<char>((v >> shift) & 0xff);
+    b += std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');
+    return b;
+}
+
+TEST(Sprites, BytesThatAreNotASmallPngAreRefusedWithTheFileNamed) {
+    const struct {
+        std::string bytes;
+        const char* expected;
+    } cases[] = {
+        {"P6 87 444 4444 \xff\xff", "shot.png: not a PNG image"}, // another format the decoder would read
+        {"", "shot.png: not a PNG image"},
+        {PngHeader(100000, 1), "shot.png: 100000 by 1 pixels, more than 4096 by 4096"},
+        {PngHeader(2, 2), "shot.png: not a readable image ("}, // no pixel data
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadPng(c.bytes, "shot.png");
+            ADD_FAILURE() << "accepted " << c.expected;
+        } catch (const DataError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+        }
+    }
+}
+
 } // namespace
 } // namespace engine::gfx

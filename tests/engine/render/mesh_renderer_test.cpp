@@ -70,7 +70,10 @@ TEST_F(MeshRendererTest, MeshNamesAndMaterialErrors) {
          "hands.json: objects[0].components[0].fields._mesh: names a mesh: box, sphere, capsule, cylinder, "
          "plane or "
          "a mesh asset"},
-        {{{"_material", "Velvet"}}, "no asset named \"Velvet\""},
+        {{{"_material", "Velvet"}},
+         "hands.json: objects[0].components[0].fields._material: the asset \"Velvet\" cannot be used: no "
+         "asset "
+         "named \"Velvet\""},
     };
     for (const ErrorCase& e : errors) {
         try {

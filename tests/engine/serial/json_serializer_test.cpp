@@ -61,6 +61,7 @@ TEST(JsonSerializer, BadTextNamesTheSourceAndTheFieldAndLeavesTheRecordAsItWas) 
         const char* expected;
     } cases[] = {
         {"{\"count\":", "slot.save: malformed JSON"},
+        {"{\"count\":1e999}", "slot.save: malformed JSON"}, // a number beyond every number type
         {"[1,2]", "slot.save: (top level): expected an object of fields"},
         {R"({"count":"many"})", "slot.save: count: expected a whole number"},
         {R"({"mood":"Calm"})", "slot.save: mood: expected the integer value of an enumeration"},
