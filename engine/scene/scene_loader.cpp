@@ -60,12 +60,9 @@ public:
             auto it = _ids.find(id);
             return it == _ids.end() ? nullptr : it->second.Get();
         };
+        // The field codec puts the file and the place in front of the asset's own error.
         _ctx.resolveAsset = [this](const std::string& name, const TypeInfo& type) -> Object* {
-            try {
-                return _assets.LoadOrThrow(name, &type);
-            } catch (const DataError& e) {
-                _ctx.Fail(e.what());
-            }
+            return _assets.LoadOrThrow(name, &type);
         };
     }
 
