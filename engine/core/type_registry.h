@@ -400,6 +400,9 @@ public:
 private:
     // Throws when `info` (not yet added) conflicts with what is registered.
     void CheckNew(const TypeInfo& info, std::type_index baseType) const;
+    // Sets how T is created and reads its fields (T::Describe), checking their keys.
+    template <class T>
+    static void Fill(TypeInfo& info);
     TypeInfo& Add(std::unique_ptr<TypeInfo> info);
     [[noreturn]] static void ThrowUnregisteredObject(std::type_index type);
     std::vector<std::unique_ptr<TypeInfo>> _types;
@@ -485,7 +488,6 @@ TypeInfo& TypeRegistry::Register(const std::string& fullName, const std::string&
     info->shortName = detail::ShortName(fullName);
     info->module = module;
     info->typeIndex = typeid(T);
-    info->isAbstract = std::is_abstract_v<T>;
     info->isComponent = std::is_base_of_v<Component, T>;
     info->isAsset = std::is_base_of_v<Asset, T>;
     std::type_index baseType = typeid(void);
@@ -494,24 +496,31 @@ TypeInfo& TypeRegistry::Register(const std::string& fullName, const std::string&
         info->base = Find(baseType);
     }
     CheckNew(*info, baseType);
+    Fill<T>(*info);
+    return Add(std::move(info));
+}
+
+template <class T>
+void TypeRegistry::Fill(TypeInfo& info) {
+    info.typeIndex = typeid(T);
+    info.isAbstract = std::is_abstract_v<T>;
     if constexpr (std::is_base_of_v<Object, T>) {
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            info->createObject = [] { return std::unique_ptr<Object>(new T()); };
+            info.createObject = [] { return std::unique_ptr<Object>(new T()); };
     } else {
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            info->createRecord = [] { return static_cast<void*>(new T()); };
-            info->destroyRecord = [](void* p) { delete static_cast<T*>(p); };
+            info.createRecord = [] { return static_cast<void*>(new T()); };
+            info.destroyRecord = [](void* p) { delete static_cast<T*>(p); };
         }
     }
     if constexpr (requires { T::ExecutionOrder; })
-        info->executionOrder = T::ExecutionOrder;
+        info.executionOrder = T::ExecutionOrder;
     // The fields are read before the type is added, so that a mistake in them leaves the registry as it was.
     if constexpr (detail::Described<T>) {
-        TypeBuilder<T> builder(*info);
+        TypeBuilder<T> builder(info);
         T::Describe(builder);
     }
-    detail::CheckFieldKeys(*info);
-    return Add(std::move(info));
+    detail::CheckFieldKeys(info);
 }
 
 template <class T>
@@ -524,18 +533,8 @@ const TypeInfo& TypeRegistry::Ensure() {
         auto info = std::make_unique<TypeInfo>();
         info->fullName = detail::Demangle(typeid(T).name());
         info->shortName = detail::ShortName(info->fullName);
-        info->typeIndex = typeid(T);
         info->implicit = true;
-        info->isAbstract = std::is_abstract_v<T>;
-        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            info->createRecord = [] { return static_cast<void*>(new T()); };
-            info->destroyRecord = [](void* p) { delete static_cast<T*>(p); };
-        }
-        if constexpr (detail::Described<T>) {
-            TypeBuilder<T> builder(*info);
-            T::Describe(builder);
-        }
-        detail::CheckFieldKeys(*info);
+        Fill<T>(*info);
         return Add(std::move(info));
     }
 }
