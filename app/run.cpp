@@ -75,7 +75,9 @@ void PlayWindowed(engine::Runtime& runtime, bool fixedSteps) {
 int Run(const Options& options) {
     if (options.verbose)
         engine::Log::SetPrintLevel(engine::LogLevel::Debug);
-    RegisterAllTypes();
+    // A registration mistake is a bug of the program: one line naming the classes, then exit code 1.
+    if (!RegisterOrReport("formhand", std::cerr))
+        return 1;
 
     bool headless = options.headless;
     if (!headless) {

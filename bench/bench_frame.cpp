@@ -10,7 +10,7 @@
 namespace {
 
 void BM_Frame1000(benchmark::State& state) {
-    app::RegisterAllTypes();
+    app::RegisterAllTypesOrExit("bench_frame");
     engine::Log::SetQuiet(true);
     engine::RuntimeConfig cfg;
     cfg.dataDir = std::filesystem::temp_directory_path() / "formhand-bench";

@@ -66,7 +66,12 @@ BENCHMARK(BM_StateMachineFrames)->Arg(1000);
 } // namespace
 
 int main(int argc, char** argv) {
-    app::RegisterAllTypes();
+    app::RegisterAllTypesOrExit("bench_framework_services", [] {
+        auto& reg = engine::TypeRegistry::Instance();
+        reg.Register<Registered, engine::Component>("Formhand.Bench.Registered", "Formhand.Bench");
+        reg.Register<Machine, engine::Component>("Formhand.Bench.Machine", "Formhand.Bench");
+        reg.Register<Idle, engine::Component>("Formhand.Bench.Idle", "Formhand.Bench");
+    });
     engine::Log::SetQuiet(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

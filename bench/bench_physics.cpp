@@ -41,7 +41,10 @@ public:
 
 void BM_PhysicsStepEngine(benchmark::State& state) {
     engine::Log::SetQuiet(true);
-    app::RegisterAllTypes();
+    app::RegisterAllTypesOrExit("bench_physics", [] {
+        engine::TypeRegistry::Instance().Register<Counter, engine::Component>("Formhand.Bench.Counter",
+                                                                              "Formhand.Bench");
+    });
     engine::RuntimeConfig cfg;
     cfg.dataDir = std::filesystem::temp_directory_path() / "formhand_bench_physics";
     engine::Runtime rt(cfg);

@@ -21,7 +21,10 @@ struct Part : engine::Component {
 struct Scene {
     Scene() {
         static bool registered = [] {
-            app::RegisterAllTypes();
+            app::RegisterAllTypesOrExit("bench_pool", [] {
+                engine::TypeRegistry::Instance().Register<Part, engine::Component>("Formhand.Bench.Part",
+                                                                                   "Formhand.Bench");
+            });
             engine::Log::SetQuiet(true);
             return true;
         }();

@@ -34,7 +34,7 @@ void BM_JsonParse1000(benchmark::State& state) {
 BENCHMARK(BM_JsonParse1000)->Unit(benchmark::kMillisecond);
 
 void BM_SceneLoad1000(benchmark::State& state) {
-    app::RegisterAllTypes();
+    app::RegisterAllTypesOrExit("bench_scene");
     engine::Log::SetQuiet(true);
     engine::RuntimeConfig cfg;
     cfg.dataDir = std::filesystem::temp_directory_path() / "formhand-bench";

@@ -18,7 +18,7 @@
 namespace {
 
 engine::RuntimeConfig Config() {
-    app::RegisterAllTypes();
+    app::RegisterAllTypesOrExit("bench_ui");
     engine::Log::SetQuiet(true);
     engine::RuntimeConfig cfg;
     cfg.dataDir = std::filesystem::temp_directory_path() / "formhand-bench";

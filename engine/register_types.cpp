@@ -73,6 +73,7 @@ void RegisterEngineTypes() {
     reg.Register<Text, Graphic>("Formhand.Engine.UI.Text", kEngineModule);
     reg.Register<Button, Component>("Formhand.Engine.UI.Button", kEngineModule);
     reg.Register<EventTrigger, Component>("Formhand.Engine.UI.EventTrigger", kEngineModule);
+    reg.Register<Padding>("Formhand.Engine.UI.Padding", kEngineModule);
     reg.Register<HorizontalLayoutGroup, Component>("Formhand.Engine.UI.HorizontalLayoutGroup", kEngineModule);
     reg.Register<Shadow, Component>("Formhand.Engine.UI.Shadow", kEngineModule);
     reg.Register<Outline, Shadow>("Formhand.Engine.UI.Outline", kEngineModule);

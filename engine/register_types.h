@@ -5,7 +5,7 @@ namespace engine {
 
 inline constexpr const char* kEngineModule = "Formhand.Engine";
 
-// Safe to call more than once.
+// Once per process, before any other layer's (app::RegisterAllTypes); a second call fails on the first class.
 void RegisterEngineTypes();
 
 } // namespace engine

@@ -31,10 +31,7 @@ void RegisterDataTypes() {
     using namespace TovrinTools::Core::DesignPatterns::Datastores;
     auto& reg = engine::TypeRegistry::Instance();
     reg.Register<FileConfiguration>("TovrinTools.Core.Save.FileConfiguration", kFrameworkModule);
-    reg.Register<SaveData<ScriptableSaveData>, engine::Asset>(
-        "TovrinTools.Core.Save.SaveData<ScriptableSaveData>", kFrameworkModule);
-    reg.Register<ScriptableSaveData, SaveData<ScriptableSaveData>>("TovrinTools.Core.Save.ScriptableSaveData",
-                                                                   kFrameworkModule);
+    RegisterSaveData<ScriptableSaveData>("TovrinTools.Core.Save.ScriptableSaveData", kFrameworkModule);
 
     reg.Register<Element, engine::Asset>("TovrinTools.Core.DesignPatterns.Datastores.Element",
                                          kFrameworkModule)
@@ -45,10 +42,7 @@ void RegisterDataTypes() {
                                          kFrameworkModule);
     reg.Register<StoreSave::Data>("TovrinTools.Core.DesignPatterns.Datastores.StoreSave.Data",
                                   kFrameworkModule);
-    reg.Register<SaveData<StoreSave>, engine::Asset>("TovrinTools.Core.Save.SaveData<StoreSave>",
-                                                     kFrameworkModule);
-    reg.Register<StoreSave, SaveData<StoreSave>>("TovrinTools.Core.DesignPatterns.Datastores.StoreSave",
-                                                 kFrameworkModule);
+    RegisterSaveData<StoreSave>("TovrinTools.Core.DesignPatterns.Datastores.StoreSave", kFrameworkModule);
     reg.Register<DesignPatterns::ObjectPooler, engine::Component>(
         "TovrinTools.Core.DesignPatterns.ObjectPooler", kFrameworkModule);
 }

@@ -2,7 +2,9 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace engine {
 
@@ -57,11 +59,36 @@ void ExpectArray(const Json& v, size_t n, LoadContext& ctx) {
         ctx.Fail("expected a list of " + std::to_string(n) + " numbers");
 }
 
-std::string Demangle(const char* name) {
+namespace {
+std::string DemangleRaw(const char* name) {
     int status = 0;
     char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
     std::string out = status == 0 && d ? d : name;
     std::free(d);
+    return out;
+}
+} // namespace
+
+std::string CppName(std::type_index type) {
+    return DemangleRaw(type.name());
+}
+
+std::string ShortName(const std::string& fullName) {
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < fullName.size(); ++i) {
+        if (fullName[i] == '<')
+            ++depth;
+        else if (fullName[i] == '>')
+            --depth;
+        else if (fullName[i] == '.' && depth == 0)
+            start = i + 1;
+    }
+    return fullName.substr(start);
+}
+
+std::string Demangle(const char* name) {
+    const std::string out = DemangleRaw(name);
     // Written the way dotted type names are: a::b::C becomes a.b.C.
     std::string dotted;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -113,17 +140,101 @@ std::vector<const FieldInfo*> TypeInfo::AllFields() const {
     return out;
 }
 
-const FieldInfo* TypeInfo::FindField(const std::string& name) const {
+const FieldInfo* TypeInfo::FindField(const std::string& key) const {
     for (const TypeInfo* t = this; t; t = t->base)
         for (const auto& f : t->fields)
-            if (f.name == name)
+            if (f.name == key || std::find(f.aliases.begin(), f.aliases.end(), key) != f.aliases.end())
                 return &f;
     return nullptr;
 }
 
+namespace detail {
+
+void CheckFieldKeys(const TypeInfo& info) {
+    struct Key {
+        const std::string* key;
+        const FieldInfo* field;
+        const TypeInfo* owner;
+    };
+    std::vector<Key> seen;
+    auto describe = [](const Key& k) {
+        std::string d = "field \"" + k.field->name + "\"";
+        if (*k.key != k.field->name)
+            d += " (alias \"" + *k.key + "\")";
+        return d + " of " + k.owner->fullName;
+    };
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = &info; t; t = t->base)
+        chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        for (const FieldInfo& f : (*it)->fields) {
+            if (f.name.empty())
+                throw std::logic_error(info.fullName + ": a field of " + (*it)->fullName +
+                                       " has an empty key");
+            std::vector<const std::string*> keys{&f.name};
+            for (const std::string& a : f.aliases)
+                keys.push_back(&a);
+            for (const std::string* key : keys) {
+                const Key here{key, &f, *it};
+                for (const Key& k : seen)
+                    if (*k.key == *key)
+                        throw std::logic_error("cannot register " + info.fullName + ": the key \"" + *key +
+                                               "\" belongs to both " + describe(k) + " and " +
+                                               describe(here));
+                seen.push_back(here);
+            }
+        }
+    }
+}
+
+} // namespace detail
+
 TypeRegistry& TypeRegistry::Instance() {
     static TypeRegistry registry;
     return registry;
+}
+
+namespace {
+// "Formhand.Game.Player" (formhand::Player)
+std::string Named(const TypeInfo& t) {
+    const std::string cpp = detail::CppName(t.typeIndex);
+    return "\"" + t.fullName + "\" (" + cpp + ")";
+}
+} // namespace
+
+void TypeRegistry::CheckNew(const TypeInfo& info, std::type_index baseType) const {
+    const std::string what = "cannot register " + Named(info);
+    if (info.fullName.empty())
+        throw std::logic_error("cannot register " + detail::CppName(info.typeIndex) +
+                               ": its full name is empty");
+    if (baseType != typeid(void) && (!info.base || info.base->implicit))
+        throw std::logic_error(what + ": its base " + detail::CppName(baseType) +
+                               " is not registered yet; register the base first");
+    if (const TypeInfo* existing = Find(info.typeIndex)) {
+        if (existing->implicit)
+            throw std::logic_error(what + ": the class was used before it was registered (and taken as \"" +
+                                   existing->fullName + "\"); register it at start-up, before any use");
+        const auto baseOf = [](const TypeInfo* b) {
+            return b ? " below " + b->fullName : std::string(" without a base");
+        };
+        throw std::logic_error(what + baseOf(info.base) + ": the class is registered already, as \"" +
+                               existing->fullName + "\"" + baseOf(existing->base) +
+                               "; a class is registered once");
+    }
+    if (auto it = _byFullName.find(info.fullName); it != _byFullName.end())
+        throw std::logic_error(what + ": the full name belongs to " + Named(*it->second) +
+                               " already; give each class its own name");
+    if (auto it = _byShortName.find(info.shortName); it != _byShortName.end())
+        throw std::logic_error(what + ": its short name \"" + info.shortName + "\" belongs to " +
+                               Named(*it->second) +
+                               " already, and data names types by short name; give the class another name");
+}
+
+void TypeRegistry::ThrowUnregisteredObject(std::type_index type) {
+    throw std::logic_error(detail::CppName(type) +
+                           " is used (added, referenced or loaded) but not registered; register it with "
+                           "TypeRegistry::Register<T, Base>(\"Full.Name\", module) in its layer's "
+                           "registration function");
 }
 
 TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
@@ -137,8 +248,10 @@ TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     if (!ref.module.empty() && std::find(_modules.begin(), _modules.end(), ref.module) == _modules.end())
         _modules.push_back(ref.module);
     _byType[ref.typeIndex] = &ref;
-    _byFullName[ref.fullName] = &ref;
-    _byShortName.emplace(ref.shortName, &ref);
+    if (!ref.implicit) {
+        _byFullName[ref.fullName] = &ref;
+        _byShortName[ref.shortName] = &ref;
+    }
     _types.push_back(std::move(info));
     return ref;
 }
@@ -151,10 +264,8 @@ const TypeInfo* TypeRegistry::Find(std::type_index t) const {
 const TypeInfo* TypeRegistry::FindByName(const std::string& name) const {
     if (auto it = _byFullName.find(name); it != _byFullName.end())
         return it->second;
-    auto [first, last] = _byShortName.equal_range(name);
-    if (first == last || std::next(first) != last)
-        return nullptr;
-    return first->second;
+    auto it = _byShortName.find(name);
+    return it == _byShortName.end() ? nullptr : it->second;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::ModuleTypes(const std::string& module) const {
@@ -175,6 +286,8 @@ Json SaveFields(const void* object, const TypeInfo& type) {
 void LoadFields(void* object, const TypeInfo& type, const Json& value, LoadContext& ctx) {
     if (!value.is_object())
         ctx.Fail("expected an object of fields");
+    // The key each field was given by, to catch a field given both by its key and by an alias.
+    std::vector<std::pair<const FieldInfo*, const std::string*>> given;
     for (auto it = value.begin(); it != value.end(); ++it) {
         const FieldInfo* f = type.FindField(it.key());
         if (!f) {
@@ -182,6 +295,13 @@ void LoadFields(void* object, const TypeInfo& type, const Json& value, LoadConte
                 ctx.Fail("\"" + type.shortName + "\" has no field \"" + it.key() + "\"");
             continue;
         }
+        for (const auto& [field, key] : given)
+            if (field == f) {
+                LoadContext::Scope s(ctx, it.key());
+                ctx.Fail("the field \"" + f->name + "\" of \"" + type.shortName + "\" is given twice, as \"" +
+                         *key + "\" and as \"" + it.key() + "\"; keep only \"" + f->name + "\"");
+            }
+        given.emplace_back(f, &it.key());
         LoadContext::Scope s(ctx, it.key());
         f->load(object, it.value(), ctx);
     }

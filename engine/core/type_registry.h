@@ -2,6 +2,11 @@
 // The component registry: every reflected class registers once, with its name, its module, its base class
 // and its designer-set fields. The registry drives scene and prefab loading, copying, the JSON serialiser
 // for records and the framework's type scans.
+//
+// Registration is strict, and a mistake is a std::logic_error at start-up naming both classes: a class is
+// registered once, after its base; a full name belongs to one class; a short name (the last dotted part,
+// by which data names a type) belongs to one class. A field's key in data is the member's name as written
+// in the class ("_mass" for `_mass`); a key that was once different stays readable through Alias.
 
 #include <any>
 #include <cmath>
@@ -9,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -78,7 +84,8 @@ public:
 };
 
 struct FieldInfo {
-    std::string name;
+    std::string name;                 // the key in data: the member's name as written in the class
+    std::vector<std::string> aliases; // older keys, still read (a file may give only one of the keys)
     std::string typeName;
     std::function<Json(const void* owner)> save;
     std::function<void(void* owner, const Json& value, LoadContext& ctx)> load;
@@ -90,6 +97,9 @@ struct TypeInfo {
     std::string shortName; // the last dotted part, as data files usually name it
     std::string module;    // named group of types, in registration order
     const TypeInfo* base = nullptr;
+    // Known only from use, never registered: a plain record that a load or save met first (see Ensure).
+    // Such a type is found by its class only, not by name, and is in no module.
+    bool implicit = false;
     std::type_index typeIndex = typeid(void);
     bool isAbstract = false;
     bool isComponent = false;
@@ -107,7 +117,8 @@ struct TypeInfo {
     bool IsA(const TypeInfo& other) const;
     // Own and inherited fields, base class first.
     std::vector<const FieldInfo*> AllFields() const;
-    const FieldInfo* FindField(const std::string& name) const;
+    // The field whose key or alias is `key`, own or inherited; null when none.
+    const FieldInfo* FindField(const std::string& key) const;
     // The base chain, nearest first.
     std::vector<const TypeInfo*> BaseChain() const;
     bool CanCreate() const { return !isAbstract && (createObject || createRecord); }
@@ -145,7 +156,13 @@ int CastQuery() {
     return id;
 }
 void ExpectArray(const Json& v, size_t n, LoadContext& ctx);
+// The C++ name with namespaces dotted, as dotted type names are written: a::b::C becomes a.b.C.
 std::string Demangle(const char* name);
+// The C++ name as the language writes it (a::b::C), for messages.
+std::string CppName(std::type_index type);
+// The last dotted part of a full name, dots inside template arguments left alone:
+// "TovrinTools.Core.Store<Formhand.Game.Card>" gives "Store<Formhand.Game.Card>".
+std::string ShortName(const std::string& fullName);
 } // namespace detail
 
 template <>
@@ -341,18 +358,35 @@ std::string NotNegative(const M& v) {
 
 // ---- Registry --------------------------------------------------------------------------------------------
 
+namespace detail {
+// Throws std::logic_error when two fields of a type (own or inherited) share a key or alias, or a key is
+// empty.
+void CheckFieldKeys(const TypeInfo& info);
+} // namespace detail
+
 template <class T>
 class TypeBuilder;
 
 class TypeRegistry {
 public:
+    // The process's registry, which every layer registers its types in at start-up.
     static TypeRegistry& Instance();
+    // A separate, empty registry (tests of registration itself).
+    TypeRegistry() = default;
+    TypeRegistry(const TypeRegistry&) = delete;
+    TypeRegistry& operator=(const TypeRegistry&) = delete;
 
-    // Registers T with its full dotted name and module; Base must be registered before (or be void).
+    // Registers T under its full dotted name, in `module`, below Base (void for none), and reads its
+    // fields from T::Describe. Throws std::logic_error, naming both classes, when Base is not registered
+    // yet, when T is registered already (under any name or base), when another class has the full name or
+    // the short name, or when two fields of T and its bases share a key or alias. Nothing is registered
+    // then.
     template <class T, class Base = void>
     TypeInfo& Register(const std::string& fullName, const std::string& module);
 
-    // The TypeInfo of T, registering it under its C++ name when nobody did (ad-hoc test types).
+    // The TypeInfo of T. A plain record (not an engine::Object) that nobody registered is taken as it is
+    // met (implicit: found by class only, no base, no module); an object class must be registered before
+    // it is used and otherwise throws std::logic_error.
     template <class T>
     const TypeInfo& Ensure();
 
@@ -361,7 +395,7 @@ public:
         return Find(typeid(T));
     }
     const TypeInfo* Find(std::type_index t) const;
-    // By full name, or by short name when that is unique.
+    // By full name, or by short name; implicit types are not found by name.
     const TypeInfo* FindByName(const std::string& name) const;
     // The named modules, in the order their first type was registered.
     const std::vector<std::string>& Modules() const { return _modules; }
@@ -371,11 +405,17 @@ public:
     const std::vector<std::unique_ptr<TypeInfo>>& All() const { return _types; }
 
 private:
+    // Throws when `info` (not yet added) conflicts with what is registered.
+    void CheckNew(const TypeInfo& info, std::type_index baseType) const;
+    // Sets how T is created and reads its fields (T::Describe), checking their keys.
+    template <class T>
+    static void Fill(TypeInfo& info);
     TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+    [[noreturn]] static void ThrowUnregisteredObject(std::type_index type);
     std::vector<std::unique_ptr<TypeInfo>> _types;
     std::unordered_map<std::type_index, TypeInfo*> _byType;
     std::unordered_map<std::string, TypeInfo*> _byFullName;
-    std::unordered_multimap<std::string, TypeInfo*> _byShortName;
+    std::unordered_map<std::string, TypeInfo*> _byShortName;
     std::vector<std::string> _modules;
 };
 
@@ -384,7 +424,8 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : _info(info) {}
 
-    // A designer-set (stored) field. Fields are listed in declaration order.
+    // A designer-set (stored) field. Fields are listed in declaration order. `name`, the field's key in
+    // data, is the member's name exactly as written in the class: t.Field("_mass", &Body::_mass).
     // A stored field whose loaded value must pass `check`, which returns an empty string when the value is
     // good and otherwise says what is wrong ("must be greater than 0"); the load then fails at that field.
     template <class M, class C>
@@ -419,6 +460,15 @@ public:
         _info.fields.push_back(std::move(f));
         return *this;
     }
+    // An older key of the field declared last, still read from files (and never written):
+    //     t.Field("_mass", &Body::_mass).Alias("mass");
+    // A file that gives both keys fails naming both.
+    TypeBuilder& Alias(const std::string& oldKey) {
+        if (_info.fields.empty())
+            throw std::logic_error(_info.fullName + ": Alias(\"" + oldKey + "\") comes before any field");
+        _info.fields.back().aliases.push_back(oldKey);
+        return *this;
+    }
     TypeBuilder& Abstract() {
         _info.isAbstract = true;
         return *this;
@@ -437,45 +487,63 @@ class Component;
 
 template <class T, class Base>
 TypeInfo& TypeRegistry::Register(const std::string& fullName, const std::string& module) {
-    if (auto* existing = Find(typeid(T)))
-        return *const_cast<TypeInfo*>(existing);
+    static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>, "Base is not a base class of T");
+    static_assert(!std::is_base_of_v<Object, T> || std::is_same_v<T, Object> || !std::is_void_v<Base>,
+                  "an object class is registered with its base class: Register<T, Base>");
     auto info = std::make_unique<TypeInfo>();
     info->fullName = fullName;
-    const auto dot = fullName.rfind('.');
-    info->shortName = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    info->shortName = detail::ShortName(fullName);
     info->module = module;
     info->typeIndex = typeid(T);
-    info->isAbstract = std::is_abstract_v<T>;
     info->isComponent = std::is_base_of_v<Component, T>;
     info->isAsset = std::is_base_of_v<Asset, T>;
+    std::type_index baseType = typeid(void);
     if constexpr (!std::is_void_v<Base>) {
-        static_assert(std::is_base_of_v<Base, T>);
-        info->base = &Ensure<Base>();
+        baseType = typeid(Base);
+        info->base = Find(baseType);
     }
+    CheckNew(*info, baseType);
+    Fill<T>(*info);
+    return Add(std::move(info));
+}
+
+template <class T>
+void TypeRegistry::Fill(TypeInfo& info) {
+    info.typeIndex = typeid(T);
+    info.isAbstract = std::is_abstract_v<T>;
     if constexpr (std::is_base_of_v<Object, T>) {
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            info->createObject = [] { return std::unique_ptr<Object>(new T()); };
+            info.createObject = [] { return std::unique_ptr<Object>(new T()); };
     } else {
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            info->createRecord = [] { return static_cast<void*>(new T()); };
-            info->destroyRecord = [](void* p) { delete static_cast<T*>(p); };
+            info.createRecord = [] { return static_cast<void*>(new T()); };
+            info.destroyRecord = [](void* p) { delete static_cast<T*>(p); };
         }
     }
     if constexpr (requires { T::ExecutionOrder; })
-        info->executionOrder = T::ExecutionOrder;
-    TypeInfo& added = Add(std::move(info));
+        info.executionOrder = T::ExecutionOrder;
+    // The fields are read before the type is added, so that a mistake in them leaves the registry as it was.
     if constexpr (detail::Described<T>) {
-        TypeBuilder<T> builder(added);
+        TypeBuilder<T> builder(info);
         T::Describe(builder);
     }
-    return added;
+    detail::CheckFieldKeys(info);
 }
 
 template <class T>
 const TypeInfo& TypeRegistry::Ensure() {
     if (auto* t = Find(typeid(T)))
         return *t;
-    return Register<T>(detail::Demangle(typeid(T).name()), "");
+    if constexpr (std::is_base_of_v<Object, T>) {
+        ThrowUnregisteredObject(typeid(T));
+    } else {
+        auto info = std::make_unique<TypeInfo>();
+        info->fullName = detail::Demangle(typeid(T).name());
+        info->shortName = detail::ShortName(info->fullName);
+        info->implicit = true;
+        Fill<T>(*info);
+        return Add(std::move(info));
+    }
 }
 
 // ---- Reference codec (needs the registry)
@@ -527,7 +595,8 @@ void FieldCodec<Handle<T>>::Load(Handle<T>& out, const Json& v, LoadContext& ctx
 // Nested records with a static Describe: JSON objects of their fields.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v<Object, T>>> {
-    static std::string TypeName() { return TypeRegistry::Instance().Ensure<T>().fullName; }
+    // By the C++ name, so that describing a field registers nothing.
+    static std::string TypeName() { return detail::Demangle(typeid(T).name()); }
     static Json Save(const T& v);
     static void Load(T& out, const Json& v, LoadContext& ctx);
     // References in the record's stored fields are redirected like those of components.

@@ -33,17 +33,17 @@ float BulletDamping(float drag, float dt) {
 } // namespace
 
 void Body::Describe(TypeBuilder<Body>& t) {
-    t.Field("mass", &Body::_mass, checks::Positive<float>);
-    t.Field("drag", &Body::_drag, checks::NotNegative<float>);
-    t.Field("angularDrag", &Body::_angularDrag, checks::NotNegative<float>);
-    t.Field("useGravity", &Body::_useGravity);
-    t.Field("isKinematic", &Body::_isKinematic);
-    t.Field("freezePositionX", &Body::_freezePositionX);
-    t.Field("freezePositionY", &Body::_freezePositionY);
-    t.Field("freezePositionZ", &Body::_freezePositionZ);
-    t.Field("freezeRotationX", &Body::_freezeRotationX);
-    t.Field("freezeRotationY", &Body::_freezeRotationY);
-    t.Field("freezeRotationZ", &Body::_freezeRotationZ);
+    t.Field("_mass", &Body::_mass, checks::Positive<float>).Alias("mass");
+    t.Field("_drag", &Body::_drag, checks::NotNegative<float>).Alias("drag");
+    t.Field("_angularDrag", &Body::_angularDrag, checks::NotNegative<float>).Alias("angularDrag");
+    t.Field("_useGravity", &Body::_useGravity).Alias("useGravity");
+    t.Field("_isKinematic", &Body::_isKinematic).Alias("isKinematic");
+    t.Field("_freezePositionX", &Body::_freezePositionX).Alias("freezePositionX");
+    t.Field("_freezePositionY", &Body::_freezePositionY).Alias("freezePositionY");
+    t.Field("_freezePositionZ", &Body::_freezePositionZ).Alias("freezePositionZ");
+    t.Field("_freezeRotationX", &Body::_freezeRotationX).Alias("freezeRotationX");
+    t.Field("_freezeRotationY", &Body::_freezeRotationY).Alias("freezeRotationY");
+    t.Field("_freezeRotationZ", &Body::_freezeRotationZ).Alias("freezeRotationZ");
 }
 
 Body::Body() = default;

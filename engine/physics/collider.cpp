@@ -23,8 +23,8 @@ float AbsMax(float a, float b) {
 } // namespace
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-    t.Field("center", &Collider::_center);
-    t.Field("isTrigger", &Collider::_isTrigger);
+    t.Field("_center", &Collider::_center).Alias("center");
+    t.Field("_isTrigger", &Collider::_isTrigger).Alias("isTrigger");
 }
 
 Collider::Collider() = default;
@@ -166,7 +166,7 @@ void Collider::SyncStandalone() {
 // ---- Shapes ----------------------------------------------------------------------------------------------
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
-    t.Field("size", &BoxCollider::_size, checks::Positive<Vec3>);
+    t.Field("_size", &BoxCollider::_size, checks::Positive<Vec3>).Alias("size");
 }
 
 void BoxCollider::SetSize(const Vec3& size) {
@@ -181,7 +181,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(const Vec3& scale) cons
 }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
-    t.Field("radius", &SphereCollider::_radius, checks::Positive<float>);
+    t.Field("_radius", &SphereCollider::_radius, checks::Positive<float>).Alias("radius");
 }
 
 void SphereCollider::SetRadius(float radius) {
@@ -204,9 +204,9 @@ std::string AxisIndex(const M& axis) {
 } // namespace
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
-    t.Field("radius", &CapsuleCollider::_radius, checks::Positive<float>);
-    t.Field("height", &CapsuleCollider::_height, checks::Positive<float>);
-    t.Field("direction", &CapsuleCollider::_direction, AxisIndex<int>);
+    t.Field("_radius", &CapsuleCollider::_radius, checks::Positive<float>).Alias("radius");
+    t.Field("_height", &CapsuleCollider::_height, checks::Positive<float>).Alias("height");
+    t.Field("_direction", &CapsuleCollider::_direction, AxisIndex<int>).Alias("direction");
 }
 
 void CapsuleCollider::SetRadius(float radius) {

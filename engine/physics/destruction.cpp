@@ -11,9 +11,10 @@
 namespace engine {
 
 void Breakable::Describe(TypeBuilder<Breakable>& t) {
-    t.Field("pieceMass", &Breakable::_pieceMass, checks::Positive<float>);
-    t.Field("pieceDrag", &Breakable::_pieceDrag, checks::NotNegative<float>);
-    t.Field("pieceAngularDrag", &Breakable::_pieceAngularDrag, checks::NotNegative<float>);
+    t.Field("_pieceMass", &Breakable::_pieceMass, checks::Positive<float>).Alias("pieceMass");
+    t.Field("_pieceDrag", &Breakable::_pieceDrag, checks::NotNegative<float>).Alias("pieceDrag");
+    t.Field("_pieceAngularDrag", &Breakable::_pieceAngularDrag, checks::NotNegative<float>)
+        .Alias("pieceAngularDrag");
 }
 
 std::vector<SceneObject*> Breakable::Pieces() const {
@@ -57,11 +58,11 @@ bool Breakable::BreakPiece(SceneObject& piece, const Vec3& impulse) {
 // ---- Bomb ------------------------------------------------------------------------------------------------
 
 void Bomb::Describe(TypeBuilder<Bomb>& t) {
-    t.Field("range", &Bomb::_range, checks::Positive<float>);
-    t.Field("falloff", &Bomb::_falloff, checks::NotNegative<float>);
-    t.Field("impulseScale", &Bomb::_impulseScale, checks::NotNegative<float>);
-    t.Field("upwardsModifier", &Bomb::_upwardsModifier, checks::NotNegative<float>);
-    t.Field("center", &Bomb::_center);
+    t.Field("_range", &Bomb::_range, checks::Positive<float>).Alias("range");
+    t.Field("_falloff", &Bomb::_falloff, checks::NotNegative<float>).Alias("falloff");
+    t.Field("_impulseScale", &Bomb::_impulseScale, checks::NotNegative<float>).Alias("impulseScale");
+    t.Field("_upwardsModifier", &Bomb::_upwardsModifier, checks::NotNegative<float>).Alias("upwardsModifier");
+    t.Field("_center", &Bomb::_center).Alias("center");
 }
 
 void Bomb::SetStrength(float strength) {

@@ -33,15 +33,15 @@ std::function<std::string(const int&)> Count(int most, const char* what) {
 } // namespace
 
 void Rope::Describe(TypeBuilder<Rope>& t) {
-    t.Field("startAnchor", &Rope::_startAnchor);
-    t.Field("startPoint", &Rope::_startPoint);
-    t.Field("endAnchor", &Rope::_endAnchor);
-    t.Field("endPoint", &Rope::_endPoint);
-    t.Field("elements", &Rope::_elements, Count(limits::kRopeElements, "rope elements"));
-    t.Field("mass", &Rope::_mass, checks::Positive<float>);
-    t.Field("stiffness", &Rope::_stiffness, UnitInterval<float>);
-    t.Field("iterations", &Rope::_iterations, Count(limits::kRopeIterations, "solver iterations"));
-    t.Field("damping", &Rope::_damping, UnitIntervalOrZero<float>);
+    t.Field("_startAnchor", &Rope::_startAnchor).Alias("startAnchor");
+    t.Field("_startPoint", &Rope::_startPoint).Alias("startPoint");
+    t.Field("_endAnchor", &Rope::_endAnchor).Alias("endAnchor");
+    t.Field("_endPoint", &Rope::_endPoint).Alias("endPoint");
+    t.Field("_elements", &Rope::_elements, Count(limits::kRopeElements, "rope elements")).Alias("elements");
+    t.Field("_mass", &Rope::_mass, checks::Positive<float>).Alias("mass");
+    t.Field("_stiffness", &Rope::_stiffness, UnitInterval<float>).Alias("stiffness");
+    t.Field("_iterations", &Rope::_iterations, Count(limits::kRopeIterations, "solver iterations")).Alias("iterations");
+    t.Field("_damping", &Rope::_damping, UnitIntervalOrZero<float>).Alias("damping");
 }
 
 Rope::Rope() = default;

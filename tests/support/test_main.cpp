@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <stdexcept>
+
 #include "app/registration.h"
 #include "engine/core/static_state.h"
 #include "engine/diag/log.h"
+#include "tests/support/test_registration.h"
 
 namespace {
 
@@ -15,7 +19,12 @@ class FreshStaticState : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    app::RegisterAllTypes();
+    // A registration mistake names its classes and ends the program before any test runs.
+    if (!app::RegisterOrReport("tests", std::cerr, [] {
+            app::RegisterAllTypes();
+            testsupport::RunStartupRegistrations();
+        }))
+        return 1;
     engine::Log::SetQuiet(true);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshStaticState);
     return RUN_ALL_TESTS();

@@ -8,6 +8,7 @@
 #include "engine/assets/assets.h"
 #include "framework/core/save/file_configuration.h"
 #include "framework/core/save/save_manager.h"
+#include "framework/register_types.h"
 
 namespace TovrinTools::Core::Save {
 
@@ -72,5 +73,16 @@ private:
         return false;
     }
 };
+
+// Registers a concrete save record T with its base SaveData<T> before it, SaveData<T> below engine::Asset
+// under "TovrinTools.Core.Save.SaveData<short name of T>":
+//     RegisterSaveData<Progress>("Formhand.Game.Progress", "Formhand.Game");
+template <class T>
+engine::TypeInfo& RegisterSaveData(const std::string& fullName, const std::string& module) {
+    auto& reg = engine::TypeRegistry::Instance();
+    reg.Register<SaveData<T>, engine::Asset>(
+        "TovrinTools.Core.Save.SaveData<" + engine::detail::ShortName(fullName) + ">", kFrameworkModule);
+    return reg.Register<T, SaveData<T>>(fullName, module);
+}
 
 } // namespace TovrinTools::Core::Save

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_loader.h"
 #include "tests/engine/core/test_types.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace {
 
@@ -33,13 +34,11 @@ public:
     engine::Handle<Tuning> tuning;
 };
 
-const bool g_registered = [] {
-    auto& reg = engine::TypeRegistry::Instance();
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
     reg.Register<Tuning, engine::Asset>("Formhand.Tests.Tuning", "Formhand.Tests");
     reg.Register<TunedProbe, engine::Component>("Formhand.Tests.TunedProbe", "Formhand.Tests");
     reg.Register<Chained, engine::Asset>("Formhand.Tests.Chained", "Formhand.Tests");
-    return true;
-}();
+});
 
 using AssetsTest = testsupport::RuntimeTest;
 

@@ -2,10 +2,15 @@
 
 #include "engine/core/world.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace {
 
 class Marker : public engine::Component {};
+
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<Marker, engine::Component>("Formhand.Tests.Handles.Marker", "Formhand.Tests");
+});
 
 using HandleTest = testsupport::RuntimeTest;
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/world.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ class Early : public Recorder {
 public:
     static constexpr int ExecutionOrder = -100;
 };
+
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<Recorder, engine::Component>("Formhand.Tests.Lifecycle.LifecycleRecorder", "Formhand.Tests");
+    reg.Register<Early, Recorder>("Formhand.Tests.Lifecycle.EarlyRecorder", "Formhand.Tests");
+});
 
 class LifecycleTest : public testsupport::RuntimeTest {
 protected:

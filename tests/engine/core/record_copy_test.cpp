@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/runtime.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace recordcopy {
 
@@ -19,6 +20,10 @@ public:
     static void Describe(engine::TypeBuilder<Linker>& t) { t.Field("links", &Linker::links); }
     std::vector<Link> links;
 };
+
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<Linker, engine::Component>("Formhand.Tests.RecordCopy.Linker", "Formhand.Tests");
+});
 
 namespace {
 

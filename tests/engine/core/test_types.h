@@ -43,6 +43,7 @@ public:
 
 class ProbeChild : public Probe {};
 
-void RegisterCoreTestTypes();
+// Registered once at the test program's start (tests/support/test_registration.h).
+void RegisterCoreTestTypes(engine::TypeRegistry& reg);
 
 } // namespace coretest

@@ -4,6 +4,7 @@
 #include "engine/routine/routine.h"
 #include "engine/tween/tween.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ public:
     }
     int ticks = 0;
 };
+
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<Stepper, engine::Component>("Formhand.Tests.Time.Stepper", "Formhand.Tests");
+    reg.Register<Waiter, engine::Component>("Formhand.Tests.Time.Waiter", "Formhand.Tests");
+});
 
 using TimeTest = testsupport::RuntimeTest;
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/world.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace {
 
@@ -114,6 +115,10 @@ public:
     void OnEnable() override { on = true; }
     void OnDisable() override { on = false; }
 };
+
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<Live, engine::Component>("Formhand.Tests.Transform.Live", "Formhand.Tests");
+});
 
 bool WalkActive(const engine::SceneObject& o) {
     for (const engine::Transform* t = &o.GetTransform(); t; t = t->Parent())

@@ -2,6 +2,7 @@
 #include "engine/physics/destruction.h"
 #include "engine/physics/rope.h"
 #include "tests/engine/physics/physics_test_support.h"
+#include "tests/support/test_registration.h"
 
 using engine::Body;
 using engine::SceneObject;
@@ -18,10 +19,10 @@ TEST_F(LevelDataTest, BadValuesAreRejectedWhenTheSceneLoadsNamingFileAndField) {
         const char* field;
     };
     const Case cases[] = {
-        {"bad_body_mass_zero", "mass"},           {"bad_body_mass_negative", "mass"},
-        {"bad_body_mass_huge", "mass"},           {"bad_box_size_zero", "size"},
-        {"bad_sphere_radius_negative", "radius"}, {"bad_rope_elements_zero", "elements"},
-        {"bad_bomb_range_zero", "range"},
+        {"bad_body_mass_zero", "_mass"},           {"bad_body_mass_negative", "_mass"},
+        {"bad_body_mass_huge", "_mass"},           {"bad_box_size_zero", "_size"},
+        {"bad_sphere_radius_negative", "_radius"}, {"bad_rope_elements_zero", "_elements"},
+        {"bad_bomb_range_zero", "_range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -41,6 +42,10 @@ public:
     std::vector<std::string> tags;
     void OnTriggerEntered(engine::Collider& other) override { tags.push_back(other.Tag()); }
 };
+
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<TagRecorder, engine::Component>("Formhand.Tests.Physics.TagRecorder", "Formhand.Tests");
+});
 
 TEST_F(LevelDataTest, ALevelFromDataPlays) {
     ASSERT_TRUE(rt->Scenes().LoadSceneNow("level"));

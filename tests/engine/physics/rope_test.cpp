@@ -27,7 +27,7 @@ protected:
         // Through the registry, the way level data sets it.
         engine::LoadContext ctx;
         const auto* type = engine::TypeRegistry::Instance().Of<Rope>();
-        engine::LoadFields(&rope, *type, engine::Json{{"elements", elements}}, ctx);
+        engine::LoadFields(&rope, *type, engine::Json{{"_elements", elements}}, ctx);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "tests/engine/physics/physics_test_support.h"
+#include "tests/support/test_registration.h"
 
 using engine::Body;
 using engine::Collider;
@@ -30,6 +31,11 @@ public:
             onEnter(other);
     }
 };
+
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<TriggerRecorder, engine::Component>("Formhand.Tests.Physics.TriggerRecorder",
+                                                     "Formhand.Tests");
+});
 
 class TriggerTest : public PhysicsTest {
 public:

@@ -4,6 +4,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_trigger.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace uitest {
 
@@ -56,6 +57,13 @@ public:
     void OnPointerDown(const engine::PointerEventData&) override { ++downs; }
     int downs = 0;
 };
+
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<Recorder, engine::Component>("Formhand.Tests.UI.PointerRecorder", "Formhand.Tests");
+    reg.Register<ClickCounter, engine::Component>("Formhand.Tests.UI.ClickCounter", "Formhand.Tests");
+    reg.Register<Closer, engine::Component>("Formhand.Tests.UI.Closer", "Formhand.Tests");
+    reg.Register<PressOnly, engine::EventTrigger>("Formhand.Tests.UI.PressOnly", "Formhand.Tests");
+});
 
 namespace {
 
@@ -213,7 +221,6 @@ TEST_F(EventSystemTest, ADerivedTriggerReplacesOnlyTheHandlersItOverrides) {
 class DesignerBindingTest : public RuntimeFixture {
 protected:
     std::vector<engine::SceneObject*> Load(const engine::Json& doc) {
-        engine::TypeRegistry::Instance().Ensure<ClickCounter>();
         engine::SceneLoader loader(W(), Rt().GetAssets());
         return loader.LoadScene(doc, "menu.json", W().ActiveScene());
     }

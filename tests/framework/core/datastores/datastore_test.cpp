@@ -10,6 +10,7 @@
 #include "framework/core/datastores/guid.h"
 #include "framework/core/datastores/store_saveable.h"
 #include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace {
 
@@ -43,24 +44,19 @@ public:
 
 class GemStore : public StoreSaveable<Gem> {};
 
-// After the framework's own types, which the test program registers in main.
-void RegisterGemTypes() {
-    auto& reg = engine::TypeRegistry::Instance();
+// After the framework's own types, once, at the test program's start.
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
     RegisterElementSaveableOf<GemSave>("GemSave");
     reg.Register<Gem, ElementSaveable<GemSave>>("Tests.Gem", "Tests");
     RegisterStoreSaveableOf<Gem>("Gem");
     reg.Register<GemStore, StoreSaveable<Gem>>("Tests.GemStore", "Tests");
-}
+});
 
 constexpr const char* kRubyGuid = "0b7e2c1a-5d43-4f8e-9a61-2c3d4e5f6a7b";
 constexpr const char* kOpalGuid = "9f8e7d6c-5b4a-4392-8180-7f6e5d4c3b2a";
 
 class DatastoreTest : public fwtest::RuntimeTest {
 protected:
-    void SetUp() override {
-        RegisterGemTypes();
-        RuntimeTest::SetUp();
-    }
     GemStore& Load(const std::string& name) {
         auto* store = Rt().GetAssets().Load<GemStore>(name);
         EXPECT_NE(store, nullptr) << name;

@@ -5,6 +5,7 @@
 
 #include "engine/diag/log.h"
 #include "framework/core/helpers/app_version.h"
+#include "tests/support/test_registration.h"
 
 namespace event_bus_test {
 
@@ -15,10 +16,10 @@ struct Scored : EventBus::EventBusAction<int> {};
 struct BonusScored : Scored {};
 struct Unbound : EventBus::EventBusAction<> {};
 
-void RegisterEvents() {
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry&) {
     RegisterEventClass<Scored>("Formhand.Tests.Events.Scored", "Formhand.Tests");
     RegisterEventClass<Unbound>("Formhand.Tests.Events.Unbound", "Formhand.Tests");
-}
+});
 
 TEST(EventBus, OneObjectPerExactEventClass) {
     Scored& a = EventBus::Get<Scored>();
@@ -111,7 +112,6 @@ TEST(EventBus, ChangesDuringARaiseCountFromTheNextAndAThrowingListenerStopsTheRe
 }
 
 TEST(EventBus, BindingARegisteredClassLogsAndGivesTheRegisteredObject) {
-    RegisterEvents();
     Scored& got = EventBus::Get<Scored>();
     engine::LogCapture log;
     for (int call = 1; call <= 2; ++call) {
@@ -126,7 +126,6 @@ TEST(EventBus, BindingARegisteredClassLogsAndGivesTheRegisteredObject) {
 }
 
 TEST(EventBus, BindingByRegisteredType) {
-    RegisterEvents();
     auto& registry = engine::TypeRegistry::Instance();
     auto& hub = EventBus::Hub();
     // The hub lives as long as the process, so a repeated run finds the class bound already.

@@ -6,12 +6,17 @@
 
 #include "engine/diag/log.h"
 #include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace {
 
 using TovrinTools::Core::DesignPatterns::ObjectPooler;
 
 struct Bullet : engine::Component {};
+
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<Bullet, engine::Component>("Formhand.Tests.Pool.Bullet", "Formhand.Tests");
+});
 
 class ObjectPoolerTest : public fwtest::RuntimeTest {
 protected:

@@ -4,6 +4,7 @@
 
 #include "framework/core/extensions/scene_object_x.h"
 #include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace {
 
@@ -36,13 +37,16 @@ struct Other : engine::Component {
     static void Describe(engine::TypeBuilder<Other>& t) { t.Field("own", &Other::own); }
 };
 
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<Coin, engine::Component>("Tests.Coin", "Tests");
+    reg.Register<Base, engine::Component>("Tests.Base", "Tests");
+    reg.Register<Derived, Base>("Tests.Derived", "Tests");
+    reg.Register<Other, engine::Component>("Tests.Other", "Tests");
+});
+
 class PrototypeTest : public fwtest::RuntimeTest {
 protected:
     void SetUp() override {
-        auto& reg = engine::TypeRegistry::Instance();
-        reg.Register<Coin, engine::Component>("Tests.Coin", "Tests");
-        reg.Register<Base, engine::Component>("Tests.Base", "Tests");
-        reg.Register<Derived, Base>("Tests.Derived", "Tests");
         RuntimeTest::SetUp();
         _parent = World().CreateObject("Row");
         _parent->GetTransform().SetPosition({10, 0, 0});

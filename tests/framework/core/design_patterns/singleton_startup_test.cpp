@@ -10,6 +10,7 @@
 #include "framework/core/design_patterns/singleton_type_scan.h"
 #include "framework/core/helpers/app_version.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace singleton_startup_test {
 
@@ -44,7 +45,7 @@ struct BrokenProbeAsset : SingletonAsset<BrokenProbeAsset> {
 
 constexpr const char* kModule = "Formhand.Tests.Services";
 
-void RegisterProbes() {
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry&) {
     RegisterType<AbstractProbe, SingletonAutoInitialize<>>("Formhand.Tests.Services.AbstractProbe", kModule);
     RegisterType<ConcreteProbe, AbstractProbe>("Formhand.Tests.Services.ConcreteProbe", kModule);
     RegisterType<SystemProbe, SingletonAutoInitialize<>>("System.Probes.SystemProbe", "System.Probes");
@@ -54,7 +55,7 @@ void RegisterProbes() {
     RegisterType<UnnamedProbeAsset, SingletonAsset<>>("Formhand.Tests.Services.UnnamedProbeAsset", kModule);
     RegisterType<LoaderProbeAsset, SingletonAsset<>>("Formhand.Tests.Services.LoaderProbeAsset", kModule);
     RegisterType<OtherProbeAsset, SingletonAsset<>>("Formhand.Tests.Services.OtherProbeAsset", kModule);
-}
+});
 
 std::vector<std::string> PersistentNames(engine::World& world) {
     std::vector<std::string> names;
@@ -65,10 +66,7 @@ std::vector<std::string> PersistentNames(engine::World& world) {
 
 class SingletonStartupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RegisterProbes();
-        TovrinTools::Core::Helpers::AppVersion::ResetClassState();
-    }
+    void SetUp() override { TovrinTools::Core::Helpers::AppVersion::ResetClassState(); }
     testsupport::TempDir dir;
     engine::Runtime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
 };

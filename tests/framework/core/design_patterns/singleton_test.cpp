@@ -6,6 +6,7 @@
 #include "framework/core/helpers/app_version.h"
 #include "framework/core/helpers/device.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace singleton_test {
 
@@ -49,11 +50,21 @@ struct ManualBase : Probe<T> {
 };
 struct InheritsManual : ManualBase<InheritsManual> {};
 
+template <class... T>
+void RegisterSingletons(engine::TypeRegistry& reg) {
+    auto one = [&reg]<class S>() {
+        const std::string cppName = engine::detail::Demangle(typeid(S).name());
+        reg.Register<S, engine::Component>(
+            "Formhand.Tests.Singletons." + cppName.substr(cppName.rfind('.') + 1), "Formhand.Tests");
+    };
+    (one.template operator()<T>(), ...);
+}
+const bool g_registered =
+    testsupport::RegisterAtStartup(RegisterSingletons<Plain, WholeObject, Replacing, ReplacingObject, Manual,
+                                                      ManualTransient, Transient, InheritsManual>);
+
 template <class T>
 void Prepare() {
-    const std::string cppName = engine::detail::Demangle(typeid(T).name());
-    engine::TypeRegistry::Instance().Register<T, engine::Component>(
-        "Formhand.Tests.Singletons." + cppName.substr(cppName.rfind('.') + 1), "Formhand.Tests");
     T::ResetClassState();
     T::uninstantiated = 0;
 }

@@ -4,6 +4,7 @@
 
 #include "framework/core/design_patterns/state_machine_updater.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace state_machine_test {
 
@@ -40,18 +41,17 @@ struct Swim : Moving {
     const char* Tag() const override { return "Swim"; }
 };
 
-void RegisterStates() {
-    auto& reg = engine::TypeRegistry::Instance();
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<Machine, engine::Component>("Formhand.Tests.States.Machine", "Formhand.Tests");
     reg.Register<Moving, engine::Component>("Formhand.Tests.States.Moving", "Formhand.Tests");
     reg.Register<Walk, Moving>("Formhand.Tests.States.Walk", "Formhand.Tests");
     reg.Register<Sprint, Moving>("Formhand.Tests.States.Sprint", "Formhand.Tests");
     reg.Register<Swim, Moving>("Formhand.Tests.States.Swim", "Formhand.Tests");
-}
+});
 
 class StateMachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterStates();
         // Built inactive so that the machine's creation sees every state of the object.
         engine::SceneObject* o = rt.GetWorld().CreateObject("Machine");
         o->SetActive(false);

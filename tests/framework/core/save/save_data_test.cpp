@@ -11,6 +11,7 @@
 #include "engine/serial/json_serializer.h"
 #include "framework/core/save/scriptable_save_data.h"
 #include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/test_registration.h"
 
 namespace {
 
@@ -48,13 +49,10 @@ void WriteAll(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class SaveDataTest : public fwtest::RuntimeTest {
-protected:
-    void SetUp() override {
-        engine::TypeRegistry::Instance().Register<Progress, SaveData<Progress>>("Tests.Progress", "Tests");
-        RuntimeTest::SetUp();
-    }
-};
+const bool g_registered = testsupport::RegisterAtStartup(
+    [](engine::TypeRegistry&) { RegisterSaveData<Progress>("Tests.Progress", "Tests"); });
+
+using SaveDataTest = fwtest::RuntimeTest;
 
 TEST_F(SaveDataTest, SavesByNameDirectlyInTheDataDirectoryAndLoadsBack) {
     auto saved = Progress::Create("abc");
