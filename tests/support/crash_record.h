@@ -42,8 +42,7 @@ public:
     }
     static void Register() {
         static const bool registered = [] {
-            engine::TypeRegistry::Instance().Register<CrashRecord, SaveData<CrashRecord>>("Tests.CrashRecord",
-                                                                                          "Tests");
+            TovrinTools::Core::Save::RegisterSaveData<CrashRecord>("Tests.CrashRecord", "Tests");
             return true;
         }();
         (void)registered;

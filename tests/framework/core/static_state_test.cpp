@@ -1,3 +1,4 @@
+#include "tests/support/test_registration.h"
 #include "engine/core/static_state.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,9 @@ namespace Extensions = TovrinTools::Core::Extensions;
 namespace BuildHelpers = TovrinTools::Core::BuildHelpers;
 
 struct Lonely : Singleton<Lonely> {};
+const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<Lonely, engine::Component>("Formhand.Tests.Lonely", "Formhand.Tests");
+});
 struct Rang : EventBus::EventBusAction<> {};
 
 // Each process-wide value of the framework: how a run changes it, and whether it is back at its start value.
@@ -46,11 +50,6 @@ std::vector<int> SeededDraws() {
 
 class StaticStateTest : public fwtest::RuntimeTest {
 protected:
-    void SetUp() override {
-        engine::TypeRegistry::Instance().Register<Lonely, engine::Component>("Formhand.Tests.Lonely",
-                                                                             "Formhand.Tests");
-        RuntimeTest::SetUp();
-    }
 };
 
 TEST_F(StaticStateTest, ResetAllBringsEveryFrameworkValueBackToItsStart) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/test_registration.h"
 #include "engine/anim/animator.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
@@ -23,6 +24,9 @@ namespace handstest {
 
 // A plain opponent hand for the fixtures.
 class TestOpponent : public formhand::AbstractHand {};
+inline const bool g_testOpponentRegistered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
+    reg.Register<TestOpponent, formhand::AbstractHand>("Formhand.Tests.TestOpponent", "Formhand.Tests");
+});
 
 template <class T>
 struct Change {
@@ -36,8 +40,6 @@ class HandsTest : public testsupport::RuntimeTest {
 protected:
     HandsTest() : RuntimeTest("hands") {}
     void SetUp() override {
-        engine::TypeRegistry::Instance().Register<TestOpponent, formhand::AbstractHand>(
-            "Formhand.Tests.TestOpponent", "Formhand.Tests");
         engine::StaticState::ResetAll();
         RuntimeTest::SetUp();
         runtime->Scenes().ReadBuildList();
