@@ -1,0 +1,7 @@
+#include "game/duels/opponent_win_interaction.h"
+
+namespace formhand {
+
+void OpponentWinInteraction::Interaction(Player&, OpponentBehaviour&) {}
+
+} // namespace formhand
