@@ -137,8 +137,9 @@ TEST_P(WalkInto, StartsADuelOrIsKnockedBackByTheDrawZone) {
     }
     EXPECT_EQ(duel, c.duel);
     EXPECT_EQ(thrown, c.knockBack);
-    if (c.knockBack)
+    if (c.knockBack) {
         EXPECT_GT(facing, 0.99f);
+    }
     // Beaten, an opponent retires; the idle one never was active.
     EXPECT_EQ(opponent.IsActive, std::string(c.opponent) != "idle" && !c.duel);
 }
