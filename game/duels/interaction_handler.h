@@ -10,8 +10,15 @@
 //     InteractionHandler::ChangeInteractionState(true);
 
 #include <cstdint>
+#include <utility>
+
+#include "engine/core/object.h"
 
 namespace formhand {
+
+class AbstractHand;
+class OpponentBehaviour;
+class Player;
 
 enum class InteractionTypes : int32_t { None = 0, Opponent_hand = 1, Wall = 2, Rope = 3, Slit = 4 };
 
@@ -43,10 +50,28 @@ private:
     InteractionTypes _value = InteractionTypes::None;
 };
 
+// The arbiter of every encounter: it decides a duel by rock-paper-scissors (rock beats scissors, paper beats
+// rock, scissors beat paper; equal forms and any idle hand give no winner), lines the hands up and hands the
+// duel to the win or the loss sequence, and knocks the player back from a refused encounter. Its freezes are
+// lowered by real-time delayed calls that nothing cancels (1.5 s after a line-up, 1 s after a knock-back).
 class InteractionHandler {
 public:
+    static constexpr float kLineUpFreezeSeconds = 1.5f;
+    static constexpr float kPushBackFreezeSeconds = 1.0f;
+    static constexpr float kPushBackImpulse = 10.0f;
+
     static InInteractionFlag InInteraction;
     static void ChangeInteractionState(bool inInteraction);
+
+    // (winner, loser); both empty when the forms give no winner.
+    static std::pair<engine::Handle<AbstractHand>, engine::Handle<AbstractHand>>
+    CheckInteractionWinner(Player& player, OpponentBehaviour& opponent);
+    // Starts the duel when there is a winner and the player's hand is free; true only when the player won.
+    static bool InteractPlayerAndOpponent(Player& player, OpponentBehaviour& opponent);
+    // Marks the duel, freezes for 1.5 s and turns the hands to face each other.
+    static void PrepareHandsForIntercation(Player& player, OpponentBehaviour& opponent);
+    // Throws the hand back from where it faces (an impulse of 10) and freezes for 1 s.
+    static void PushPlayerBack(Player& player);
 };
 
 void RegisterDuelsTypes();

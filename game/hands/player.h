@@ -13,6 +13,7 @@
 #include "engine/physics/destruction.h"
 #include "game/duels/interaction_handler.h"
 #include "game/hands/abstract_hand.h"
+#include "game/hands/opponent_behaviour.h"
 
 namespace formhand {
 
@@ -36,7 +37,7 @@ public:
     HealthSystem* GetHealthSystem() const;
 
     // The opponents to beat to win the level; the duels strike the beaten ones off.
-    std::vector<engine::Handle<AbstractHand>> KeyOpponents;
+    std::vector<engine::Handle<OpponentBehaviour>> KeyOpponents;
     InteractionSlot CurremtInteraction;
     engine::Handle<engine::Body> PlayerRigidbody;
 

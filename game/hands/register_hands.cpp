@@ -7,6 +7,7 @@
 #include "game/hands/hand_formation_handler.h"
 #include "game/hands/health_system.h"
 #include "game/hands/movement_joystick.h"
+#include "game/hands/opponent_behaviour.h"
 #include "game/hands/player.h"
 
 namespace formhand {
@@ -21,6 +22,8 @@ void RegisterHandsTypes() {
     reg.Register<AbstractHand, engine::Component>("Formhand.Game.AbstractHand", kModule).isAbstract = true;
     reg.Register<Player, AbstractHand>("Formhand.Game.Player", kModule);
     reg.Register<HealthSystem, engine::Component>("Formhand.Game.HealthSystem", kModule);
+    reg.Register<OpponentBehaviour, AbstractHand>("Formhand.Game.OpponentBehaviour", kModule);
+    reg.Register<DrawInteractionHandler, engine::Component>("Formhand.Game.DrawInteractionHandler", kModule);
 }
 
 } // namespace formhand

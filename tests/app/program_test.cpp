@@ -173,3 +173,59 @@ TEST(ProgramTest, TheStoredProgressCarriesOverToTheNextRun) {
 }
 
 } // namespace
+
+#if __has_include("engine/sequence/sequence.h")
+namespace {
+
+// A level of tests/fixtures/duels played by an input script, with its report.
+nlohmann::json PlayDuels(const testsupport::TempDir& dir, const char* script) {
+    const auto report = dir.Path() / "r.json";
+    const Result r = RunProgram("--headless --assets tests/fixtures/duels --input tests/fixtures/duels/" +
+                                std::string(script) + " --data-dir " + dir.Path().string() + " --report " +
+                                report.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return ReadJson(report);
+}
+
+std::vector<int> HapticKinds(const nlohmann::json& report) {
+    std::vector<int> kinds;
+    for (const auto& h : report["haptics"])
+        kinds.push_back(h["kind"].get<int>());
+    return kinds;
+}
+
+TEST(DuelRunsTest, RockIntoTheScissorsBossWinsAndTheButtonLoadsTheNextLevel) {
+    testsupport::TempDir dir;
+    const auto j = PlayDuels(dir, "win_boss.json");
+    EXPECT_EQ(j["log"]["error"], 0);
+    EXPECT_EQ(HapticKinds(j), (std::vector<int>{4, 1}));
+    EXPECT_EQ(j["levels"], nlohmann::json::parse(R"([{"scene": 0, "level": 1, "result": "won"},
+                                                    {"scene": 1, "level": 2}])"));
+    std::vector<std::pair<int, std::string>> analytics;
+    for (const auto& a : j["analytics"])
+        analytics.emplace_back(a["level"].get<int>(), a["event"].get<std::string>());
+    EXPECT_EQ(analytics,
+              (std::vector<std::pair<int, std::string>>{{1, "start"}, {1, "complete"}, {2, "start"}}));
+    EXPECT_EQ(j["prefs"]["int"]["level"], 1);
+    EXPECT_EQ(j["prefs"]["int"]["levelBar"], 2);
+}
+
+TEST(DuelRunsTest, FourLostDuelsLoseAndTheButtonReloadsTheSameLevel) {
+    testsupport::TempDir dir;
+    const auto j = PlayDuels(dir, "lose_four.json");
+    EXPECT_EQ(j["log"]["error"], 0);
+    const auto kinds = HapticKinds(j);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), 3);
+    EXPECT_EQ(j["levels"], nlohmann::json::parse(R"([{"scene": 0, "level": 1, "result": "lost"},
+                                                    {"scene": 0, "level": 1}])"));
+    bool failed = false;
+    for (const auto& a : j["analytics"])
+        failed |= a["level"] == 1 && a["event"] == "failed";
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(j["prefs"]["int"]["level"], 0);
+    EXPECT_EQ(j["prefs"]["int"]["levelBar"], 1);
+}
+
+} // namespace
+#endif

@@ -13,10 +13,11 @@ const Color kRock{0.5f, 0.5f, 0.5f, 1};
 const Color kPaper{1, 1, 0.8f, 1};
 const Color kDamage{1, 0, 0, 1};
 
+// The player's form changes in the trace (the opponents show their forms when they are created).
 size_t FormChanges(const engine::Trace& trace) {
     size_t n = 0;
     for (const auto& e : trace.Events())
-        n += e.value("name", "") == "form change";
+        n += e.value("name", "") == "form change" && e["args"].value("hand", "") == "PlayerHand";
     return n;
 }
 

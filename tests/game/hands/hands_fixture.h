@@ -8,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-#include "tests/support/test_registration.h"
 #include "engine/anim/animator.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
@@ -18,34 +17,21 @@
 #include "game/hands/health_system.h"
 #include "game/hands/movement_joystick.h"
 #include "game/hands/player.h"
+#include "tests/game/timeline.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace handstest {
 
-// A plain opponent hand for the fixtures.
-class TestOpponent : public formhand::AbstractHand {};
-inline const bool g_testOpponentRegistered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
-    reg.Register<TestOpponent, formhand::AbstractHand>("Formhand.Tests.TestOpponent", "Formhand.Tests");
-});
+using gametest::Change;
+using gametest::kFrame;
 
-template <class T>
-struct Change {
-    double time; // seconds since the recording began
-    T value;
-};
-
-inline constexpr double kFrame = 1.0 / 60.0;
-
-class HandsTest : public testsupport::RuntimeTest {
+class HandsTest : public gametest::SceneTest {
 protected:
-    HandsTest() : RuntimeTest("hands") {}
+    HandsTest() : SceneTest("hands", "Hands") {}
     void SetUp() override {
-        engine::StaticState::ResetAll();
-        RuntimeTest::SetUp();
-        runtime->Scenes().ReadBuildList();
-        ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Hands")) << Errors();
-        player = World().FindFirst<formhand::Player>();
-        ASSERT_NE(player, nullptr);
+        SceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         form = player->HandFormation.Get();
         animator = player->GetComponent<engine::Animator>();
         colors = player->GetComponent<formhand::ColorChanger>();
@@ -54,13 +40,6 @@ protected:
         palm = World().FindObject("Palm")->GetComponent<engine::MeshRenderer>();
         runtime->Step();
         ASSERT_EQ(Errors(), "");
-    }
-
-    std::string Errors() const {
-        std::string out;
-        for (const auto& line : log.Texts(engine::LogLevel::Error))
-            out += line + "\n";
-        return out;
     }
 
     double Now() const { return runtime->GetTime().time; }
@@ -81,42 +60,11 @@ protected:
         return active;
     }
 
-    // Steps whole frames for `seconds`, calling `at` (when given) once the clock has passed each of its
-    // moments, and records every change of `sample`, the first value at time 0.
-    template <class T>
-    std::vector<Change<T>> Record(double seconds, const std::function<T()>& sample,
-                                  std::vector<std::pair<double, std::function<void()>>> at = {}) {
-        const double start = Now();
-        std::vector<Change<T>> out;
-        size_t next = 0;
-        auto take = [&] {
-            const T v = sample();
-            if (out.empty() || !(out.back().value == v))
-                out.push_back({Now() - start, v});
-        };
-        while (next < at.size() && at[next].first <= 0)
-            at[next++].second();
-        take();
-        while (Now() - start < seconds) {
-            runtime->Step();
-            while (next < at.size() && Now() - start >= at[next].first - 1e-9)
-                at[next++].second();
-            take();
-        }
-        return out;
-    }
-
     template <class T>
     static void ExpectTimeline(const std::vector<Change<T>>& actual, const std::vector<Change<T>>& expected) {
-        ASSERT_EQ(actual.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_NEAR(actual[i].time, expected[i].time, kFrame + 1e-6) << "change " << i;
-            EXPECT_EQ(actual[i].value, expected[i].value) << "change " << i;
-        }
+        gametest::ExpectTimeline(actual, expected);
     }
 
-    engine::LogCapture log;
-    formhand::Player* player = nullptr;
     formhand::HandFormationHandler* form = nullptr;
     engine::Animator* animator = nullptr;
     formhand::ColorChanger* colors = nullptr;

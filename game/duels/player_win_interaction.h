@@ -1,0 +1,55 @@
+#pragma once
+// The duel the player's hand has won, started by the arbiter right after the
+// line-up. The hand rises, lands before the opponent and strikes it in the way
+// of its form, the close-up camera comes in, the destruction bomb breaks the
+// opponent's breakable model, the running camera comes back and the beaten
+// opponent is struck off KeyOpponents; an empty list wins the level before the
+// hand is freed (CurremtInteraction None).
+//
+// Rock and scissors: close-up at 0.35 s, bomb set off at 0.65 s (it goes off
+// 0.2 s later), back and freed at 1.25 s. Paper: the hand swells to 1.25, wraps
+// the opponent, which shrinks to 0.4 and stays so, and is freed at 0.75 s. The
+// steps chain on tween completions and real-time delays and are marked in the
+// trace. The sequence watches both hands: a level unloaded meanwhile ends it
+// quietly, touching nothing.
+
+#include "engine/core/object.h"
+// The engine's sequence facility is on its way into this tree; until it is here the duels do not play.
+#if __has_include("engine/sequence/sequence.h")
+#include "engine/sequence/sequence.h"
+#define FORMHAND_DUEL_SEQUENCES 1
+#endif
+
+namespace formhand {
+
+class OpponentBehaviour;
+class Player;
+
+class PlayerWinInteraction {
+public:
+    static constexpr const char* kSequenceName = "PlayerWinInteraction";
+
+    static void Interaction(Player& player, OpponentBehaviour& opponent);
+    static void PlayerWins(Player& player, OpponentBehaviour& opponent);
+    // Strikes the first occurrence of the opponent off the player's KeyOpponents,
+    // then counts them.
+    static void RemoveOpponentFromPlayerList(Player& player, OpponentBehaviour& opponent);
+    // An empty KeyOpponents wins the level.
+    static void CheckOpponentsCount(Player& player);
+
+private:
+    using PlayerRef = engine::Handle<Player>;
+    using OpponentRef = engine::Handle<OpponentBehaviour>;
+#ifdef FORMHAND_DUEL_SEQUENCES
+    static engine::Sequence Wins(PlayerRef player, OpponentRef opponent);
+    static engine::Sequence StrikeAndBreak(PlayerRef player, OpponentRef opponent);
+    static engine::Sequence RockOrScissorsRecover(PlayerRef player, OpponentRef opponent);
+    static engine::Sequence Wrap(PlayerRef player, OpponentRef opponent);
+    static engine::Sequence PaperReleaseLater(PlayerRef player);
+#endif
+    // The last step of both branches: the running camera, the list, the hand
+    // freed.
+    static void Finish(Player& player, OpponentBehaviour& opponent);
+};
+
+} // namespace formhand

@@ -1,0 +1,101 @@
+#include "game/hands/opponent_behaviour.h"
+
+#include "engine/core/world.h"
+#include "engine/physics/destruction.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/tween/tween.h"
+#include "game/duels/interaction_handler.h"
+#include "game/hands/player.h"
+
+namespace formhand {
+
+namespace {
+const engine::Color kDebrisGrey{0.5f, 0.5f, 0.5f, 1.0f};
+constexpr const char* kPlayerTag = "Player";
+} // namespace
+
+void OpponentBehaviour::Describe(engine::TypeBuilder<OpponentBehaviour>& t) {
+    t.Field("IsActive", &OpponentBehaviour::IsActive)
+        .Field("DefaultModel", &OpponentBehaviour::DefaultModel)
+        .Field("DestractableModel", &OpponentBehaviour::DestractableModel)
+        .Field("Circle", &OpponentBehaviour::Circle);
+}
+
+void OpponentBehaviour::OnCreate() {
+    AbstractHand::OnCreate();
+    std::vector<std::string> missing;
+    if (GetTransform().ChildCount() == 0)
+        missing.push_back("a first child (its model)");
+    if (DefaultModel.IsEmpty())
+        missing.push_back("DefaultModel");
+    if (Circle.IsEmpty())
+        missing.push_back("Circle");
+    if (DestractableModel.IsEmpty()) {
+        missing.push_back("DestractableModel");
+    } else {
+        if (!DestractableModel->GetComponent<engine::Breakable>())
+            missing.push_back("a Breakable on DestractableModel");
+        for (const engine::SceneObject* piece : DestractableModel->GetTransform().Children())
+            if (!piece->GetComponent<engine::MeshRenderer>())
+                missing.push_back("a MeshRenderer on the piece \"" + piece->Name() + "\"");
+    }
+    auto* zone = Owner().GetComponentInChildren<DrawInteractionHandler>(true);
+    engine::BoxCollider* box = zone ? zone->GetComponent<engine::BoxCollider>() : nullptr;
+    if (!box)
+        missing.push_back("a draw zone (a DrawInteractionHandler with a BoxCollider) on itself or below");
+    if (!missing.empty()) {
+        std::string list;
+        for (const auto& m : missing)
+            list += (list.empty() ? "" : ", ") + m;
+        throw engine::MissingReference(Owner().ToString() + ": missing " + list);
+    }
+    if (HandFormation->HandState != HandStates::Idle)
+        HandFormation->ChangeHandState(HandFormation->HandState);
+    else
+        IsActive = false;
+    _player = engine::World::Current().FindFirst<Player>();
+    _drawBoxCollider = box;
+}
+
+void OpponentBehaviour::OnTriggerEntered(engine::Collider& other) {
+    if (!other.CompareTag(kPlayerTag) || !IsActive)
+        return;
+    if (other.GetTransform().Position().y >= kDuelHeightLimit || InteractionHandler::InInteraction)
+        return;
+    Player* player = other.GetComponent<Player>();
+    if (!player || !InteractionHandler::InteractPlayerAndOpponent(*player, *this))
+        return;
+    Retire();
+}
+
+void OpponentBehaviour::Retire() {
+    IsActive = false;
+    Circle->SetActive(false);
+    engine::TweenManager::Current().DelayedCall(kGreyDelaySeconds, [model = DestractableModel] {
+        // The level may have been unloaded meanwhile: then there is nothing left to grey.
+        engine::SceneObject* debris = model.Get();
+        if (!debris)
+            return;
+        for (const engine::SceneObject* piece : debris->GetTransform().Children())
+            if (auto* renderer = piece->GetComponent<engine::MeshRenderer>())
+                renderer->SetColor(kDebrisGrey);
+    });
+}
+
+void OpponentBehaviour::HandleDrawBoxCollider(bool active) {
+    if (engine::BoxCollider* box = _drawBoxCollider.Get())
+        box->SetEnabled(active);
+}
+
+void DrawInteractionHandler::OnTriggerEntered(engine::Collider& other) {
+    if (!other.CompareTag(kPlayerTag))
+        return;
+    Player* player = other.GetComponent<Player>();
+    if (!player || player->CurremtInteraction != InteractionTypes::None)
+        return;
+    if (engine::Transform* hand = GetTransform().Parent())
+        hand->LookAt(player->GetTransform().Position(), engine::math::Up);
+    InteractionHandler::PushPlayerBack(*player);
+}
+
+} // namespace formhand

@@ -1,0 +1,251 @@
+// The duels as the player plays them: the hand walks into an opponent and the
+// win or the loss sequence plays; timelines count from the frame the duel
+// started.
+#if __has_include("engine/sequence/sequence.h")
+#include "engine/diag/trace.h"
+#include "engine/physics/destruction.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/sequence/sequence.h"
+#include "game/cameras/camera_controller.h"
+#include "game/flow/game_manager.h"
+#include "game/hands/health_system.h"
+#include "tests/game/duels/duels_fixture.h"
+
+namespace duelstest {
+namespace {
+
+using formhand::CameraController;
+
+class DuelSequenceTest : public DuelsTest {
+protected:
+    // Walks the hand in `form` along +z into the opponent until the duel starts;
+    // then lets go of the joystick.
+    void WalkIntoDuel(HandStates form, const std::string& opponent) {
+        const Vec3 at = Opponent(opponent).GetTransform().Position();
+        PlacePlayer(form, at.x, at.z - 3);
+        Steer({0, 1});
+        for (int frame = 0; frame < 120 && player->CurremtInteraction.Value() == InteractionTypes::None;
+             ++frame)
+            runtime->Step();
+        Steer({0, 0});
+        ASSERT_EQ(player->CurremtInteraction.Value(), InteractionTypes::Opponent_hand);
+    }
+    bool CloseUp() const {
+        return CameraController::interactionCamera->Priority() == CameraController::kLivePriority;
+    }
+    bool Broken(const std::string& opponent) {
+        return Opponent(opponent).DestractableModel->GetComponent<engine::Breakable>()->IsBroken();
+    }
+    InteractionTypes Interaction() const { return player->CurremtInteraction.Value(); }
+    // The time of the first trace event of that name (and kind, for haptics) at
+    // or after `from`; -1 if none.
+    double TraceTime(const std::string& name, int kind = -1, double from = 0) const {
+        for (const auto& e : runtime->GetTrace().Events())
+            if (e["name"] == name && e["ts"].get<double>() / 1e6 >= from - 1e-9 &&
+                (kind < 0 || (e.contains("args") && e["args"].value("kind", -1) == kind)))
+                return e["ts"].get<double>() / 1e6;
+        return -1;
+    }
+    float HP() const { return player->GetHealthSystem()->CurrentHP(); }
+};
+
+TEST_F(DuelSequenceTest, ARockWinClosesInBreaksTheScissorsAndHandsTheHandBack) {
+    WalkIntoDuel(HandStates::Rock, "scissors");
+    const double start = Now();
+    const auto camera = Record<bool>(2.0, [&] { return CloseUp(); });
+    gametest::ExpectTimeline<bool>(camera, {{0.0, false}, {0.35, true}, {1.25, false}});
+    EXPECT_NEAR(TraceTime("haptic", formhand::HapticKinds::LightImpact, start) - start, 0.65, kFrame + 1e-6);
+    EXPECT_NEAR(TraceTime("CurremtInteraction None", -1, start) - start, 1.25, kFrame + 1e-6);
+    EXPECT_NEAR(TraceTime("PlayerWinInteraction: recover", -1, start) - start, 1.25, kFrame + 1e-6);
+    EXPECT_TRUE(Broken("scissors"));
+    EXPECT_FALSE(Opponent("scissors").IsActive);
+    EXPECT_FALSE(Opponent("scissors").Circle->ActiveSelf());
+    ASSERT_EQ(player->KeyOpponents.size(), 1u); // the rock is left
+    EXPECT_EQ(player->KeyOpponents[0].Get(), &Opponent("rock"));
+}
+
+TEST_F(DuelSequenceTest, TheBombGoesOffAtAbout085AndThePiecesGreyAt15) {
+    WalkIntoDuel(HandStates::Rock, "scissors");
+    engine::SceneObject& piece = Opponent("scissors").DestractableModel->GetTransform().ChildObject(0);
+    auto* renderer = piece.GetComponent<engine::MeshRenderer>();
+    const auto timeline = Record<std::pair<bool, bool>>(2.5, [&] {
+        return std::pair{Broken("scissors"), renderer->GetColor() == engine::Color(0.5f, 0.5f, 0.5f, 1.0f)};
+    });
+    gametest::ExpectTimeline<std::pair<bool, bool>>(
+        timeline, {{0.0, {false, false}}, {0.85, {true, false}}, {1.5, {true, true}}});
+    // The pieces came to rest on the ground.
+    for (const engine::SceneObject* p : Opponent("scissors").DestractableModel->GetTransform().Children())
+        EXPECT_LT(p->GetTransform().Position().y, 1.0f) << p->Name();
+}
+
+TEST_F(DuelSequenceTest, APaperWinSwellsTheHandAndLeavesTheOpponentShrunk) {
+    WalkIntoDuel(HandStates::Paper, "rock");
+    std::vector<std::pair<float, float>> scales; // (hand, opponent) at 0.35, 0.55, 0.9 and 2.0 s
+    const auto sample = [&] {
+        scales.emplace_back(player->GetTransform().LocalScale().x,
+                            Opponent("rock").GetTransform().LocalScale().x);
+    };
+    const auto interaction = Record<InteractionTypes>(
+        2.0, [&] { return Interaction(); }, {{0.35, sample}, {0.55, sample}, {0.9, sample}, {2.0, sample}});
+    gametest::ExpectTimeline<InteractionTypes>(
+        interaction, {{0.0, InteractionTypes::Opponent_hand}, {0.75, InteractionTypes::None}});
+    ASSERT_EQ(scales.size(), 4u);
+    EXPECT_NEAR(scales[0].first, 1.25f, 0.02f);
+    EXPECT_NEAR(scales[1].second, 0.4f, 0.02f);
+    EXPECT_NEAR(scales[2].first, 1.0f, 0.02f);
+    EXPECT_NEAR(scales[3].second, 0.4f, 1e-4f);
+    EXPECT_TRUE(Broken("rock"));
+}
+
+TEST_F(DuelSequenceTest, BeatingTheLastKeyOpponentWinsBeforeTheHandIsFreed) {
+    player->KeyOpponents = {engine::Handle<OpponentBehaviour>(Opponent("scissors"))};
+    WalkIntoDuel(HandStates::Rock, "scissors");
+    const double start = Now();
+    runtime->RunFrames(120);
+    const double win = TraceTime("haptic", formhand::HapticKinds::Success, start);
+    const double freed = TraceTime("CurremtInteraction None", -1, start);
+    ASSERT_GT(win, 0);
+    EXPECT_NEAR(win - start, 1.25, kFrame + 1e-6);
+    EXPECT_EQ(win, freed);
+    // Same moment: the success pulse is traced first.
+    const auto& events = runtime->GetTrace().Events();
+    const auto index = [&](const char* name) {
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events[i]["name"] == name && events[i]["ts"].get<double>() / 1e6 >= start)
+                return i;
+        return events.size();
+    };
+    EXPECT_LT(index("haptic"), index("CurremtInteraction None"));
+    EXPECT_TRUE(Object("WinScreen").ActiveSelf());
+}
+
+TEST_F(DuelSequenceTest, BeatingANonKeyOpponentDoesNotWin) {
+    WalkIntoDuel(HandStates::Scissors, "paper");
+    runtime->RunFrames(120);
+    EXPECT_EQ(player->KeyOpponents.size(), 2u);
+    EXPECT_FALSE(Object("WinScreen").ActiveSelf());
+    EXPECT_EQ(Interaction(), InteractionTypes::None);
+}
+
+struct LossCase {
+    const char* name;
+    HandStates player;
+    const char* opponent;
+    double hit; // when the hit points drop
+};
+
+class LostDuel : public DuelSequenceTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(LostDuel, CostsAQuarterBlinksKnocksBackAndTheOpponentReturns) {
+    const LossCase& c = GetParam();
+    OpponentBehaviour& opponent = Opponent(c.opponent);
+    const Vec3 start = opponent.GetTransform().Position();
+    WalkIntoDuel(c.player, c.opponent);
+    const double begin = Now();
+    const auto hp = Record<float>(1.6, [&] { return HP(); });
+    gametest::ExpectTimeline<float>(hp, {{0.0, 1.0f}, {c.hit, 0.75f}});
+    EXPECT_NEAR(TraceTime("knock-back", -1, begin) - begin, c.hit, kFrame + 1e-6);
+    EXPECT_NEAR(TraceTime("CurremtInteraction None", -1, begin) - begin, c.hit, kFrame + 1e-6);
+    EXPECT_LT(player->GetTransform().Position().z, start.z - 3.0f); // thrown back
+    EXPECT_LT(Distance(opponent.GetTransform().Position(), start), 1e-3f);
+    EXPECT_NEAR(opponent.GetTransform().LocalScale().x, 1.0f, 1e-4f);
+    EXPECT_TRUE(opponent.IsActive);
+    EXPECT_TRUE(opponent.Circle->ActiveSelf());
+    EXPECT_TRUE(opponent.DrawBoxCollider()->Enabled());
+    EXPECT_NEAR(player->GetTransform().LocalScale().x, 1.0f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Duels, LostDuel,
+                         ::testing::Values(LossCase{"RockPunchesScissors", HandStates::Scissors, "rock",
+                                                    0.75},
+                                           LossCase{"ScissorsCutPaper", HandStates::Paper, "scissors", 0.6},
+                                           LossCase{"PaperWrapsRock", HandStates::Rock, "paper", 0.65}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DuelSequenceTest, ALostDuelBlinksTheHandFourTimes) {
+    WalkIntoDuel(HandStates::Scissors, "rock");
+    auto* colors = player->HandFormation->ColorChanger.Get();
+    const engine::Color damage = engine::Color(1, 0.1f, 0.1f, 1);
+    int blinks = 0;
+    bool red = false;
+    for (int frame = 0; frame < 180; ++frame) {
+        runtime->Step();
+        const bool now = player->Owner()
+                             .GetTransform()
+                             .Find("Model/Rig/Palm")
+                             ->Owner()
+                             .GetComponent<engine::MeshRenderer>()
+                             ->GetColor() == damage;
+        blinks += now && !red;
+        red = now;
+    }
+    (void)colors;
+    EXPECT_EQ(blinks, 4);
+}
+
+TEST_F(DuelSequenceTest, TheFourthLossLosesTheLevelAndTheSequenceStillFinishes) {
+    for (int loss = 1; loss <= 4; ++loss) {
+        WalkIntoDuel(HandStates::Scissors, "rock");
+        runtime->RunFrames(120); // the duel plays out and the freeze falls
+    }
+    EXPECT_TRUE(Object("LoseScreen").ActiveSelf());
+    EXPECT_LE(HP(), 0.1f);
+    EXPECT_EQ(Interaction(), InteractionTypes::None);
+    EXPECT_LT(Distance(Opponent("rock").GetTransform().Position(), {-1.5f, 0, 10}), 1e-3f);
+    EXPECT_TRUE(Opponent("rock").DrawBoxCollider()->Enabled());
+}
+
+// Unloading the level at each moment of each sequence: nothing is touched
+// afterwards, nothing fails, and a new copy of the level is left alone by what
+// was still scheduled.
+struct UnloadCase {
+    const char* name;
+    HandStates player;
+    const char* opponent;
+    double at;
+};
+
+class UnloadMidDuel : public DuelSequenceTest, public ::testing::WithParamInterface<UnloadCase> {};
+
+TEST_P(UnloadMidDuel, EndsTheSequenceQuietlyAndLeavesTheNextLevelAlone) {
+    const UnloadCase& c = GetParam();
+    WalkIntoDuel(c.player, c.opponent);
+    runtime->RunFrames(static_cast<int>(c.at * 60));
+    ASSERT_TRUE(runtime->Scenes().UnloadScene("Arena"));
+    ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Arena"));
+    runtime->Step();
+    player = World().FindFirst<formhand::Player>();
+    const Vec3 handAt = player->GetTransform().Position();
+    runtime->RunFrames(180);
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(Interaction(), InteractionTypes::None);
+    EXPECT_EQ(HP(), 1.0f);
+    EXPECT_LT(Distance(player->GetTransform().Position(), handAt), 1e-3f);
+    EXPECT_FALSE(Broken(c.opponent));
+    EXPECT_EQ(player->KeyOpponents.size(), 2u);
+    EXPECT_FALSE(Object("WinScreen").ActiveSelf());
+    EXPECT_TRUE(Opponent(c.opponent).IsActive);
+    EXPECT_NE(Opponent(c.opponent)
+                  .DestractableModel->GetTransform()
+                  .ChildObject(0)
+                  .GetComponent<engine::MeshRenderer>()
+                  ->GetColor(),
+              engine::Color(0.5f, 0.5f, 0.5f, 1.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Duels, UnloadMidDuel,
+    ::testing::Values(UnloadCase{"RockWinRising", HandStates::Rock, "scissors", 0.1},
+                      UnloadCase{"RockWinBeforeTheBomb", HandStates::Rock, "scissors", 0.7},
+                      UnloadCase{"RockWinBeforeTheRecovery", HandStates::Rock, "scissors", 1.1},
+                      UnloadCase{"PaperWinWrapping", HandStates::Paper, "rock", 0.45},
+                      UnloadCase{"RockLossBeforeTheHit", HandStates::Scissors, "rock", 0.6},
+                      UnloadCase{"ScissorsLossBeforeTheReturn", HandStates::Paper, "scissors", 0.8},
+                      UnloadCase{"PaperLossWrapping", HandStates::Rock, "paper", 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace duelstest
+
+#endif

@@ -1,0 +1,105 @@
+// The play screen's form buttons and the Q, W and E keys of the level kit.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/ui/button.h"
+#include "game/flow/ui_controller.h"
+#include "tests/game/duels/duels_fixture.h"
+
+namespace duelstest {
+namespace {
+
+using Outlines = std::array<bool, 3>; // rock, paper, scissors
+
+class FormControlsTest : public DuelsTest {
+protected:
+    Outlines Shown() {
+        const auto shown = [&](const char* slot) {
+            return Object(slot).GetTransform().Find("Outline")->Owner().ActiveSelf();
+        };
+        return {shown("RockSlot"), shown("PaperSlot"), shown("ScissorsSlot")};
+    }
+    void Click(const std::string& button) { Object(button).GetComponent<engine::Button>()->onClick.Invoke(); }
+    HandStates Form() const { return player->HandFormation->HandState; }
+};
+
+// Each step is a button to click, keys held down together for one frame ("QW"), or "Idle".
+struct ChoiceCase {
+    const char* name;
+    std::vector<std::string> steps;
+    HandStates form;
+    Outlines outlines;
+};
+
+class FormChoice : public FormControlsTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(FormChoice, SwitchesTheHandAndShowsOnlyThatOutline) {
+    const ChoiceCase& c = GetParam();
+    for (const std::string& step : c.steps) {
+        if (step == "Idle") {
+            World().FindFirst<formhand::UIController>()->SetIdleState();
+        } else if (step.find("Button") != std::string::npos) {
+            Click(step);
+        } else {
+            for (const char key : step)
+                Key(std::string(1, key), true);
+            runtime->Step();
+            for (const char key : step)
+                Key(std::string(1, key), false);
+            runtime->Step();
+        }
+    }
+    EXPECT_EQ(Form(), c.form);
+    EXPECT_EQ(Shown(), c.outlines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flow, FormChoice,
+    ::testing::Values(
+        ChoiceCase{"RockButton", {"RockButton"}, HandStates::Rock, {true, false, false}},
+        ChoiceCase{"PaperButton", {"PaperButton"}, HandStates::Paper, {false, true, false}},
+        ChoiceCase{"ScissorsButtonAfterRock",
+                   {"RockButton", "ScissorsButton"},
+                   HandStates::Scissors,
+                   {false, false, true}},
+        ChoiceCase{"KeyQ", {"Q"}, HandStates::Rock, {true, false, false}},
+        ChoiceCase{"KeyW", {"W"}, HandStates::Paper, {false, true, false}},
+        ChoiceCase{"KeyE", {"E"}, HandStates::Scissors, {false, false, true}},
+        ChoiceCase{"KeysQAndWTogetherChooseRock", {"WQ"}, HandStates::Rock, {true, false, false}},
+        ChoiceCase{"KeysWAndETogetherChoosePaper", {"EW"}, HandStates::Paper, {false, true, false}},
+        ChoiceCase{"IdleAfterScissors", {"E", "Idle"}, HandStates::Idle, {false, false, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormControlsTest, ButtonsAndKeysAreRefusedDuringAnEncounter) {
+    Click("PaperButton");
+    for (const bool frozen : {true, false}) {
+        InteractionHandler::InInteraction = frozen;
+        player->CurremtInteraction = frozen ? InteractionTypes::None : InteractionTypes::Opponent_hand;
+        Click("RockButton");
+        Key("E", true);
+        runtime->Step();
+        Key("E", false);
+        runtime->Step();
+        EXPECT_EQ(Form(), HandStates::Paper) << frozen;
+        EXPECT_EQ(Shown(), (Outlines{false, true, false})) << frozen;
+    }
+}
+
+TEST_F(FormControlsTest, IdleDuringAnEncounterKeepsTheFormButHidesTheOutlines) {
+    Click("ScissorsButton");
+    InteractionHandler::InInteraction = true;
+    World().FindFirst<formhand::UIController>()->SetIdleState();
+    EXPECT_EQ(Form(), HandStates::Scissors);
+    EXPECT_EQ(Shown(), (Outlines{false, false, false}));
+}
+
+TEST_F(FormControlsTest, WithNoLevelLoadedAChoiceDoesNothing) {
+    auto* controls = World().FindFirst<formhand::UIController>();
+    World().DestroyImmediate(&player->Owner());
+    EXPECT_NO_THROW(controls->SetRockState());
+    EXPECT_EQ(Shown(), (Outlines{false, false, false}));
+}
+
+} // namespace
+} // namespace duelstest
