@@ -4,6 +4,7 @@
 #include "game/duels/interaction_handler.h"
 #include "game/flow/game_manager.h"
 #include "game/hands/register_hands.h"
+#include "game/obstacles/register_obstacles.h"
 
 namespace formhand {
 
@@ -17,6 +18,7 @@ void RegisterGameTypes() {
     RegisterFlowTypes();
     RegisterHandsTypes();
     RegisterDuelsTypes();
+    RegisterObstaclesTypes();
     RegisterCamerasTypes();
 }
 

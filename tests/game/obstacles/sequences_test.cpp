@@ -1,0 +1,207 @@
+// The wall, rope and slit sequences as timelines: each step's trace mark, the hand's place and facing at
+// the steps, the haptics, the camera, and the quiet stop when the level goes away.
+
+#if __has_include("engine/sequence/sequence.h")
+#include "engine/physics/destruction.h"
+#include "engine/physics/rope.h"
+#include "engine/render/virtual_camera.h"
+#include "game/obstacles/brick_wall.h"
+#include "game/obstacles/rope_wall.h"
+#include "game/obstacles/slit_wall.h"
+#include "tests/game/obstacles/obstacles_fixture.h"
+
+namespace obstaclestest {
+namespace {
+
+using engine::Vec3;
+using formhand::CameraController;
+using formhand::HandStates;
+using formhand::InteractionHandler;
+using formhand::InteractionTypes;
+
+class SequencesTest : public ObstaclesTest {
+protected:
+    // Runs the hand in `form` until `sequence` starts; then steps `seconds`, calling `at` once the clock
+    // has passed each of its moments (counted from the start).
+    void Pass(HandStates form, const std::string& sequence, double seconds,
+              std::vector<std::pair<double, std::function<void()>>> at, Vec3 direction = {0, 0, 1}) {
+        Run(form, {direction.x, direction.z});
+        ASSERT_TRUE(StepUntil([&] { return !Marks(sequence + ": Start", sequence).empty(); }));
+        const double begin = Now(); // the frame of the start
+        size_t next = 0;
+        while (next < at.size() && at[next].first <= 0)
+            at[next++].second();
+        StepFor(seconds, [&](double) {
+            while (next < at.size() && Now() - begin >= at[next].first - 1e-9)
+                at[next++].second();
+        });
+        EXPECT_EQ(next, at.size());
+    }
+};
+
+TEST_F(SequencesTest, TheRockJumpsBeforeTheWallPunchesThroughAndIsFreeAt195WhileThePiecesGoAt505) {
+    Load("Wall");
+    auto* wall = World().FindFirst<formhand::BrickWall>();
+    const Vec3 far = wall->GetTransform().Position() - 2.0f * wall->GetTransform().Forward();
+    engine::Handle<engine::SceneObject> wallObject(&wall->Owner());
+    std::vector<engine::Handle<engine::SceneObject>> bricks;
+    std::vector<Vec3> brickStarts;
+    engine::SceneObject& model = player->GetTransform().ChildObject(0);
+    Pass(
+        HandStates::Rock, "WallInteractionHandler", 5.2,
+        {{0.25,
+          [&] {
+              ExpectNear(player->GetTransform().Position(), {0, 0, 3.5f}, 0.05f, "1.5 units before the wall");
+              EXPECT_LT(FacingError(far), 1.0);
+              for (auto* b : World().FindFirst<engine::Breakable>()->Pieces()) {
+                  bricks.emplace_back(b);
+                  brickStarts.push_back(b->GetTransform().Position());
+              }
+          }},
+         {0.76, [&] { EXPECT_EQ(CameraController::interactionCamera->Priority(), 10); }},
+         {1.06, [&] { EXPECT_EQ(Haptics(), std::vector<int>{5}); }},
+         {1.31,
+          [&] {
+              ExpectNear(player->GetTransform().Position(), {0, 0, 4.5f}, 0.1f, "one unit ahead");
+          }},
+         {1.96,
+          [&] {
+              EXPECT_FALSE(InteractionHandler::InInteraction);
+              EXPECT_EQ(player->CurremtInteraction.Value(), InteractionTypes::None);
+              EXPECT_LT(FacingError(far), 1.0);
+              EXPECT_NEAR(glm::angle(model.GetTransform().LocalRotation()), 0.0f, 1e-4f);
+              EXPECT_EQ(CameraController::mainCamera->Priority(), 10);
+              int scattered = 0;
+              for (size_t i = 0; i < bricks.size(); ++i)
+                  scattered += glm::distance(bricks[i]->GetTransform().Position(), brickStarts[i]) > 0.3f;
+              EXPECT_GT(scattered, int(bricks.size()) / 2) << "the pieces broke and scattered";
+          }},
+         {3.04, [&] { EXPECT_TRUE(bricks[0]->GetComponent<engine::BoxCollider>()->Enabled()); }},
+         {3.06,
+          [&] {
+              for (auto& b : bricks)
+                  EXPECT_FALSE(b->GetComponent<engine::BoxCollider>()->Enabled());
+          }},
+         {5.04, [&] { EXPECT_FALSE(wallObject.IsEmpty()); }},
+         {5.06, [&] { EXPECT_TRUE(wallObject.IsEmpty()); }}});
+    ExpectMarks(Marks("WallInteractionHandler: Start", "WallInteractionHandler"),
+                {{"WallInteractionHandler: Start", 0},
+                 {"WallInteractionHandler: A: land", 0.25},
+                 {"WallInteractionHandler: B: rear up", 0.5},
+                 {"WallInteractionHandler: C: close-up", 0.75},
+                 {"WallInteractionHandler: D: impact", 1.05},
+                 {"WallInteractionHandler: E: recover", 1.75},
+                 {"WallInteractionHandler: F: face on", 1.85},
+                 {"WallInteractionHandler: G: settle", 1.85},
+                 {"WallInteractionHandler: H: release", 1.95},
+                 {"WallInteractionHandler: D2: clear pieces", 3.05}});
+    EXPECT_EQ(Errors(), "");
+}
+
+struct TearCase {
+    const char* scene;
+    int elements;
+    int torn;
+};
+
+class RopeTear : public SequencesTest, public ::testing::WithParamInterface<TearCase> {};
+
+TEST_P(RopeTear, TheScissorsCutTheMiddleElementAt105AndTheHalvesHangFromTheirPosts) {
+    const TearCase& c = GetParam();
+    Load(c.scene);
+    auto* ropeWall = World().FindFirst<formhand::RopeWall>();
+    engine::Rope& rope = *ropeWall->Rope;
+    ASSERT_EQ(rope.ElementCount(), c.elements);
+    const Vec3 far = ropeWall->GetTransform().Position() - 2.0f * ropeWall->GetTransform().Forward();
+    // The hand comes in at a slant, so facing the far point is a turn.
+    Pass(HandStates::Scissors, "RopeInteractionHandler", 3.0,
+         {{0.0, [&] { EXPECT_LT(FacingError(far), 1.0) << "faces the far point before the jump"; }},
+          {1.04, [&] { EXPECT_FALSE(rope.IsTorn()); }},
+          {1.06,
+           [&] {
+               for (const auto& e : rope.Elements())
+                   EXPECT_EQ(e.torn, e.index == c.torn) << "element " << e.index;
+               EXPECT_EQ(Haptics(), std::vector<int>{8});
+           }},
+          {1.96, [&] { EXPECT_FALSE(InteractionHandler::InInteraction); }}},
+         glm::normalize(Vec3(0.3f, 0, 1)));
+    const auto nodes = rope.NodePositions();
+    const auto& cut = rope.Elements()[c.torn];
+    EXPECT_GT(glm::distance(nodes[cut.startNode], nodes[cut.endNode]), 0.5f) << "torn in two";
+    EXPECT_LT(nodes[cut.startNode].y, rope.StartPosition().y - 0.3f) << "the start half hangs";
+    EXPECT_LT(nodes[cut.endNode].y, rope.EndPosition().y - 0.3f) << "the end half hangs";
+    ExpectMarks(Marks("RopeInteractionHandler: Start", "RopeInteractionHandler"),
+                {{"RopeInteractionHandler: Start", 0},
+                 {"RopeInteractionHandler: A: land", 0.25},
+                 {"RopeInteractionHandler: B: rear up", 0.5},
+                 {"RopeInteractionHandler: C: close-up", 0.75},
+                 {"RopeInteractionHandler: D: cut", 1.05},
+                 {"RopeInteractionHandler: E: recover", 1.75},
+                 {"RopeInteractionHandler: F: face on", 1.85},
+                 {"RopeInteractionHandler: G: settle", 1.85},
+                 {"RopeInteractionHandler: H: release", 1.95}});
+    EXPECT_EQ(Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, RopeTear,
+                         ::testing::Values(TearCase{"Rope", 8, 4}, TearCase{"Rope7", 7, 3}),
+                         [](const auto& info) { return std::string(info.param.scene); });
+
+TEST_F(SequencesTest, ThePaperSlidesThroughTheSlitSideOnAndTheCameraNeverChanges) {
+    Load("Slit");
+    auto* slit = World().FindFirst<formhand::SlitWall>();
+    const Vec3 opening = slit->Opening().GetTransform().Position();
+    const Vec3 forward = slit->Opening().GetTransform().Forward();
+    Pass(
+        HandStates::Paper, "SlitInteractionHandler", 1.5,
+        {{0.25,
+          [&] {
+              ExpectNear(player->GetTransform().Position(), opening + forward, 0.05f, "the entry point");
+              EXPECT_LT(FacingError(slit->GetTransform().Position()), 1.0);
+          }},
+         {0.5,
+          [&] {
+              EXPECT_NEAR(engine::math::WrapDegrees(player->GetTransform().EulerAngles().y - 270.0f), 0.0f,
+                          1.0f);
+              EXPECT_EQ(Haptics(), std::vector<int>{8});
+          }},
+         {1.0,
+          [&] { ExpectNear(player->GetTransform().Position(), opening - forward, 0.05f, "the exit point"); }},
+         {1.19, [&] { EXPECT_TRUE(InteractionHandler::InInteraction); }},
+         {1.21, [&] {
+              EXPECT_FALSE(InteractionHandler::InInteraction);
+              EXPECT_EQ(player->CurremtInteraction.Value(), InteractionTypes::None);
+          }}});
+    ExpectMarks(Marks("SlitInteractionHandler: Start", "SlitInteractionHandler"),
+                {{"SlitInteractionHandler: Start", 0},
+                 {"SlitInteractionHandler: A: line up", 0.25},
+                 {"SlitInteractionHandler: B: pass through", 0.5},
+                 {"SlitInteractionHandler: C: come out", 1.0},
+                 {"SlitInteractionHandler: D: settle", 1.1},
+                 {"SlitInteractionHandler: E: release", 1.2}});
+    EXPECT_TRUE(Marks("SlitInteractionHandler: Start", "camera").empty()) << "no camera switch";
+    EXPECT_EQ(CameraController::mainCamera->Priority(), 10);
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(SequencesTest, ALevelUnloadedMidSequenceEndsItQuietlyAndTheNextLevelIsUntouched) {
+    Load("Wall");
+    Pass(HandStates::Rock, "WallInteractionHandler", 0.6, {});
+    ASSERT_TRUE(runtime->Scenes().UnloadScene("Wall"));
+    Load("Wall");
+    auto* wall = World().FindFirst<formhand::BrickWall>();
+    StepFor(5.0);
+    EXPECT_TRUE(wall->IsActive);
+    EXPECT_EQ(wall->GetTransform().ChildObject(0).Name(), "Wall");
+    EXPECT_EQ(player->CurremtInteraction.Value(), InteractionTypes::None);
+    // The first level's sequence had reached its lift; nothing of it ran after the unload.
+    const auto marks = Marks("WallInteractionHandler: Start", "WallInteractionHandler");
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks.back().name, "WallInteractionHandler: B: rear up");
+    EXPECT_EQ(log.CountOf(engine::LogLevel::Warning), 0u);
+    EXPECT_EQ(Errors(), "");
+}
+
+} // namespace
+} // namespace obstaclestest
+#endif
