@@ -15,14 +15,14 @@ double SoundAsset::Seconds() const {
 }
 
 std::unique_ptr<Asset> LoadWavFile(const std::filesystem::path& file) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length))
+    if (!SDL_LoadWAV(file.string().c_str(), &wavFormat, &buffer, &length))
         throw DataError(file.string() + ": not a readable WAV sound (" + SDL_GetError() + ")");
     SDL_AudioCVT cvt;
-    const int built =
-        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, Audio::kSampleRate);
+    const int built = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                                        AUDIO_S16SYS, 1, Audio::kSampleRate);
     if (built < 0) {
         SDL_FreeWAV(buffer);
         throw DataError(file.string() + ": a WAV sound in a format that cannot be converted (" +

@@ -107,7 +107,7 @@ TEST_F(SequenceTest, ARealDelayLandsLikeADelayedCallOfTheSameLength) {
     EXPECT_EQ(order, (std::vector<std::string>{"delayed call", "sequence", "later delayed call"}));
 }
 
-// The brick-wall chain of the game (Part 4.2) twice: once as chained completions and delayed calls, once as a
+// The brick-wall chain of the game twice: once as chained completions and delayed calls, once as a
 // sequence. Every step lands in the same frame.
 struct Chain {
     std::map<std::string, uint64_t> frames;
