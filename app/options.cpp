@@ -103,6 +103,19 @@ const std::vector<OptionEntry>& OptionTable() {
              o.screenshotTimes.push_back(s);
              return true;
          }},
+        {"--validate", nullptr, "check the level data of the build (with --assets, another one), then exit",
+         [](Options& o, const std::string&) { return o.validate = true; }},
+        {"--prove", nullptr,
+         "with --validate, also play each level to a win and to a loss (not available yet)",
+         [](Options& o, const std::string&) { return o.prove = true; }},
+        {"--level", "N", "start on level scene N, leaving the stored progress as it is",
+         [](Options& o, const std::string& v) {
+             int n = 0;
+             if (!ParseInt(v, n, 0))
+                 return false;
+             o.level = n;
+             return true;
+         }},
         {"--verbose", nullptr, "print debug lines of the log too",
          [](Options& o, const std::string&) { return o.verbose = true; }},
     };

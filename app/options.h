@@ -27,6 +27,9 @@ struct Options {
     std::string screenshotFile;
     std::vector<double> screenshotTimes;
     bool verbose = false;
+    bool validate = false;
+    bool prove = false;
+    std::optional<int> level;
 };
 
 struct ParseResult {

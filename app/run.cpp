@@ -12,12 +12,14 @@
 
 #include "app/game_report.h"
 #include "app/registration.h"
+#include "app/validate.h"
 #include "engine/diag/log.h"
 #include "engine/gfx/render_subsystem.h"
 #include "engine/input/input.h"
 #include "engine/platform/window.h"
 #include "engine/runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
+#include "game/flow/game_manager.h"
 
 namespace app {
 
@@ -35,14 +37,6 @@ bool WriteReport(const engine::Runtime& runtime, const std::string& file) {
     return static_cast<bool>(f);
 }
 
-std::filesystem::path FindAssets(const std::string& given) {
-    if (!given.empty())
-        return given;
-    if (std::ifstream("assets/build.json"))
-        return "assets";
-    return std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
-}
-
 // Plays in the window until it is closed: each frame steps by the real time that passed (at most 0.1 s),
 // and waits out the rest of the frame when code asked for a frame rate. With `fixedSteps` (a recorded run)
 // every frame steps the fixed frame delta instead, as a headless replay does, and frames are paced to it when
@@ -58,6 +52,8 @@ void PlayWindowed(engine::Runtime& runtime, bool fixedSteps) {
             runtime.Step();
         else
             runtime.Step(delta);
+        if (engine::Input::GetKeyDown("F5"))
+            formhand::GameManager::ReloadLevel();
         int target = runtime.GetTime().targetFrameRate;
         if (fixedSteps && target <= 0)
             target = static_cast<int>(std::lround(1.0 / runtime.Config().frameDelta));
@@ -72,7 +68,17 @@ void PlayWindowed(engine::Runtime& runtime, bool fixedSteps) {
 
 } // namespace
 
+std::filesystem::path FindAssets(const std::string& given) {
+    if (!given.empty())
+        return given;
+    if (std::ifstream("assets/build.json"))
+        return "assets";
+    return std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
+}
+
 int Run(const Options& options) {
+    if (options.validate)
+        return RunValidate(options);
     if (options.verbose)
         engine::Log::SetPrintLevel(engine::LogLevel::Debug);
     // A registration mistake is a bug of the program: one line naming the classes, then exit code 1.
@@ -143,7 +149,13 @@ int Run(const Options& options) {
     int exitCode = 0;
     if (!runtime.LoadMainScene()) {
         exitCode = 1;
+    } else if (options.level && *options.level >= runtime.Scenes().SceneCountInBuild() - 1) {
+        std::cerr << "formhand: --level " << *options.level << ": the build holds level scenes 0 to "
+                  << runtime.Scenes().SceneCountInBuild() - 2 << std::endl;
+        exitCode = 2;
     } else {
+        if (options.level)
+            formhand::GameManager::PlayFromScene(*options.level);
         if (options.frames) {
             runtime.RunFrames(*options.frames);
         } else if (options.seconds) {

@@ -13,6 +13,8 @@ engine::Handle<engine::Text> GameManager::LevelText;
 int32_t GameManager::CurrentLevelId = 0;
 int32_t GameManager::CurrentLevelBarId = 1;
 int32_t GameManager::_prewLevelId = 0;
+int32_t GameManager::_startScene = -1;
+bool GameManager::_keepProgress = false;
 int32_t GameManager::_levelCount = 0;
 bool GameManager::_campaingDone = false;
 std::vector<LevelRun> GameManager::_levelRuns;
@@ -47,7 +49,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnFirstFrame() {
-    CurrentLevelId = StoredInt(kLevelKey, 0);
+    CurrentLevelId = _startScene >= 0 ? _startScene : StoredInt(kLevelKey, 0);
     CurrentLevelBarId = StoredInt(kLevelBarKey, 1);
     ShowLevelNumber();
     engine::Log::Message("CurrentLevelId " + std::to_string(CurrentLevelId));
@@ -63,7 +65,8 @@ void GameManager::LoadLevel(bool victory) {
             CurrentLevelBarId += 1;
         }
         if (CurrentLevelId >= _levelCount) {
-            settings.SetInt(kCampaignDoneKey, 1);
+            if (!_keepProgress)
+                settings.SetInt(kCampaignDoneKey, 1);
             _campaingDone = true;
             CurrentLevelId = 1;
         }
@@ -81,8 +84,10 @@ void GameManager::LoadLevel(bool victory) {
     _prewLevelId = CurrentLevelId;
     engine::Log::Message("CurrentLevelId " + std::to_string(CurrentLevelId));
     ShowLevelNumber();
-    settings.SetInt(kLevelBarKey, CurrentLevelBarId);
-    settings.SetInt(kLevelKey, CurrentLevelId);
+    if (!_keepProgress) {
+        settings.SetInt(kLevelBarKey, CurrentLevelBarId);
+        settings.SetInt(kLevelKey, CurrentLevelId);
+    }
     settings.Save();
     TovrinSDK::Analytics.GetLevel(CurrentLevelBarId).ProgressionStart();
     _levelRuns.push_back({CurrentLevelId, CurrentLevelBarId, ""});
@@ -93,6 +98,17 @@ void GameManager::UnloadLevel() {
     if (!_levelRuns.empty() && _levelRuns.back().result.empty())
         _levelRuns.back().result = "left";
     engine::Runtime::Current().Scenes().UnloadScene(LevelSceneName(_prewLevelId));
+}
+
+void GameManager::PlayFromScene(int sceneNumber) {
+    _startScene = sceneNumber;
+    _keepProgress = true;
+}
+
+void GameManager::ReloadLevel() {
+    UnloadLevel();
+    _levelRuns.push_back({CurrentLevelId, CurrentLevelBarId, ""});
+    engine::Runtime::Current().Scenes().LoadSceneAsync(LevelSceneName(_prewLevelId));
 }
 
 void GameManager::Haptic(int haptic) {
@@ -119,6 +135,8 @@ void GameManager::ResetStatics() {
     CurrentLevelBarId = 1;
     _prewLevelId = 0;
     _levelCount = 0;
+    _startScene = -1;
+    _keepProgress = false;
     _campaingDone = false;
     _levelRuns.clear();
 }

@@ -50,6 +50,11 @@ public:
     static void LoadLevel(bool victory);
     // Unloads the level scene loaded last, at once.
     static void UnloadLevel();
+    // Plays from level scene `sceneNumber` instead of the stored one, and leaves the stored progress as it
+    // was for the rest of the run. Call before the main scene's first frame.
+    static void PlayFromScene(int sceneNumber);
+    // Unloads the level being played and loads it again from its file; the progress stays.
+    static void ReloadLevel();
     // Plays one haptic pulse of that kind (HapticKinds).
     static void Haptic(int haptic);
 
@@ -74,6 +79,8 @@ private:
     engine::Handle<engine::Text> _levelText;
 
     static int32_t _prewLevelId;
+    static int32_t _startScene; // negative: the stored scene
+    static bool _keepProgress;
     static int32_t _levelCount;
     static bool _campaingDone;
     static std::vector<LevelRun> _levelRuns;

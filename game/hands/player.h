@@ -35,6 +35,9 @@ public:
     void SetIdleAnimation();
 
     HealthSystem* GetHealthSystem() const;
+    // The end screens as the level set them, for checks of level data.
+    const engine::Handle<engine::SceneObject>& WinScreen() const { return _winScreen; }
+    const engine::Handle<engine::SceneObject>& LoseScreen() const { return _loseScreen; }
 
     // The opponents to beat to win the level; the duels strike the beaten ones off.
     std::vector<engine::Handle<OpponentBehaviour>> KeyOpponents;

@@ -130,7 +130,7 @@ TEST(ProgramTest, ADraggedJoystickMovesTheHandAcrossTheFirstLevelAndTheReportSho
                                 "/tests/fixtures/app/drag_forward.json --data-dir " + dir.Path().string() +
                                 " --report " + report.string() + " --trace " + trace.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("Level count 2\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Level count 12\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("CurrentLevelId 0\n"), std::string::npos) << r.output;
     const auto j = ReadJson(report);
     EXPECT_EQ(j["log"]["error"], 0);

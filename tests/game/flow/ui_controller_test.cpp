@@ -16,11 +16,14 @@ class FormControlsTest : public DuelsTest {
 protected:
     Outlines Shown() {
         const auto shown = [&](const char* slot) {
-            return Object(slot).GetTransform().Find("Outline")->Owner().ActiveSelf();
+            return Object(slot).GetTransform().Find("Highlight")->Owner().ActiveSelf();
         };
-        return {shown("RockSlot"), shown("PaperSlot"), shown("ScissorsSlot")};
+        return {shown("Rock"), shown("Paper"), shown("Scissors")};
     }
-    void Click(const std::string& button) { Object(button).GetComponent<engine::Button>()->onClick.Invoke(); }
+    // "RockButton" is the button object "Rock" of the play screen.
+    void Click(const std::string& button) {
+        Object(button.substr(0, button.size() - 6)).GetComponent<engine::Button>()->onClick.Invoke();
+    }
     HandStates Form() const { return player->HandFormation->HandState; }
 };
 
