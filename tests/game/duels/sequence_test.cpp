@@ -2,6 +2,7 @@
 // win or the loss sequence plays; timelines count from the frame the duel
 // started.
 #include "engine/diag/trace.h"
+#include "engine/physics/body.h"
 #include "engine/physics/destruction.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/sequence/sequence.h"
@@ -72,9 +73,18 @@ TEST_F(DuelSequenceTest, TheBombGoesOffAtAbout085AndThePiecesGreyAt15) {
     });
     gametest::ExpectTimeline<std::pair<bool, bool>>(
         timeline, {{0.0, {false, false}}, {0.85, {true, false}}, {1.5, {true, true}}});
-    // The pieces came to rest on the ground.
-    for (const engine::SceneObject* p : Opponent("scissors").DestractableModel->GetTransform().Children())
+    // Every piece broke off as a loose body and came to rest on the ground, grey.
+    runtime->RunFrames(180);
+    auto* breakable = Opponent("scissors").DestractableModel->GetComponent<engine::Breakable>();
+    for (engine::SceneObject* p : breakable->Pieces()) {
+        EXPECT_TRUE(breakable->IsBroken(*p)) << p->Name();
+        const auto* body = p->GetComponent<engine::Body>();
+        ASSERT_NE(body, nullptr) << p->Name();
+        EXPECT_LT(glm::length(body->Velocity()), 0.05f) << p->Name();
         EXPECT_LT(p->GetTransform().Position().y, 1.0f) << p->Name();
+        EXPECT_EQ(p->GetComponent<engine::MeshRenderer>()->GetColor(), engine::Color(0.5f, 0.5f, 0.5f, 1.0f))
+            << p->Name();
+    }
 }
 
 TEST_F(DuelSequenceTest, APaperWinSwellsTheHandAndLeavesTheOpponentShrunk) {
