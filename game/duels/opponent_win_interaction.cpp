@@ -1,7 +1,5 @@
 #include "game/duels/opponent_win_interaction.h"
 
-#ifdef FORMHAND_DUEL_SEQUENCES
-
 #include "engine/tween/tween.h"
 #include "game/duels/duel_moves.h"
 #include "game/flow/game_manager.h"
@@ -164,13 +162,3 @@ void OpponentWinInteraction::RefreshOpponentAfterWinInterraction(OpponentBehavio
 }
 
 } // namespace formhand
-
-#else
-
-namespace formhand {
-
-void OpponentWinInteraction::Interaction(Player&, OpponentBehaviour&) {}
-
-} // namespace formhand
-
-#endif

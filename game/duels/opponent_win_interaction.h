@@ -16,11 +16,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-// The engine's sequence facility is on its way into this tree; until it is here the duels do not play.
-#if __has_include("engine/sequence/sequence.h")
 #include "engine/sequence/sequence.h"
-#define FORMHAND_DUEL_SEQUENCES 1
-#endif
 
 namespace engine {
 class Transform;
@@ -53,11 +49,9 @@ private:
         engine::Quat startPlayerRotation;
         engine::Vec3 startOpponentPosition;
     };
-#ifdef FORMHAND_DUEL_SEQUENCES
     static engine::Sequence Wins(Record record);
     static engine::Sequence HitAfter(Record record, float seconds);
     static engine::Sequence ReturnAfter(Record record, float seconds);
-#endif
     static void Hit(const Record& record);
     static void Return(const Record& record);
     // The player's model back in place and its hand turned as it was after the

@@ -1,7 +1,5 @@
 #include "game/duels/player_win_interaction.h"
 
-#ifdef FORMHAND_DUEL_SEQUENCES
-
 #include <algorithm>
 
 #include "engine/core/world.h"
@@ -157,13 +155,3 @@ void PlayerWinInteraction::CheckOpponentsCount(Player& player) {
 }
 
 } // namespace formhand
-
-#else
-
-namespace formhand {
-
-void PlayerWinInteraction::Interaction(Player&, OpponentBehaviour&) {}
-
-} // namespace formhand
-
-#endif

@@ -14,11 +14,7 @@
 // quietly, touching nothing.
 
 #include "engine/core/object.h"
-// The engine's sequence facility is on its way into this tree; until it is here the duels do not play.
-#if __has_include("engine/sequence/sequence.h")
 #include "engine/sequence/sequence.h"
-#define FORMHAND_DUEL_SEQUENCES 1
-#endif
 
 namespace formhand {
 
@@ -40,13 +36,11 @@ public:
 private:
     using PlayerRef = engine::Handle<Player>;
     using OpponentRef = engine::Handle<OpponentBehaviour>;
-#ifdef FORMHAND_DUEL_SEQUENCES
     static engine::Sequence Wins(PlayerRef player, OpponentRef opponent);
     static engine::Sequence StrikeAndBreak(PlayerRef player, OpponentRef opponent);
     static engine::Sequence RockOrScissorsRecover(PlayerRef player, OpponentRef opponent);
     static engine::Sequence Wrap(PlayerRef player, OpponentRef opponent);
     static engine::Sequence PaperReleaseLater(PlayerRef player);
-#endif
     // The last step of both branches: the running camera, the list, the hand
     // freed.
     static void Finish(Player& player, OpponentBehaviour& opponent);

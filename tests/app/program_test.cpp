@@ -172,11 +172,6 @@ TEST(ProgramTest, TheStoredProgressCarriesOverToTheNextRun) {
     EXPECT_EQ(j["analytics"][0]["level"], 6);
 }
 
-} // namespace
-
-#if __has_include("engine/sequence/sequence.h")
-namespace {
-
 // A level of tests/fixtures/duels played by an input script, with its report.
 nlohmann::json PlayDuels(const testsupport::TempDir& dir, const char* script) {
     const auto report = dir.Path() / "r.json";
@@ -194,6 +189,14 @@ std::vector<int> HapticKinds(const nlohmann::json& report) {
     return kinds;
 }
 
+// The analytics events as (displayed level, event).
+std::vector<std::pair<int, std::string>> Analytics(const nlohmann::json& report) {
+    std::vector<std::pair<int, std::string>> events;
+    for (const auto& a : report["analytics"])
+        events.emplace_back(a["level"].get<int>(), a["event"].get<std::string>());
+    return events;
+}
+
 TEST(DuelRunsTest, RockIntoTheScissorsBossWinsAndTheButtonLoadsTheNextLevel) {
     testsupport::TempDir dir;
     const auto j = PlayDuels(dir, "win_boss.json");
@@ -201,10 +204,7 @@ TEST(DuelRunsTest, RockIntoTheScissorsBossWinsAndTheButtonLoadsTheNextLevel) {
     EXPECT_EQ(HapticKinds(j), (std::vector<int>{4, 1}));
     EXPECT_EQ(j["levels"], nlohmann::json::parse(R"([{"scene": 0, "level": 1, "result": "won"},
                                                     {"scene": 1, "level": 2}])"));
-    std::vector<std::pair<int, std::string>> analytics;
-    for (const auto& a : j["analytics"])
-        analytics.emplace_back(a["level"].get<int>(), a["event"].get<std::string>());
-    EXPECT_EQ(analytics,
+    EXPECT_EQ(Analytics(j),
               (std::vector<std::pair<int, std::string>>{{1, "start"}, {1, "complete"}, {2, "start"}}));
     EXPECT_EQ(j["prefs"]["int"]["level"], 1);
     EXPECT_EQ(j["prefs"]["int"]["levelBar"], 2);
@@ -214,18 +214,14 @@ TEST(DuelRunsTest, FourLostDuelsLoseAndTheButtonReloadsTheSameLevel) {
     testsupport::TempDir dir;
     const auto j = PlayDuels(dir, "lose_four.json");
     EXPECT_EQ(j["log"]["error"], 0);
-    const auto kinds = HapticKinds(j);
-    ASSERT_FALSE(kinds.empty());
-    EXPECT_EQ(kinds.back(), 3);
+    // A failure pulse at each of the four hits, and the lose screen's own.
+    EXPECT_EQ(HapticKinds(j), (std::vector<int>{3, 3, 3, 3, 3}));
     EXPECT_EQ(j["levels"], nlohmann::json::parse(R"([{"scene": 0, "level": 1, "result": "lost"},
                                                     {"scene": 0, "level": 1}])"));
-    bool failed = false;
-    for (const auto& a : j["analytics"])
-        failed |= a["level"] == 1 && a["event"] == "failed";
-    EXPECT_TRUE(failed);
+    EXPECT_EQ(Analytics(j),
+              (std::vector<std::pair<int, std::string>>{{1, "start"}, {1, "failed"}, {1, "start"}}));
     EXPECT_EQ(j["prefs"]["int"]["level"], 0);
     EXPECT_EQ(j["prefs"]["int"]["levelBar"], 1);
 }
 
 } // namespace
-#endif

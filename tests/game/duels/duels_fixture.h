@@ -41,8 +41,14 @@ protected:
     }
 
     double Now() const { return runtime->GetTime().time; }
+    // Inactive objects too (the end screens are hidden until shown).
     engine::SceneObject& Object(const std::string& name) {
-        engine::SceneObject* o = World().FindObject(name);
+        engine::SceneObject* o = nullptr;
+        World().ForEachObject(true, [&](engine::SceneObject& each) {
+            if (each.Name() == name)
+                o = &each;
+            return o == nullptr;
+        });
         if (!o)
             throw std::runtime_error("no object named " + name);
         return *o;

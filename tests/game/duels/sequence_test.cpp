@@ -1,8 +1,8 @@
 // The duels as the player plays them: the hand walks into an opponent and the
 // win or the loss sequence plays; timelines count from the frame the duel
 // started.
-#if __has_include("engine/sequence/sequence.h")
 #include "engine/diag/trace.h"
+#include "engine/physics/body.h"
 #include "engine/physics/destruction.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/sequence/sequence.h"
@@ -73,9 +73,18 @@ TEST_F(DuelSequenceTest, TheBombGoesOffAtAbout085AndThePiecesGreyAt15) {
     });
     gametest::ExpectTimeline<std::pair<bool, bool>>(
         timeline, {{0.0, {false, false}}, {0.85, {true, false}}, {1.5, {true, true}}});
-    // The pieces came to rest on the ground.
-    for (const engine::SceneObject* p : Opponent("scissors").DestractableModel->GetTransform().Children())
+    // Every piece broke off as a loose body and came to rest on the ground, grey.
+    runtime->RunFrames(180);
+    auto* breakable = Opponent("scissors").DestractableModel->GetComponent<engine::Breakable>();
+    for (engine::SceneObject* p : breakable->Pieces()) {
+        EXPECT_TRUE(breakable->IsBroken(*p)) << p->Name();
+        const auto* body = p->GetComponent<engine::Body>();
+        ASSERT_NE(body, nullptr) << p->Name();
+        EXPECT_LT(glm::length(body->Velocity()), 0.05f) << p->Name();
         EXPECT_LT(p->GetTransform().Position().y, 1.0f) << p->Name();
+        EXPECT_EQ(p->GetComponent<engine::MeshRenderer>()->GetColor(), engine::Color(0.5f, 0.5f, 0.5f, 1.0f))
+            << p->Name();
+    }
 }
 
 TEST_F(DuelSequenceTest, APaperWinSwellsTheHandAndLeavesTheOpponentShrunk) {
@@ -203,6 +212,7 @@ struct UnloadCase {
     HandStates player;
     const char* opponent;
     double at;
+    const char* sequence; // the one that was playing
 };
 
 class UnloadMidDuel : public DuelSequenceTest, public ::testing::WithParamInterface<UnloadCase> {};
@@ -218,6 +228,10 @@ TEST_P(UnloadMidDuel, EndsTheSequenceQuietlyAndLeavesTheNextLevelAlone) {
     const Vec3 handAt = player->GetTransform().Position();
     runtime->RunFrames(180);
     EXPECT_EQ(Errors(), "");
+    size_t lines = 0;
+    for (const auto& line : log.Texts(engine::LogLevel::Message))
+        lines += line.find(c.sequence) != std::string::npos;
+    EXPECT_EQ(lines, 1u) << "one line names the ended sequence";
     EXPECT_EQ(runtime->Sequences().Count(), 0u);
     EXPECT_EQ(Interaction(), InteractionTypes::None);
     EXPECT_EQ(HP(), 1.0f);
@@ -236,16 +250,16 @@ TEST_P(UnloadMidDuel, EndsTheSequenceQuietlyAndLeavesTheNextLevelAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Duels, UnloadMidDuel,
-    ::testing::Values(UnloadCase{"RockWinRising", HandStates::Rock, "scissors", 0.1},
-                      UnloadCase{"RockWinBeforeTheBomb", HandStates::Rock, "scissors", 0.7},
-                      UnloadCase{"RockWinBeforeTheRecovery", HandStates::Rock, "scissors", 1.1},
-                      UnloadCase{"PaperWinWrapping", HandStates::Paper, "rock", 0.45},
-                      UnloadCase{"RockLossBeforeTheHit", HandStates::Scissors, "rock", 0.6},
-                      UnloadCase{"ScissorsLossBeforeTheReturn", HandStates::Paper, "scissors", 0.8},
-                      UnloadCase{"PaperLossWrapping", HandStates::Rock, "paper", 0.5}),
+    ::testing::Values(
+        UnloadCase{"RockWinRising", HandStates::Rock, "scissors", 0.1, "PlayerWinInteraction"},
+        UnloadCase{"RockWinBeforeTheBomb", HandStates::Rock, "scissors", 0.7, "PlayerWinInteraction"},
+        UnloadCase{"RockWinBeforeTheRecovery", HandStates::Rock, "scissors", 1.1, "PlayerWinInteraction"},
+        UnloadCase{"PaperWinWrapping", HandStates::Paper, "rock", 0.45, "PlayerWinInteraction"},
+        UnloadCase{"RockLossBeforeTheHit", HandStates::Scissors, "rock", 0.6, "OpponentWinInteraction"},
+        UnloadCase{"ScissorsLossBeforeTheReturn", HandStates::Paper, "scissors", 0.8,
+                   "OpponentWinInteraction"},
+        UnloadCase{"PaperLossWrapping", HandStates::Rock, "paper", 0.5, "OpponentWinInteraction"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace duelstest
-
-#endif
