@@ -27,6 +27,9 @@ struct Options {
     std::string screenshotFile;
     std::vector<double> screenshotTimes;
     bool verbose = false;
+    // --autoplay: the bot plays ("win", or "lose" with --autoplay=lose); --levels ends it after N results.
+    std::string autoplay;
+    std::optional<int> levels;
 };
 
 struct ParseResult {
