@@ -197,8 +197,9 @@ TEST(AutoplayRunTest, EveryLevelOfTheBuildIsWonInOrderThenPlayWrapsToTheFirstLev
     EXPECT_EQ(r.report["prefs"]["int"]["campaingDone"], 1);
 }
 
-TEST(AutoplayRunTest, ALevelThatCannotBeWonEndsTheRunWithAnError) {
-    // The shipped levels without key opponents never end: the bot names the level and the run fails.
+TEST(AutoplayRunTest, TheBotGetsThroughEachObstacleAndALevelThatCannotBeWonEndsTheRunWithAnError) {
+    // A level without key opponents never ends: the bot goes through the wall, the rope and the slit in
+    // order at the first try, then names the level and the run fails.
     testsupport::TempDir dir;
     const ProgramRun r = PlayItself(dir, "--assets tests/fixtures/obstacles --autoplay --levels 1");
     EXPECT_EQ(r.program.exitCode, 1) << r.program.output;
@@ -206,6 +207,14 @@ TEST(AutoplayRunTest, ALevelThatCannotBeWonEndsTheRunWithAnError) {
               std::string::npos)
         << r.program.output;
     EXPECT_EQ(r.report["autoplay"]["timed_out"], true);
+    std::vector<std::string> encounters;
+    for (const auto& e : r.trace["traceEvents"])
+        if (e["name"].get<std::string>().rfind("CurremtInteraction ", 0) == 0 &&
+            e["name"] != "CurremtInteraction None")
+            encounters.push_back(e["name"]);
+    EXPECT_EQ(encounters, (std::vector<std::string>{"CurremtInteraction Wall", "CurremtInteraction Rope",
+                                                    "CurremtInteraction Slit"}));
+    EXPECT_EQ(Hits(r.trace), 0u);
 }
 
 } // namespace
