@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= default
 
-.PHONY: deps configure build play test fuzz fuzz-build bench format clean
+.PHONY: deps configure build play test soak fuzz fuzz-build bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -17,6 +17,12 @@ build: configure
 
 play: build
 	@bash scripts/play.sh
+
+# The bot plays SOAK_LEVELS levels headless: every level ends, no error in the log, memory stays flat.
+SOAK_LEVELS ?= 300
+
+soak: build
+	@python3 scripts/soak.py --levels $(SOAK_LEVELS)
 
 FUZZ_SECONDS ?= 60
 

@@ -14,6 +14,8 @@ struct OptionEntry {
     const char* value; // null for a flag
     const char* help;
     std::function<bool(Options&, const std::string&)> apply;
+    // A flag that may also be given a value inline (--name=value); `apply` gets "" without one.
+    bool optionalValue = false;
 };
 
 bool ParseInt(const std::string& s, int& out, int min) {
@@ -116,6 +118,22 @@ const std::vector<OptionEntry>& OptionTable() {
              o.level = n;
              return true;
          }},
+        {"--autoplay", nullptr, "the game plays itself (--autoplay=lose: plays to lose)",
+         [](Options& o, const std::string& v) {
+             if (!v.empty() && v != "win" && v != "lose")
+                 return false;
+             o.autoplay = v.empty() ? "win" : v;
+             return true;
+         },
+         true},
+        {"--levels", "N", "with --autoplay: stop after N level results (won or lost)",
+         [](Options& o, const std::string& v) {
+             int n = 0;
+             if (!ParseInt(v, n, 1))
+                 return false;
+             o.levels = n;
+             return true;
+         }},
         {"--verbose", nullptr, "print debug lines of the log too",
          [](Options& o, const std::string&) { return o.verbose = true; }},
     };
@@ -159,7 +177,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             value = args[++i];
-        } else if (!entry->value && inlineValue) {
+        } else if (!entry->value && inlineValue && !entry->optionalValue) {
             r.error = name + " takes no value";
             return r;
         }
@@ -168,6 +186,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return r;
         }
     }
+    if (r.options.levels && r.options.autoplay.empty())
+        r.error = "--levels needs --autoplay";
     return r;
 }
 

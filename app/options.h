@@ -30,6 +30,9 @@ struct Options {
     bool validate = false;
     bool prove = false;
     std::optional<int> level;
+    // --autoplay: the bot plays ("win", or "lose" with --autoplay=lose); --levels ends it after N results.
+    std::string autoplay;
+    std::optional<int> levels;
 };
 
 struct ParseResult {

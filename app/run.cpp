@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/autoplay.h"
 #include "app/game_report.h"
 #include "app/registration.h"
 #include "app/validate.h"
@@ -146,6 +147,13 @@ int Run(const Options& options) {
         recordedRunEnd = input->ScriptRunEnd();
     }
 
+    // The bot plays until its number of level results; headless without a number, once through the build.
+    Autoplay* autoplay = nullptr;
+    if (!options.autoplay.empty())
+        autoplay = runtime.AddSubsystem(std::make_unique<Autoplay>(
+            runtime, options.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win,
+            options.levels.value_or(0)));
+
     int exitCode = 0;
     if (!runtime.LoadMainScene()) {
         exitCode = 1;
@@ -156,10 +164,15 @@ int Run(const Options& options) {
     } else {
         if (options.level)
             formhand::GameManager::PlayFromScene(*options.level);
+        if (autoplay && !options.levels && headless)
+            autoplay->SetLevels(formhand::GameManager::LevelCount());
         if (options.frames) {
             runtime.RunFrames(*options.frames);
         } else if (options.seconds) {
             runtime.RunSeconds(*options.seconds);
+        } else if (autoplay && headless) {
+            while (!runtime.QuitRequested())
+                runtime.Step();
         } else if (!headless) {
             PlayWindowed(runtime, !options.recordFile.empty());
         } else if (recordedRunEnd) {
@@ -184,6 +197,8 @@ int Run(const Options& options) {
         if ((render->ScreenshotsFailed() > 0 || render->ScreenshotsPending() > 0) && exitCode == 0)
             exitCode = 1;
     }
+    if (autoplay && autoplay->TimedOut() && exitCode == 0)
+        exitCode = 1;
     gameReport.CaptureGameState();
     runtime.Shutdown();
     // Written however the run ended (its length, the window closed, a failed screenshot).

@@ -7,29 +7,16 @@
 #include <sys/wait.h>
 
 #include "app/options.h"
+#include "tests/support/run_program.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
 
-struct Result {
-    int exitCode;
-    std::string output;
-};
+using Result = testsupport::ProgramResult;
 
 // Runs the built program with the given arguments (stdout and stderr together).
 Result RunProgram(const std::string& args) {
-    const std::string cmd = std::string(FORMHAND_BIN_DIR) + "/formhand " + args + " 2>&1";
-    Result r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.output.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testsupport::RunFormhand(args);
 }
 
 nlohmann::json ReadJson(const std::filesystem::path& p) {

@@ -1,0 +1,69 @@
+// The bot through levels headless, as the program runs it: the speed against real time (goal: at least
+// 1,000 times faster) and the peak resident memory of the program (goal: under 128 MB). The build's levels
+// are played when each names key opponents to beat; until then the fixture duels stand in.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::filesystem::path ProgramDir() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+bool Winnable(const std::filesystem::path& assets) {
+    std::ifstream build(assets / "build.json");
+    if (!build)
+        return false;
+    const auto scenes = nlohmann::json::parse(build)["scenes"];
+    for (size_t i = 1; i < scenes.size(); ++i) {
+        std::ifstream f(assets / "scenes" / (scenes[i].get<std::string>() + ".json"));
+        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (text.find("KeyOpponents") == std::string::npos)
+            return false;
+    }
+    return scenes.size() > 1;
+}
+
+void BM_AutoplayThroughTheLevels(benchmark::State& state) {
+    const std::filesystem::path source = FORMHAND_SOURCE_DIR;
+    const std::filesystem::path assets =
+        Winnable(source / "assets") ? source / "assets" : source / "tests/fixtures/duels";
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("formhand-bench-autoplay-" + std::to_string(getpid()));
+    const int levels = static_cast<int>(state.range(0));
+    double speed = 0.0, peakMb = 0.0, simulated = 0.0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        const std::string cmd = (ProgramDir() / "formhand").string() + " --headless --autoplay --levels " +
+                                std::to_string(levels) + " --assets " + assets.string() + " --data-dir " +
+                                data.string() + " --report " + (data / "r.json").string() +
+                                " >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError(("the run failed: " + cmd).c_str());
+            break;
+        }
+        std::ifstream f(data / "r.json");
+        const auto autoplay = nlohmann::json::parse(f)["autoplay"];
+        speed = autoplay["speed_factor"].get<double>();
+        peakMb = autoplay["peak_rss_kb"].get<double>() / 1024.0;
+        simulated = autoplay["simulated_seconds"].get<double>();
+    }
+    std::filesystem::remove_all(data);
+    state.counters["speed_factor"] = speed;
+    state.counters["peak_rss_mb"] = peakMb;
+    state.counters["simulated_s"] = simulated;
+    state.SetLabel(assets.filename().string() +
+                   (speed >= 1000.0 && peakMb < 128.0 ? ", goals met" : ", GOALS MISSED"));
+}
+BENCHMARK(BM_AutoplayThroughTheLevels)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
