@@ -72,7 +72,7 @@ void PlayWindowed(engine::Runtime& runtime, bool fixedSteps) {
 
 } // namespace
 
-int Run(const Options& options) {
+int Run(const Options& options, std::chrono::steady_clock::time_point started) {
     if (options.verbose)
         engine::Log::SetPrintLevel(engine::LogLevel::Debug);
     // A registration mistake is a bug of the program: one line naming the classes, then exit code 1.
@@ -104,6 +104,7 @@ int Run(const Options& options) {
     config.dpi = options.dpi;
     config.windowWidth = options.windowWidth;
     config.windowHeight = options.windowHeight;
+    config.programStart = started;
 
     engine::Runtime runtime(config);
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);

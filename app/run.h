@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
+
 #include "app/options.h"
 
 namespace app {
 
-// Runs the program with parsed options; returns the exit code.
-int Run(const Options& options);
+// Runs the program with parsed options; returns the exit code. `started` is when the program began, for the
+// report's `startup_ms`.
+int Run(const Options& options,
+        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now());
 
 } // namespace app
