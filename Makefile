@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= default
 
-.PHONY: deps configure build play test soak fuzz fuzz-build bench format clean
+.PHONY: deps configure build play test test-asan soak fuzz fuzz-build bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +30,20 @@ test: build fuzz-build
 	@ctest --preset $(PRESET) -j $(JOBS)
 	@ctest --preset fuzz -j $(JOBS)
 
+# Every test again under the address and undefined-behaviour sanitizers (the debug preset, build-debug), then
+# the program itself headless for ASAN_PLAY_SECONDS of game time through the build's levels. ASAN_PLAY_ARGS is
+# the hook for the autoplay: its options go there once the program can play the levels on its own.
+ASAN_PLAY_SECONDS ?= 60
+ASAN_PLAY_ARGS ?=
+
+test-asan: deps
+	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug -j $(JOBS)
+	@ctest --preset debug -j $(JOBS)
+	@mkdir -p build-debug/play
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp build-debug/bin/formhand --headless \
+	  --seconds $(ASAN_PLAY_SECONDS) --data-dir build-debug/play --report build-debug/play/report.json $(ASAN_PLAY_ARGS)
+
 # The fuzz targets (clang, libFuzzer, sanitizers) in build-fuzz; make test runs a short round of each.
 fuzz-build: deps
 	@cmake --preset fuzz >/dev/null
@@ -40,11 +54,15 @@ fuzz: fuzz-build
 	@for t in build-fuzz/bin/fuzz_*; do n=$${t##*/fuzz_}; echo "== $$n"; \
 	  bash scripts/fuzz-run.sh $$t tests/corpus/$$n build-fuzz/fuzz-long/$$n $(FUZZ_SECONDS) || exit 1; done
 
+# Each benchmark program, its figures kept in build/bench/<program>.json, then each goal beside its figure.
 bench: build
-	@for b in build/bin/bench_*; do echo "== $$b"; $$b; done
+	@mkdir -p build/bench
+	@for b in build/bin/bench_*; do echo "== $$b"; \
+	  $$b --benchmark_out=build/bench/$${b##*/}.json --benchmark_out_format=json || exit 1; done
+	@python3 scripts/bench-summary.py build/bench/*.json
 
 format:
 	@find engine framework game ui app tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
-	@rm -rf build build-fuzz
+	@rm -rf build build-fuzz build-debug

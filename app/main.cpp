@@ -1,3 +1,4 @@
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "app/run.h"
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     const app::ParseResult parsed = app::ParseOptions(args);
     if (!parsed.error.empty()) {
@@ -16,5 +18,5 @@ int main(int argc, char** argv) {
         std::cout << app::Usage();
         return 0;
     }
-    return app::Run(parsed.options);
+    return app::Run(parsed.options, started);
 }

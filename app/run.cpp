@@ -77,7 +77,7 @@ std::filesystem::path FindAssets(const std::string& given) {
     return std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
 }
 
-int Run(const Options& options) {
+int Run(const Options& options, std::chrono::steady_clock::time_point started) {
     if (options.validate)
         return RunValidate(options);
     if (options.verbose)
@@ -111,6 +111,7 @@ int Run(const Options& options) {
     config.dpi = options.dpi;
     config.windowWidth = options.windowWidth;
     config.windowHeight = options.windowHeight;
+    config.programStart = started;
 
     engine::Runtime runtime(config);
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);

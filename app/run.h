@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -7,8 +8,10 @@
 
 namespace app {
 
-// Runs the program with parsed options; returns the exit code.
-int Run(const Options& options);
+// Runs the program with parsed options; returns the exit code. `started` is when the program began, for the
+// report's `startup_ms`.
+int Run(const Options& options,
+        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now());
 
 // The assets folder of a run: the one given, else ./assets when it holds a build list, else the source
 // tree's.

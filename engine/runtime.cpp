@@ -24,6 +24,8 @@ Json Percentiles(std::vector<double> ms) {
 
 Runtime::Runtime(RuntimeConfig config) : _config(std::move(config)) {
     _wallStart = std::chrono::steady_clock::now();
+    if (_config.programStart == std::chrono::steady_clock::time_point{})
+        _config.programStart = _wallStart;
     _dataDir = _config.dataDir.empty() ? DefaultDataDirectory() : _config.dataDir;
     _trace = std::make_unique<Trace>();
     _trace->SetClock(&_time.unscaledTime);
@@ -88,9 +90,11 @@ void Runtime::Step() {
 }
 
 void Runtime::PhysicsSteps() {
+    TraceSpan span(*_trace, "physics", "frame");
     _physicsAccumulator += _time.deltaTime;
     int steps = 0;
     while (_physicsAccumulator + 1e-9 >= _time.fixedDeltaTime && steps < kMaxPhysicsStepsPerFrame) {
+        TraceSpan stepSpan(*_trace, "physics step", "frame");
         _physicsAccumulator -= _time.fixedDeltaTime;
         ++steps;
         _time.inPhysicsStep = true;
@@ -114,24 +118,55 @@ void Runtime::Step(float realDelta) {
     _time.frameCount++;
     _world->SetGameTime(_time.time);
 
-    _scenes->ProcessPendingLoads();
-    _world->RunFirstFrames();
-    for (auto& s : _subsystems)
-        s->FrameStart();
+    Trace& trace = *_trace;
+    TraceSpan frameSpan(trace, "frame", "frame", {}, static_cast<int64_t>(_time.frameCount));
+    _scenes->ProcessPendingLoads(); // each load is a span of its own
+    {
+        TraceSpan span(trace, "first-frame calls", "frame");
+        _world->RunFirstFrames();
+    }
+    {
+        TraceSpan span(trace, "frame start", "frame");
+        for (auto& s : _subsystems)
+            s->FrameStart();
+    }
     PhysicsSteps();
-    _world->RunFrameCalls();
-    _routines->Update();
-    _sequences->Update();
-    _tweens->Update();
-    _world->RunLateFrameCalls();
-    for (auto& s : _subsystems)
-        s->LateFrame();
-    _world->ProcessDestroyQueue();
+    {
+        TraceSpan span(trace, "per-frame calls", "frame");
+        _world->RunFrameCalls();
+    }
+    {
+        TraceSpan span(trace, "routines", "frame");
+        _routines->Update();
+    }
+    {
+        TraceSpan span(trace, "sequences", "frame");
+        _sequences->Update();
+    }
+    {
+        TraceSpan span(trace, "tweens and delayed calls", "frame");
+        _tweens->Update();
+    }
+    {
+        TraceSpan span(trace, "late calls", "frame");
+        _world->RunLateFrameCalls();
+        for (auto& s : _subsystems)
+            s->LateFrame();
+    }
+    {
+        TraceSpan span(trace, "destruction", "frame");
+        _world->ProcessDestroyQueue();
+    }
 
     const auto t1 = std::chrono::steady_clock::now();
-    for (auto& s : _subsystems)
-        s->Draw();
+    {
+        TraceSpan span(trace, "drawing", "frame");
+        for (auto& s : _subsystems)
+            s->Draw();
+    }
     const auto t2 = std::chrono::steady_clock::now();
+    if (_startupSeconds < 0.0 && _scenes->LoadHistory().size() >= 2)
+        _startupSeconds = std::chrono::duration<double>(t2 - _config.programStart).count();
     if (_recordFrameCosts)
         _frameCosts.push_back(
             {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()});
@@ -173,6 +208,8 @@ Json Runtime::BuildReport() const {
     r["game_seconds"] = _time.time;
     r["wall_seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - _wallStart).count();
     r["scenes_loaded"] = _scenes->LoadHistory();
+    if (_startupSeconds >= 0.0)
+        r["startup_ms"] = _startupSeconds * 1000.0;
     r["log"] = {{"debug", Log::Count(LogLevel::Debug)},
                 {"message", Log::Count(LogLevel::Message)},
                 {"warning", Log::Count(LogLevel::Warning)},

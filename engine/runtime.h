@@ -7,6 +7,8 @@
 //   routines -> sequences whose watched objects are gone end -> tweens and delayed calls (which resume
 //   the waiting sequences) -> late per-frame calls -> subsystems' late frame (cameras) ->
 //   end-of-frame destruction -> drawing.
+//
+// Each frame and each of its parts is a span on the trace, and so is each scene load.
 
 #include <chrono>
 #include <filesystem>
@@ -43,6 +45,8 @@ struct RuntimeConfig {
     // The window of a windowed run (not headless).
     int windowWidth = 540;
     int windowHeight = 960;
+    // When the program started, for the report's `startup_ms`; unset: when the runtime was made.
+    std::chrono::steady_clock::time_point programStart{};
 };
 
 // A part of the engine with work of its own in the frame: physics, input, cameras, drawing.
@@ -123,6 +127,9 @@ public:
         double drawing = 0.0;
     };
     const std::vector<FrameCost>& FrameCosts() const { return _frameCosts; }
+    // Wall-clock seconds from the program's start to the end of the first frame of the first level (the
+    // frame in which the run's second scene loaded); negative until then.
+    double StartupSeconds() const { return _startupSeconds; }
     void SetRecordFrameCosts(bool record) { _recordFrameCosts = record; }
 
 private:
@@ -151,6 +158,7 @@ private:
     bool _recordFrameCosts = false;
     std::vector<FrameCost> _frameCosts;
     std::chrono::steady_clock::time_point _wallStart;
+    double _startupSeconds = -1.0;
     CurrentScope<Runtime> _current{*this};
 };
 

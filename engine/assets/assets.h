@@ -84,6 +84,13 @@ public:
     static std::string ReadDataFile(const std::filesystem::path& file);
 
     size_t LoadedCount() const { return _loaded.size(); }
+    // The names of the assets loaded so far, in no order.
+    std::vector<std::string> LoadedNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : _loaded)
+            names.push_back(entry.first);
+        return names;
+    }
 
 private:
     std::unique_ptr<Asset> LoadFile(const std::filesystem::path& file, const std::string& name);

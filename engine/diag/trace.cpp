@@ -1,5 +1,6 @@
 #include "engine/diag/trace.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/diag/log.h"
@@ -60,9 +61,49 @@ void Trace::Counter(const std::string& name, double value) {
                        {"args", {{"value", value}}}});
 }
 
+double Trace::WallMicros(WallClock::time_point t) const {
+    return _anchorMicros + std::chrono::duration<double, std::micro>(t - _anchorWall).count();
+}
+
+int Trace::BeginSpan(const char* name, const char* category, std::string scene, int64_t frame) {
+    if (!_enabled)
+        return -1;
+    const auto now = WallClock::now();
+    if (_openSpans == 0) {
+        _anchorMicros = std::max(static_cast<double>(Micros(Now())), _lastEndMicros);
+        _anchorWall = now;
+    }
+    _spans.push_back({name, category, WallMicros(now), -1.0, _openSpans, frame, std::move(scene)});
+    ++_openSpans;
+    return static_cast<int>(_spans.size() - 1);
+}
+
+void Trace::EndSpan(int span) {
+    if (span < 0 || static_cast<size_t>(span) >= _spans.size() || _openSpans == 0)
+        return;
+    const double end = WallMicros(WallClock::now());
+    SpanRecord& s = _spans[static_cast<size_t>(span)];
+    s.durationMicros = end - s.startMicros;
+    if (--_openSpans == 0)
+        _lastEndMicros = end;
+}
+
 nlohmann::ordered_json Trace::ToJson() const {
     nlohmann::ordered_json out;
-    out["traceEvents"] = _events;
+    nlohmann::ordered_json events = _events;
+    for (const SpanRecord& s : _spans) {
+        if (s.durationMicros < 0.0)
+            continue; // still open when the trace was written
+        nlohmann::ordered_json e = {
+            {"name", s.name},          {"cat", s.category}, {"ph", "X"}, {"ts", s.startMicros},
+            {"dur", s.durationMicros}, {"pid", 1},          {"tid", 1}};
+        if (s.frame >= 0)
+            e["args"]["frame"] = s.frame;
+        if (!s.scene.empty())
+            e["args"]["scene"] = s.scene;
+        events.push_back(std::move(e));
+    }
+    out["traceEvents"] = std::move(events);
     out["displayTimeUnit"] = "ms";
     return out;
 }

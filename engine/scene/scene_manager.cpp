@@ -58,6 +58,7 @@ bool SceneManager::LoadSceneAsync(const std::string& name) {
 }
 
 bool SceneManager::LoadSceneNow(const std::string& name) {
+    TraceSpan span(Trace::Current(), "scene load", "scene", name);
     const auto file = _assets.Root() / "scenes" / (name + ".json");
     const int sceneId = _world.AddScene(name);
     // The first scene of the run becomes the active one: objects that code creates go there.

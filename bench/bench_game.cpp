@@ -1,0 +1,194 @@
+// The game's own figures, on the build's assets: a headless frame of the largest level (goal: at most 1 % of
+// a 60 Hz frame, 166 us), the same frame with the trace on, start-up to the first frame of the first level
+// (goal: at most 150 ms), and loading that level's scene against parsing the JSON files the load reads (goal:
+// at most 3 times the parse).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/registration.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/diag/log.h"
+#include "engine/runtime.h"
+#include "framework/core/design_patterns/singleton_startup.h"
+
+namespace {
+
+constexpr int kMaxFramesToLevel = 600;
+
+std::filesystem::path AssetsDir() {
+    return std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
+}
+
+// A runtime as the program makes it, headless, with a fresh data folder (the game starts at its first level)
+// and the trace off.
+std::unique_ptr<engine::Runtime> MakeRuntime() {
+    app::RegisterAllTypesOrExit("bench_game");
+    engine::Log::SetQuiet(true);
+    engine::RuntimeConfig cfg;
+    cfg.assetsDir = AssetsDir();
+    cfg.dataDir = std::filesystem::temp_directory_path() / "formhand-bench-game";
+    std::error_code ec;
+    std::filesystem::remove_all(cfg.dataDir, ec);
+    auto runtime = std::make_unique<engine::Runtime>(cfg);
+    TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(*runtime);
+    runtime->GetTrace().SetEnabled(false);
+    return runtime;
+}
+
+// Loads the main scene and steps until the game has loaded its first level; false when it never does.
+bool StartToFirstLevel(engine::Runtime& runtime) {
+    if (!runtime.LoadMainScene())
+        return false;
+    for (int i = 0; i < kMaxFramesToLevel && runtime.Scenes().LoadHistory().size() < 2; ++i)
+        runtime.Step();
+    return runtime.Scenes().LoadHistory().size() >= 2;
+}
+
+size_t CountTree(const engine::SceneObject* o) {
+    size_t n = 1;
+    for (size_t i = 0; i < o->GetTransform().ChildCount(); ++i)
+        n += CountTree(&o->GetTransform().ChildObject(i));
+    return n;
+}
+
+size_t SceneObjects(engine::Runtime& runtime, const std::string& scene) {
+    engine::SceneRecord* record = runtime.GetWorld().FindScene(scene);
+    if (!record)
+        return 0;
+    size_t n = 0;
+    for (const engine::SceneObject* o : runtime.GetWorld().RootObjects(record->id))
+        n += CountTree(o);
+    return n;
+}
+
+// The level scenes of the build (every scene after the main one) and the one with the most objects.
+struct LargestLevel {
+    std::string name;
+    size_t objects = 0;
+    std::vector<std::filesystem::path> files; // the JSON files its load reads, scene file first
+};
+
+const LargestLevel& Largest() {
+    static const LargestLevel largest = [] {
+        LargestLevel best;
+        auto probe = MakeRuntime();
+        probe->Scenes().ReadBuildList();
+        const std::vector<std::string> levels(probe->Scenes().BuildScenes().begin() + 1,
+                                              probe->Scenes().BuildScenes().end());
+        probe.reset();
+        for (const std::string& level : levels) {
+            auto runtime = MakeRuntime();
+            if (!runtime->LoadMainScene())
+                continue;
+            const auto before = runtime->GetAssets().LoadedNames();
+            if (!runtime->Scenes().LoadSceneNow(level))
+                continue;
+            const size_t objects = SceneObjects(*runtime, level);
+            if (objects <= best.objects)
+                continue;
+            best = {level, objects, {AssetsDir() / "scenes" / (level + ".json")}};
+            const std::set<std::string> old(before.begin(), before.end());
+            for (const std::string& name : runtime->GetAssets().LoadedNames()) {
+                const auto file = runtime->GetAssets().Locate(name);
+                if (!old.count(name) && file.extension() == ".json")
+                    best.files.push_back(file);
+            }
+        }
+        return best;
+    }();
+    return largest;
+}
+
+void LevelFrame(benchmark::State& state, bool traced) {
+    const LargestLevel& level = Largest();
+    auto runtime = MakeRuntime();
+    if (level.name.empty() || !StartToFirstLevel(*runtime)) {
+        state.SkipWithError("the game did not reach a level");
+        return;
+    }
+    // The game starts at its first level; the largest takes its place.
+    const std::string first = runtime->Scenes().LoadHistory()[1];
+    if (first != level.name) {
+        runtime->Scenes().UnloadScene(first);
+        runtime->Scenes().LoadSceneNow(level.name);
+    }
+    runtime->RunFrames(60); // first-frame calls and the level's start out of the way
+    runtime->GetTrace().SetEnabled(traced);
+    for (auto _ : state)
+        runtime->Step();
+    state.counters["objects"] = static_cast<double>(level.objects);
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+    LevelFrame(state, false);
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelFrameTraced(benchmark::State& state) {
+    LevelFrame(state, true);
+}
+BENCHMARK(BM_LevelFrameTraced)->Unit(benchmark::kMicrosecond);
+
+// Making the runtime, its start-up passes, the main scene and the frames until the first level's first frame.
+void BM_StartupToFirstLevel(benchmark::State& state) {
+    MakeRuntime().reset(); // the types register once, before the first start
+    for (auto _ : state) {
+        auto runtime = MakeRuntime();
+        if (!StartToFirstLevel(*runtime)) {
+            state.SkipWithError("the game did not reach a level");
+            return;
+        }
+        state.PauseTiming();
+        runtime.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupToFirstLevel)->Unit(benchmark::kMillisecond);
+
+// The largest level's scene loaded into a running game whose main scene is loaded: its own prefabs and other
+// assets are read for the first time, as when the game loads it.
+void BM_LevelSceneLoad(benchmark::State& state) {
+    const LargestLevel& level = Largest();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto runtime = MakeRuntime();
+        runtime->LoadMainScene();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(runtime->Scenes().LoadSceneNow(level.name));
+        state.PauseTiming();
+        runtime.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(level.objects);
+    state.counters["files"] = static_cast<double>(level.files.size());
+}
+BENCHMARK(BM_LevelSceneLoad)->Unit(benchmark::kMillisecond);
+
+// Parsing the JSON text of the same files, already in memory.
+void BM_LevelJsonParse(benchmark::State& state) {
+    std::vector<std::string> texts;
+    for (const auto& file : Largest().files) {
+        std::ifstream f(file, std::ios::binary);
+        std::ostringstream s;
+        s << f.rdbuf();
+        texts.push_back(s.str());
+    }
+    for (auto _ : state)
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(engine::Json::parse(text));
+    state.counters["files"] = static_cast<double>(texts.size());
+}
+BENCHMARK(BM_LevelJsonParse)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Prints each speed goal beside its figure, from the JSON files that the benchmark programs write
+(--benchmark_out=FILE --benchmark_out_format=json). Ratios compare benchmarks of one run of one program.
+Exits 1 when a figure is missing, so a renamed benchmark does not drop its goal unseen."""
+import json
+import sys
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+# (label, numerator, denominator or None, goal, "max" or "min", unit shown)
+GOALS = [
+    ("level frame", "BM_LevelFrame", None, 166.0, "max", "us"),
+    ("start-up to the first level", "BM_StartupToFirstLevel", None, 150.0, "max", "ms"),
+    ("level scene load / its JSON parse", "BM_LevelSceneLoad", "BM_LevelJsonParse", 3.0, "max", "x"),
+    ("physics step / Bullet alone", "BM_PhysicsStepEngine", "BM_PhysicsStepBullet", 1.3, "max", "x"),
+    ("scene load 1000 / its JSON parse", "BM_SceneLoad1000", "BM_JsonParse1000", 3.0, "max", "x"),
+    ("copy and destroy / pool hand-out", "BM_CopyDestroy", "BM_PoolHandOutGiveBack", 10.0, "min", "x"),
+]
+
+
+def read_times(paths):
+    times = {}
+    for path in paths:
+        with open(path) as f:
+            doc = json.load(f)
+        for b in doc.get("benchmarks", []):
+            if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+                continue
+            times[b["name"]] = b["real_time"] * UNIT_NS[b.get("time_unit", "ns")]
+    return times
+
+
+def main(paths):
+    times = read_times(paths)
+    missing = 0
+    print("== speed goals")
+    for label, num, den, goal, kind, unit in GOALS:
+        if num not in times or (den and den not in times):
+            print(f"{label}: missing ({num}{' / ' + den if den else ''} not measured)")
+            missing += 1
+            continue
+        value = times[num] / times[den] if den else times[num] / UNIT_NS[unit]
+        if num == "BM_LevelFrame" and "BM_LevelFrameTraced" in times:
+            extra = (times["BM_LevelFrameTraced"] - times[num]) / 1e3
+            print(f"trace cost per level frame {extra:.1f} us (goal <= 16.7 us, 0.1 % of a 60 Hz frame) "
+                  f"{'ok' if extra <= 16.7 else 'MISSED'}")
+        ok = value <= goal if kind == "max" else value >= goal
+        sign = "<=" if kind == "max" else ">="
+        shown = f"{value:.2f}x" if unit == "x" else f"{value:.1f} {unit}"
+        goal_shown = f"{goal:g}x" if unit == "x" else f"{goal:g} {unit}"
+        print(f"{label} {shown} (goal {sign} {goal_shown}) {'ok' if ok else 'MISSED'}")
+    return 1 if missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
