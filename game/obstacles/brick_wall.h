@@ -10,7 +10,8 @@
 // ButtonActivator keeps one form button locked (not interactable, icon at half alpha, highlight hidden)
 // from its creation until a wall that names it breaks. The button is FormationButton, or, for a button that
 // lives in another prefab (the level kit's play screen), the object found along FormationButtonPath: object
-// names from a root object of the activator's own scene, "LevelKit/LevelCanvas/PlayScreen/FormButtons/Rock".
+// names from a root object of the activator's own scene,
+// "LevelKit/LevelCanvas/PlayScreen/FormButtons/Rock".
 //
 // BricksDestroyer clears the pieces: the box colliders of the active objects beneath it are disabled at
 // once and its object is deleted 2 s later (a real-time delayed call). ObjectDestroyer deletes the object of

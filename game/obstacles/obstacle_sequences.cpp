@@ -1,7 +1,6 @@
 #include "game/obstacles/obstacle_sequences.h"
 
 #include "engine/runtime.h"
-#if __has_include("engine/sequence/sequence.h")
 #include "engine/sequence/sequence.h"
 #include "framework/core/extensions/random_source.h"
 #include "game/cameras/camera_controller.h"
@@ -60,10 +59,13 @@ Vec3 LandingPoint(const engine::Transform& obstacle, float distance) {
     return {local.x + distance * forward.x, 0.0f, local.z + distance * forward.z};
 }
 
-// Starts the obstacle's hold on the hand.
+// Starts the obstacle's hold on the hand. The run that carried the hand into the trigger stops here: the
+// sequence places the hand itself, and a body still running would carry it on through the obstacle.
 void Hold(Player& player, InteractionTypes kind) {
     InteractionHandler::ChangeInteractionState(true);
     player.CurremtInteraction = kind;
+    player.PlayerRigidbody->SetVelocity(Vec3(0.0f));
+    player.PlayerRigidbody->SetAngularVelocity(Vec3(0.0f));
 }
 
 // The end of every obstacle sequence: once the model root is down the body turns kinematic, which stops
@@ -228,32 +230,7 @@ Sequence SlitSequence(Handle<Player> player, Handle<SlitWall> wall) {
 }
 
 } // namespace
-} // namespace formhand
 
-#else
-// Temporary, until the engine's sequences land: the sequences only take hold of the hand.
-#include "game/duels/interaction_handler.h"
-#include "game/hands/player.h"
-namespace formhand {
-namespace {
-void Hold(Player& player, InteractionTypes kind) {
-    InteractionHandler::ChangeInteractionState(true);
-    player.CurremtInteraction = kind;
-}
-} // namespace
-void WallInteractionHandler::InteractWall(Player& player, BrickWall&) {
-    Hold(player, InteractionTypes::Wall);
-}
-void RopeInteractionHandler::InteractRope(Player& player, RopeWall&) {
-    Hold(player, InteractionTypes::Rope);
-}
-void SlitInteractionHandler::InteractSlit(Player& player, SlitWall&) {
-    Hold(player, InteractionTypes::Slit);
-}
-} // namespace formhand
-#endif
-#if __has_include("engine/sequence/sequence.h")
-namespace formhand {
 void WallInteractionHandler::InteractWall(Player& player, BrickWall& wall) {
     engine::StartSequence(kName, engine::Watch(player.Owner(), wall.Owner()),
                           WallSequence(Handle<Player>(&player), Handle<BrickWall>(&wall)));
@@ -270,4 +247,3 @@ void SlitInteractionHandler::InteractSlit(Player& player, SlitWall& wall) {
 }
 
 } // namespace formhand
-#endif

@@ -2,7 +2,6 @@
 
 #include "engine/physics/collider.h"
 #include "game/duels/interaction_handler.h"
-#include "game/obstacles/push_back_standin.h"
 
 namespace formhand {
 
@@ -15,7 +14,7 @@ void ObstacleTrigger::OnTriggerEntered(engine::Collider& other) {
                                        " is tagged \"Player\" but carries no Player");
     _player = engine::Handle<Player>(player);
     if (player->HandFormation->HandState != PassingForm()) {
-        PushPlayerBack(*player);
+        InteractionHandler::PushPlayerBack(*player);
         return;
     }
     IsActive = false;

@@ -1,5 +1,6 @@
 // The obstacles' triggers, the button lock and the destroyer volume.
 
+#include "engine/input/input.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -124,12 +125,14 @@ TEST_F(ObstaclesTest, TheRockSwapsTheIntactWallForTheBrokenOneAtTheWallsOrigin) 
 
 // ---- The button lock ----
 
+// The level kit's own rock and paper buttons, found by their paths, and a button of the level file given by
+// id, each locked by a wall of its own.
 class ButtonLock : public ObstaclesTest {
 protected:
     void SetUp() override {
         ObstaclesTest::SetUp();
         Load("Buttons");
-        player->HandFormation->HandState = HandStates::Rock;
+        player->HandFormation->HandState = HandStates::Idle;
     }
     engine::Button& Button(const char* name) { return *Object(name).GetComponent<engine::Button>(); }
     float IconAlpha(const char* name) {
@@ -137,41 +140,69 @@ protected:
     }
     bool Highlighted(const char* name) { return Button(name).GetTransform().ChildObject(1).ActiveSelf(); }
     void Break(const char* wall) {
+        const HandStates form = player->HandFormation->HandState;
+        player->HandFormation->HandState = HandStates::Rock;
         InteractionHandler::InInteraction = false;
         Object(wall).GetComponent<formhand::BrickWall>()->OnTriggerEntered(*hand);
+        player->HandFormation->HandState = form;
+        InteractionHandler::InInteraction = false;
+        player->CurremtInteraction = InteractionTypes::None;
+    }
+    // A finger pressed and lifted on the button's middle, through the event system.
+    void Press(const char* name) {
+        const engine::Vec2 at = Button(name).GetComponent<engine::Image>()->ScreenRect().Center();
+        for (const auto kind : {engine::InputEventKind::PointerDown, engine::InputEventKind::PointerUp}) {
+            engine::InputEvent e;
+            e.kind = kind;
+            e.pointerId = 1;
+            e.position = at;
+            runtime->GetSubsystem<engine::InputSystem>()->Push(e);
+            runtime->Step();
+        }
     }
 };
 
 TEST_F(ButtonLock, ALockedButtonIsNotInteractableDimmedAndUnhighlighted) {
-    for (const char* name : {"Rock", "Paper"}) {
+    for (const char* name : {"RockButton", "PaperButton", "Spare"}) {
         EXPECT_FALSE(Button(name).Interactable()) << name;
         EXPECT_FLOAT_EQ(IconAlpha(name), 0.5f) << name;
         EXPECT_FALSE(Highlighted(name)) << name;
         EXPECT_EQ(Button(name).onClick.ListenerCount(), 0u) << name;
     }
+    EXPECT_FLOAT_EQ(IconAlpha("ScissorsButton"), 1.0f) << "a button no wall names is untouched";
 }
 
-TEST_F(ButtonLock, BreakingTheWallUnlocksItsButtonWhoseFirstClickHidesTheHighlight) {
+TEST_F(ButtonLock, TheKitsLockedRockButtonRefusesAPressUntilItsWallBreaks) {
+    Press("RockButton");
+    EXPECT_EQ(player->HandFormation->HandState, HandStates::Idle);
+    Press("ScissorsButton");
+    EXPECT_EQ(player->HandFormation->HandState, HandStates::Scissors) << "the press reaches the buttons";
     Break("RockWall");
-    EXPECT_TRUE(Button("Rock").Interactable());
-    EXPECT_FLOAT_EQ(IconAlpha("Rock"), 1.0f);
-    EXPECT_TRUE(Highlighted("Rock"));
-    EXPECT_EQ(Button("Rock").onClick.ListenerCount(), 1u);
-    EXPECT_FALSE(Button("Paper").Interactable()) << "another wall's button stays locked";
-    Button("Rock").onClick.Invoke();
-    EXPECT_FALSE(Highlighted("Rock"));
-    Button("Rock").onClick.Invoke();
-    EXPECT_FALSE(Highlighted("Rock"));
+    EXPECT_TRUE(Button("RockButton").Interactable());
+    EXPECT_FLOAT_EQ(IconAlpha("RockButton"), 1.0f);
+    EXPECT_TRUE(Highlighted("RockButton"));
+    EXPECT_EQ(Button("RockButton").onClick.ListenerCount(), 1u);
+    EXPECT_FALSE(Button("PaperButton").Interactable()) << "another wall's button stays locked";
+    Press("RockButton");
+    EXPECT_EQ(player->HandFormation->HandState, HandStates::Rock);
+    EXPECT_FALSE(Highlighted("RockButton")) << "the first press hides the highlight";
+    Press("RockButton");
+    EXPECT_FALSE(Highlighted("RockButton"));
+    EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(ButtonLock, TwoWallsNamingOneButtonAddOneListenerEachAndAPlainWallTouchesNoButton) {
     Break("PaperWall");
     Break("SecondPaperWall");
-    EXPECT_TRUE(Button("Paper").Interactable());
-    EXPECT_EQ(Button("Paper").onClick.ListenerCount(), 2u);
+    EXPECT_TRUE(Button("PaperButton").Interactable());
+    EXPECT_EQ(Button("PaperButton").onClick.ListenerCount(), 2u);
     Break("PlainWall");
-    EXPECT_FALSE(Button("Rock").Interactable());
-    EXPECT_EQ(Button("Rock").onClick.ListenerCount(), 0u);
+    EXPECT_FALSE(Button("RockButton").Interactable());
+    EXPECT_FALSE(Button("Spare").Interactable());
+    EXPECT_EQ(Button("RockButton").onClick.ListenerCount(), 0u);
+    Break("SpareWall");
+    EXPECT_TRUE(Button("Spare").Interactable());
+    EXPECT_TRUE(Highlighted("Spare"));
     EXPECT_EQ(Errors(), "");
 }
 

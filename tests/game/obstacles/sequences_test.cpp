@@ -1,7 +1,8 @@
 // The wall, rope and slit sequences as timelines: each step's trace mark, the hand's place and facing at
 // the steps, the haptics, the camera, and the quiet stop when the level goes away.
 
-#if __has_include("engine/sequence/sequence.h")
+#include <algorithm>
+
 #include "engine/physics/destruction.h"
 #include "engine/physics/rope.h"
 #include "engine/render/virtual_camera.h"
@@ -19,23 +20,43 @@ using formhand::HandStates;
 using formhand::InteractionHandler;
 using formhand::InteractionTypes;
 
+// A moment of a sequence: the frame in which its step `step` was marked, or the first frame at least
+// `time` seconds after the start.
+struct When {
+    When(const char* stepName) : step(stepName) {}
+    When(double seconds) : time(seconds) {}
+    std::string step;
+    double time = 0;
+};
+
 class SequencesTest : public ObstaclesTest {
 protected:
-    // Runs the hand in `form` until `sequence` starts; then steps `seconds`, calling `at` once the clock
-    // has passed each of its moments (counted from the start).
+    // Runs the hand in `form` until `sequence` starts; then steps `seconds`, calling each check once, right
+    // after the frame of its moment.
     void Pass(HandStates form, const std::string& sequence, double seconds,
-              std::vector<std::pair<double, std::function<void()>>> at, Vec3 direction = {0, 0, 1}) {
+              std::vector<std::pair<When, std::function<void()>>> at, Vec3 direction = {0, 0, 1}) {
         Run(form, {direction.x, direction.z});
         ASSERT_TRUE(StepUntil([&] { return !Marks(sequence + ": Start", sequence).empty(); }));
         const double begin = Now(); // the frame of the start
-        size_t next = 0;
-        while (next < at.size() && at[next].first <= 0)
-            at[next++].second();
-        StepFor(seconds, [&](double) {
-            while (next < at.size() && Now() - begin >= at[next].first - 1e-9)
-                at[next++].second();
-        });
-        EXPECT_EQ(next, at.size());
+        std::vector<bool> done(at.size(), false);
+        const auto check = [&] {
+            const auto marks = Marks(sequence + ": Start", sequence);
+            for (size_t i = 0; i < at.size(); ++i) {
+                const When& w = at[i].first;
+                const bool due = w.step.empty() ? Now() - begin >= w.time - 1e-9
+                                                : std::any_of(marks.begin(), marks.end(), [&](const Mark& m) {
+                                                      return m.name == sequence + ": " + w.step;
+                                                  });
+                if (!done[i] && due) {
+                    done[i] = true;
+                    at[i].second();
+                }
+            }
+        };
+        check();
+        StepFor(seconds, [&](double) { check(); });
+        for (size_t i = 0; i < at.size(); ++i)
+            EXPECT_TRUE(done[i]) << "never reached " << at[i].first.step << at[i].first.time;
     }
 };
 
@@ -49,7 +70,7 @@ TEST_F(SequencesTest, TheRockJumpsBeforeTheWallPunchesThroughAndIsFreeAt195While
     engine::SceneObject& model = player->GetTransform().ChildObject(0);
     Pass(
         HandStates::Rock, "WallInteractionHandler", 5.2,
-        {{0.25,
+        {{"A: land",
           [&] {
               ExpectNear(player->GetTransform().Position(), {0, 0, 3.5f}, 0.05f, "1.5 units before the wall");
               EXPECT_LT(FacingError(far), 1.0);
@@ -58,13 +79,14 @@ TEST_F(SequencesTest, TheRockJumpsBeforeTheWallPunchesThroughAndIsFreeAt195While
                   brickStarts.push_back(b->GetTransform().Position());
               }
           }},
-         {0.76, [&] { EXPECT_EQ(CameraController::interactionCamera->Priority(), 10); }},
-         {1.06, [&] { EXPECT_EQ(Haptics(), std::vector<int>{5}); }},
-         {1.31,
+         {"C: close-up", [&] { EXPECT_EQ(CameraController::interactionCamera->Priority(), 10); }},
+         {1.0, [&] { EXPECT_EQ(Haptics(), std::vector<int>{}); }},
+         {"D: impact", [&] { EXPECT_EQ(Haptics(), std::vector<int>{5}); }},
+         {1.28, // the lunge of 0.25 s from the impact has ended
           [&] {
-              ExpectNear(player->GetTransform().Position(), {0, 0, 4.5f}, 0.1f, "one unit ahead");
+              ExpectNear(player->GetTransform().Position(), {0, 0, 4.5f}, 0.05f, "one unit ahead");
           }},
-         {1.96,
+         {"H: release",
           [&] {
               EXPECT_FALSE(InteractionHandler::InInteraction);
               EXPECT_EQ(player->CurremtInteraction.Value(), InteractionTypes::None);
@@ -76,14 +98,14 @@ TEST_F(SequencesTest, TheRockJumpsBeforeTheWallPunchesThroughAndIsFreeAt195While
                   scattered += glm::distance(bricks[i]->GetTransform().Position(), brickStarts[i]) > 0.3f;
               EXPECT_GT(scattered, int(bricks.size()) / 2) << "the pieces broke and scattered";
           }},
-         {3.04, [&] { EXPECT_TRUE(bricks[0]->GetComponent<engine::BoxCollider>()->Enabled()); }},
-         {3.06,
+         {3.0, [&] { EXPECT_TRUE(bricks[0]->GetComponent<engine::BoxCollider>()->Enabled()); }},
+         {"D2: clear pieces",
           [&] {
               for (auto& b : bricks)
                   EXPECT_FALSE(b->GetComponent<engine::BoxCollider>()->Enabled());
           }},
-         {5.04, [&] { EXPECT_FALSE(wallObject.IsEmpty()); }},
-         {5.06, [&] { EXPECT_TRUE(wallObject.IsEmpty()); }}});
+         {5.0, [&] { EXPECT_FALSE(wallObject.IsEmpty()); }},
+         {5.05 + kFrame, [&] { EXPECT_TRUE(wallObject.IsEmpty()); }}});
     ExpectMarks(Marks("WallInteractionHandler: Start", "WallInteractionHandler"),
                 {{"WallInteractionHandler: Start", 0},
                  {"WallInteractionHandler: A: land", 0.25},
@@ -115,15 +137,20 @@ TEST_P(RopeTear, TheScissorsCutTheMiddleElementAt105AndTheHalvesHangFromTheirPos
     const Vec3 far = ropeWall->GetTransform().Position() - 2.0f * ropeWall->GetTransform().Forward();
     // The hand comes in at a slant, so facing the far point is a turn.
     Pass(HandStates::Scissors, "RopeInteractionHandler", 3.0,
-         {{0.0, [&] { EXPECT_LT(FacingError(far), 1.0) << "faces the far point before the jump"; }},
-          {1.04, [&] { EXPECT_FALSE(rope.IsTorn()); }},
-          {1.06,
+         {{0.0,
+           [&] {
+               // The jump has carried it one frame already; running on it would be some 30 degrees off.
+               EXPECT_LT(FacingError(far), 3.0) << "faces the far point before the jump";
+           }},
+          {1.0, [&] { EXPECT_FALSE(rope.IsTorn()); }},
+          {"D: cut",
            [&] {
                for (const auto& e : rope.Elements())
                    EXPECT_EQ(e.torn, e.index == c.torn) << "element " << e.index;
                EXPECT_EQ(Haptics(), std::vector<int>{8});
            }},
-          {1.96, [&] { EXPECT_FALSE(InteractionHandler::InInteraction); }}},
+          {"G: settle", [&] { EXPECT_TRUE(InteractionHandler::InInteraction); }},
+          {"H: release", [&] { EXPECT_FALSE(InteractionHandler::InInteraction); }}},
          glm::normalize(Vec3(0.3f, 0, 1)));
     const auto nodes = rope.NodePositions();
     const auto& cut = rope.Elements()[c.torn];
@@ -154,21 +181,21 @@ TEST_F(SequencesTest, ThePaperSlidesThroughTheSlitSideOnAndTheCameraNeverChanges
     const Vec3 forward = slit->Opening().GetTransform().Forward();
     Pass(
         HandStates::Paper, "SlitInteractionHandler", 1.5,
-        {{0.25,
+        {{"A: line up",
           [&] {
               ExpectNear(player->GetTransform().Position(), opening + forward, 0.05f, "the entry point");
               EXPECT_LT(FacingError(slit->GetTransform().Position()), 1.0);
           }},
-         {0.5,
+         {"B: pass through",
           [&] {
               EXPECT_NEAR(engine::math::WrapDegrees(player->GetTransform().EulerAngles().y - 270.0f), 0.0f,
                           1.0f);
               EXPECT_EQ(Haptics(), std::vector<int>{8});
           }},
-         {1.0,
+         {"C: come out",
           [&] { ExpectNear(player->GetTransform().Position(), opening - forward, 0.05f, "the exit point"); }},
-         {1.19, [&] { EXPECT_TRUE(InteractionHandler::InInteraction); }},
-         {1.21, [&] {
+         {"D: settle", [&] { EXPECT_TRUE(InteractionHandler::InInteraction); }},
+         {"E: release", [&] {
               EXPECT_FALSE(InteractionHandler::InInteraction);
               EXPECT_EQ(player->CurremtInteraction.Value(), InteractionTypes::None);
           }}});
@@ -204,4 +231,3 @@ TEST_F(SequencesTest, ALevelUnloadedMidSequenceEndsItQuietlyAndTheNextLevelIsUnt
 
 } // namespace
 } // namespace obstaclestest
-#endif
