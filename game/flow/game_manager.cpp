@@ -5,6 +5,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/tovrin_sdk.h"
 #include "engine/runtime.h"
+#include "game/flow/level_number_text.h"
 #include "game/flow/ui_controller.h"
 
 namespace formhand {
@@ -146,6 +147,7 @@ void RegisterFlowTypes() {
     registry.Register<GameManager, engine::Component>("Formhand.Game.GameManager", "Formhand.Game");
     registry.Register<LevelManager, engine::Component>("Formhand.Game.LevelManager", "Formhand.Game");
     registry.Register<UIController, engine::Component>("Formhand.Game.UIController", "Formhand.Game");
+    registry.Register<LevelNumberText, engine::Component>("Formhand.Game.LevelNumberText", "Formhand.Game");
     engine::StaticState::Register("GameManager", [] { GameManager::ResetStatics(); });
 }
 

@@ -15,15 +15,12 @@ using Outlines = std::array<bool, 3>; // rock, paper, scissors
 class FormControlsTest : public DuelsTest {
 protected:
     Outlines Shown() {
-        const auto shown = [&](const char* slot) {
-            return Object(slot).GetTransform().Find("Highlight")->Owner().ActiveSelf();
+        const auto shown = [&](const char* outline) {
+            return Object("FormButtons").GetTransform().Find(outline)->Owner().ActiveSelf();
         };
-        return {shown("Rock"), shown("Paper"), shown("Scissors")};
+        return {shown("RockOutline"), shown("PaperOutline"), shown("ScissorsOutline")};
     }
-    // "RockButton" is the button object "Rock" of the play screen.
-    void Click(const std::string& button) {
-        Object(button.substr(0, button.size() - 6)).GetComponent<engine::Button>()->onClick.Invoke();
-    }
+    void Click(const std::string& button) { Object(button).GetComponent<engine::Button>()->onClick.Invoke(); }
     HandStates Form() const { return player->HandFormation->HandState; }
 };
 
@@ -42,7 +39,7 @@ TEST_P(FormChoice, SwitchesTheHandAndShowsOnlyThatOutline) {
     for (const std::string& step : c.steps) {
         if (step == "Idle") {
             World().FindFirst<formhand::UIController>()->SetIdleState();
-        } else if (step.find("Button") != std::string::npos) {
+        } else if (step == "Rock" || step == "Paper" || step == "Scissors") {
             Click(step);
         } else {
             for (const char key : step)
@@ -60,12 +57,10 @@ TEST_P(FormChoice, SwitchesTheHandAndShowsOnlyThatOutline) {
 INSTANTIATE_TEST_SUITE_P(
     Flow, FormChoice,
     ::testing::Values(
-        ChoiceCase{"RockButton", {"RockButton"}, HandStates::Rock, {true, false, false}},
-        ChoiceCase{"PaperButton", {"PaperButton"}, HandStates::Paper, {false, true, false}},
-        ChoiceCase{"ScissorsButtonAfterRock",
-                   {"RockButton", "ScissorsButton"},
-                   HandStates::Scissors,
-                   {false, false, true}},
+        ChoiceCase{"RockButton", {"Rock"}, HandStates::Rock, {true, false, false}},
+        ChoiceCase{"PaperButton", {"Paper"}, HandStates::Paper, {false, true, false}},
+        ChoiceCase{
+            "ScissorsButtonAfterRock", {"Rock", "Scissors"}, HandStates::Scissors, {false, false, true}},
         ChoiceCase{"KeyQ", {"Q"}, HandStates::Rock, {true, false, false}},
         ChoiceCase{"KeyW", {"W"}, HandStates::Paper, {false, true, false}},
         ChoiceCase{"KeyE", {"E"}, HandStates::Scissors, {false, false, true}},
@@ -75,11 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormControlsTest, ButtonsAndKeysAreRefusedDuringAnEncounter) {
-    Click("PaperButton");
+    Click("Paper");
     for (const bool frozen : {true, false}) {
         InteractionHandler::InInteraction = frozen;
         player->CurremtInteraction = frozen ? InteractionTypes::None : InteractionTypes::Opponent_hand;
-        Click("RockButton");
+        Click("Rock");
         Key("E", true);
         runtime->Step();
         Key("E", false);
@@ -90,7 +85,7 @@ TEST_F(FormControlsTest, ButtonsAndKeysAreRefusedDuringAnEncounter) {
 }
 
 TEST_F(FormControlsTest, IdleDuringAnEncounterKeepsTheFormButHidesTheOutlines) {
-    Click("ScissorsButton");
+    Click("Scissors");
     InteractionHandler::InInteraction = true;
     World().FindFirst<formhand::UIController>()->SetIdleState();
     EXPECT_EQ(Form(), HandStates::Scissors);

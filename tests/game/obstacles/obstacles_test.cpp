@@ -134,7 +134,14 @@ protected:
         Load("Buttons");
         player->HandFormation->HandState = HandStates::Idle;
     }
-    engine::Button& Button(const char* name) { return *Object(name).GetComponent<engine::Button>(); }
+    // The fixture's own buttons, beside the level kit's form buttons of the same names.
+    engine::Button& Button(const char* name) {
+        return *Object("Screen")
+                    .GetTransform()
+                    .Find(std::string("FormButtons/") + name)
+                    ->Owner()
+                    .GetComponent<engine::Button>();
+    }
     float IconAlpha(const char* name) {
         return Button(name).GetTransform().ChildObject(0).GetComponent<engine::Image>()->GetColor().a;
     }
