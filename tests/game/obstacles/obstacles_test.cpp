@@ -134,18 +134,23 @@ protected:
         Load("Buttons");
         player->HandFormation->HandState = HandStates::Idle;
     }
-    // The fixture's own buttons, beside the level kit's form buttons of the same names.
-    engine::Button& Button(const char* name) {
-        return *Object("Screen")
-                    .GetTransform()
-                    .Find(std::string("FormButtons/") + name)
-                    ->Owner()
-                    .GetComponent<engine::Button>();
+    // The level kit's form buttons by their form ("Rock", "Paper", "Scissors"), and the fixture's own
+    // "Spare".
+    engine::Button& Button(const std::string& name) {
+        engine::Transform* t =
+            name == "Spare"
+                ? Object("Screen").GetTransform().Find("FormButtons/Spare")
+                : Object("LevelKit").GetTransform().Find("LevelCanvas/PlayScreen/FormButtons/" + name);
+        if (!t)
+            throw std::runtime_error("no button " + name);
+        return *t->Owner().GetComponent<engine::Button>();
     }
-    float IconAlpha(const char* name) {
+    float IconAlpha(const std::string& name) {
         return Button(name).GetTransform().ChildObject(0).GetComponent<engine::Image>()->GetColor().a;
     }
-    bool Highlighted(const char* name) { return Button(name).GetTransform().ChildObject(1).ActiveSelf(); }
+    bool Highlighted(const std::string& name) {
+        return Button(name).GetTransform().ChildObject(1).ActiveSelf();
+    }
     void Break(const char* wall) {
         const HandStates form = player->HandFormation->HandState;
         player->HandFormation->HandState = HandStates::Rock;
@@ -156,7 +161,7 @@ protected:
         player->CurremtInteraction = InteractionTypes::None;
     }
     // A finger pressed and lifted on the button's middle, through the event system.
-    void Press(const char* name) {
+    void Press(const std::string& name) {
         const engine::Vec2 at = Button(name).GetComponent<engine::Image>()->ScreenRect().Center();
         for (const auto kind : {engine::InputEventKind::PointerDown, engine::InputEventKind::PointerUp}) {
             engine::InputEvent e;
@@ -170,43 +175,43 @@ protected:
 };
 
 TEST_F(ButtonLock, ALockedButtonIsNotInteractableDimmedAndUnhighlighted) {
-    for (const char* name : {"RockButton", "PaperButton", "Spare"}) {
+    for (const char* name : {"Rock", "Paper", "Spare"}) {
         EXPECT_FALSE(Button(name).Interactable()) << name;
         EXPECT_FLOAT_EQ(IconAlpha(name), 0.5f) << name;
         EXPECT_FALSE(Highlighted(name)) << name;
         EXPECT_EQ(Button(name).onClick.ListenerCount(), 0u) << name;
     }
-    EXPECT_FLOAT_EQ(IconAlpha("ScissorsButton"), 1.0f) << "a button no wall names is untouched";
+    EXPECT_FLOAT_EQ(IconAlpha("Scissors"), 1.0f) << "a button no wall names is untouched";
 }
 
 TEST_F(ButtonLock, TheKitsLockedRockButtonRefusesAPressUntilItsWallBreaks) {
-    Press("RockButton");
+    Press("Rock");
     EXPECT_EQ(player->HandFormation->HandState, HandStates::Idle);
-    Press("ScissorsButton");
+    Press("Scissors");
     EXPECT_EQ(player->HandFormation->HandState, HandStates::Scissors) << "the press reaches the buttons";
     Break("RockWall");
-    EXPECT_TRUE(Button("RockButton").Interactable());
-    EXPECT_FLOAT_EQ(IconAlpha("RockButton"), 1.0f);
-    EXPECT_TRUE(Highlighted("RockButton"));
-    EXPECT_EQ(Button("RockButton").onClick.ListenerCount(), 1u);
-    EXPECT_FALSE(Button("PaperButton").Interactable()) << "another wall's button stays locked";
-    Press("RockButton");
+    EXPECT_TRUE(Button("Rock").Interactable());
+    EXPECT_FLOAT_EQ(IconAlpha("Rock"), 1.0f);
+    EXPECT_TRUE(Highlighted("Rock"));
+    EXPECT_EQ(Button("Rock").onClick.ListenerCount(), 1u);
+    EXPECT_FALSE(Button("Paper").Interactable()) << "another wall's button stays locked";
+    Press("Rock");
     EXPECT_EQ(player->HandFormation->HandState, HandStates::Rock);
-    EXPECT_FALSE(Highlighted("RockButton")) << "the first press hides the highlight";
-    Press("RockButton");
-    EXPECT_FALSE(Highlighted("RockButton"));
+    EXPECT_FALSE(Highlighted("Rock")) << "the first press hides the highlight";
+    Press("Rock");
+    EXPECT_FALSE(Highlighted("Rock"));
     EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(ButtonLock, TwoWallsNamingOneButtonAddOneListenerEachAndAPlainWallTouchesNoButton) {
     Break("PaperWall");
     Break("SecondPaperWall");
-    EXPECT_TRUE(Button("PaperButton").Interactable());
-    EXPECT_EQ(Button("PaperButton").onClick.ListenerCount(), 2u);
+    EXPECT_TRUE(Button("Paper").Interactable());
+    EXPECT_EQ(Button("Paper").onClick.ListenerCount(), 2u);
     Break("PlainWall");
-    EXPECT_FALSE(Button("RockButton").Interactable());
+    EXPECT_FALSE(Button("Rock").Interactable());
     EXPECT_FALSE(Button("Spare").Interactable());
-    EXPECT_EQ(Button("RockButton").onClick.ListenerCount(), 0u);
+    EXPECT_EQ(Button("Rock").onClick.ListenerCount(), 0u);
     Break("SpareWall");
     EXPECT_TRUE(Button("Spare").Interactable());
     EXPECT_TRUE(Highlighted("Spare"));
