@@ -31,18 +31,16 @@ test: build fuzz-build
 	@ctest --preset fuzz -j $(JOBS)
 
 # Every test again under the address and undefined-behaviour sanitizers (the debug preset, build-debug), then
-# the program itself headless for ASAN_PLAY_SECONDS of game time through the build's levels. ASAN_PLAY_ARGS is
-# the hook for the autoplay: its options go there once the program can play the levels on its own.
-ASAN_PLAY_SECONDS ?= 60
-ASAN_PLAY_ARGS ?=
+# the program itself headless, playing every level of the build on its own (ASAN_PLAY_ARGS).
+ASAN_PLAY_ARGS ?= --autoplay
 
 test-asan: deps
 	@cmake --preset debug >/dev/null
 	@cmake --build --preset debug -j $(JOBS)
 	@ctest --preset debug -j $(JOBS)
-	@mkdir -p build-debug/play
+	@rm -rf build-debug/play && mkdir -p build-debug/play
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp build-debug/bin/formhand --headless \
-	  --seconds $(ASAN_PLAY_SECONDS) --data-dir build-debug/play --report build-debug/play/report.json $(ASAN_PLAY_ARGS)
+	  --data-dir build-debug/play --report build-debug/play/report.json $(ASAN_PLAY_ARGS)
 
 # The fuzz targets (clang, libFuzzer, sanitizers) in build-fuzz; make test runs a short round of each.
 fuzz-build: deps

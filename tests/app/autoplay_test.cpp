@@ -175,14 +175,6 @@ TEST(AutoplayRunTest, PlayingToLoseLosesOnTheFourthHitAndReplaysTheSameLevel) {
 
 TEST(AutoplayRunTest, EveryLevelOfTheBuildIsWonInOrderThenPlayWrapsToTheFirstLevelAfterTheTutorial) {
     const std::vector<std::string> levels = LevelScenes("assets");
-    for (const std::string& level : levels) {
-        std::ifstream f("assets/scenes/" + level + ".json");
-        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (text.find("KeyOpponents") == std::string::npos)
-            GTEST_SKIP() << "assets/scenes/" << level
-                         << ".json names no key opponents yet, so it cannot be won; the shipped levels are "
-                            "still being written";
-    }
     testsupport::TempDir dir;
     const int count = static_cast<int>(levels.size());
     const ProgramRun r = PlayItself(dir, "--autoplay --levels " + std::to_string(count + 1));
