@@ -29,6 +29,7 @@ HandAnimationHandler& Animation(const AbstractHand& hand) {
 void Strike(Player& player, OpponentBehaviour& opponent) {
     Animation(player).ChangeStateToHoping(false);
     Animation(opponent).Attack();
+    duel::PlayStrikeSound(opponent);
     Animation(player).TakeDamage();
 }
 
@@ -79,6 +80,7 @@ engine::Sequence OpponentWinInteraction::Wins(Record record) {
         co_await Step("grab");
         Animation(*player).ChangeStateToHoping(false);
         Animation(*opponent).PaperGrab();
+        duel::PlayStrikeSound(*opponent);
         Animation(*player).TakeDamage();
         GameManager::Haptic(HapticKinds::Failure);
         const engine::Transform& target = player->GetTransform();

@@ -90,6 +90,7 @@ engine::Sequence PlayerWinInteraction::StrikeAndBreak(PlayerRef player, Opponent
     FaceTheDebris(*player, *opponent);
     CameraController::SetInteractionCamera();
     player->HandFormation->AnimationHandler->Attack();
+    duel::PlayStrikeSound(*player);
     co_await engine::RealDelay{0.3f};
     co_await Step("bomb");
     const bool rock = player->HandFormation->HandState == HandStates::Rock;
@@ -116,6 +117,7 @@ engine::Sequence PlayerWinInteraction::PaperReleaseLater(PlayerRef player) {
 engine::Sequence PlayerWinInteraction::Wrap(PlayerRef player, OpponentRef opponent) {
     co_await Tweens().Scale(player->Owner(), 1.25f, 0.1f);
     co_await Step("wrap");
+    duel::PlayStrikeSound(*player);
     FaceTheDebris(*player, *opponent);
     CameraController::SetInteractionCamera();
     Tweens().MoveY(Model(*player), LocalHeight(Model(*player)) - kRise, 0.4f);

@@ -1,6 +1,7 @@
 #include "game/hands/hand_formation_handler.h"
 
 #include "engine/diag/trace.h"
+#include "engine/platform/audio.h"
 #include "engine/tween/tween.h"
 #include "game/duels/interaction_handler.h"
 
@@ -44,6 +45,9 @@ void HandFormationHandler::OnCreate() {
 void HandFormationHandler::ChangeHandState(HandStates handState) {
     if (InteractionHandler::InInteraction)
         return;
+    // A hand that takes on a new fist, palm or pair of fingers sounds it; the same form again is silent.
+    if (handState != HandState && handState != HandStates::Idle)
+        engine::Audio::Play("form_change");
     HandState = handState;
     engine::Trace::Current().Instant("form change", "hands",
                                      {{"hand", Name()}, {"form", HandStateName(handState)}});

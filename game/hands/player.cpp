@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/world.h"
+#include "engine/platform/audio.h"
 #include "engine/platform/tovrin_sdk.h"
 #include "engine/ui/button.h"
 #include "game/flow/game_manager.h"
@@ -112,6 +113,7 @@ void Player::ShowEndScreen(const engine::Handle<engine::SceneObject>& screen, bo
 }
 
 void Player::Win() {
+    engine::Audio::Play("win");
     GameManager::Haptic(HapticKinds::Success);
     GameManager::SetLevelResult("won");
     ShowEndScreen(_winScreen, true);
@@ -119,6 +121,7 @@ void Player::Win() {
 }
 
 void Player::Lose() {
+    engine::Audio::Play("lose");
     GameManager::Haptic(HapticKinds::Failure);
     GameManager::SetLevelResult("lost");
     ShowEndScreen(_loseScreen, false);
@@ -126,6 +129,7 @@ void Player::Lose() {
 }
 
 void Player::TakeADamage() {
+    engine::Audio::Play("hit");
     _healthSystem->TakeADamage();
 }
 

@@ -1,5 +1,6 @@
 #include "game/obstacles/obstacle_sequences.h"
 
+#include "engine/platform/audio.h"
 #include "engine/runtime.h"
 #include "engine/sequence/sequence.h"
 #include "framework/core/extensions/random_source.h"
@@ -117,6 +118,7 @@ Sequence WallStrike(Handle<Player> player, Handle<BrickWall> wall, engine::Tween
     player->ExplodeBomb(Random::Range(0.1f, 0.2f), kBombDelay);
     player->PlayAttackVFX();
     wall->PlayVFX();
+    engine::Audio::Play("wall_break");
     GameManager::Haptic(HapticKinds::MediumImpact);
     co_await RealDelay{2.0f};
     co_await Step("D2: clear pieces");
@@ -163,6 +165,7 @@ Sequence RopeStrike(Handle<Player> player, Handle<RopeWall> rope, engine::Tween 
     co_await tweens.LocalRotate(model, {80.0f, 0.0f, 0.0f}, 0.25f);
     co_await CloseUpAndLunge(player, "D: cut");
     rope->TearTheRope();
+    engine::Audio::Play("rope_snap");
     player->ExplodeBomb(Random::Range(0.05f, 0.2f), kBombDelay);
     player->PlayAttackVFX();
     GameManager::Haptic(HapticKinds::SoftImpact);
@@ -213,6 +216,7 @@ Sequence SlitSequence(Handle<Player> player, Handle<SlitWall> wall) {
     HandAnimationHandler& animation = *player->HandFormation->AnimationHandler;
     animation.ChangeStateToHoping(false);
     animation.PaperPass(true);
+    engine::Audio::Play("slit_pass");
     co_await tweens.Rotate(player->Owner(), {0.0f, 270.0f, 0.0f}, 0.25f);
     co_await Step("B: pass through");
     finalPosition =

@@ -2,6 +2,7 @@
 // win or the loss sequence plays; timelines count from the frame the duel
 // started.
 #include "engine/diag/trace.h"
+#include "engine/fx/particle_burst.h"
 #include "engine/physics/body.h"
 #include "engine/physics/destruction.h"
 #include "engine/render/mesh_renderer.h"
@@ -260,6 +261,50 @@ INSTANTIATE_TEST_SUITE_P(
                    "OpponentWinInteraction"},
         UnloadCase{"PaperLossWrapping", HandStates::Rock, "paper", 0.5, "OpponentWinInteraction"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A won duel in each form: the strike sounds when the hand strikes (the paper's when it wraps), and the
+// form's attack effect bursts when the bomb goes off (the paper's with the wrap).
+struct WinCase {
+    const char* name;
+    HandStates player;
+    const char* opponent;
+    const char* sound;
+    const char* effect;
+    const char* strikeStep; // the step the sound comes with
+    const char* effectStep; // the step the effect bursts at
+};
+
+class WonDuel : public DuelSequenceTest, public ::testing::WithParamInterface<WinCase> {};
+
+TEST_P(WonDuel, SoundsTheStrikeAndBurstsTheAttackEffect) {
+    const WinCase& c = GetParam();
+    WalkIntoDuel(c.player, c.opponent);
+    const double start = Now();
+    auto* burst = Object(c.effect).GetComponent<engine::ParticleBurst>();
+    ASSERT_NE(burst, nullptr);
+    const int before = engine::ParticleBurst::BurstsPlayed();
+    const auto playing = Record<bool>(2.0, [&] { return burst->IsPlaying(); });
+    ASSERT_FALSE(playing.empty());
+    const double burstAt = playing.size() > 1 ? playing[1].time : -1;
+    EXPECT_NEAR(burstAt, TraceTime(std::string("PlayerWinInteraction: ") + c.effectStep, -1, start) - start,
+                kFrame + 1e-6);
+    EXPECT_GE(engine::ParticleBurst::BurstsPlayed(), before + 1);
+    double soundAt = -1;
+    for (const auto& e : runtime->GetTrace().Events())
+        if (e["name"] == "sound" && e["args"]["name"] == c.sound && e["ts"].get<double>() / 1e6 >= start)
+            soundAt = e["ts"].get<double>() / 1e6;
+    EXPECT_NEAR(soundAt, TraceTime(std::string("PlayerWinInteraction: ") + c.strikeStep, -1, start),
+                kFrame + 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Duels, WonDuel,
+                         ::testing::Values(WinCase{"Rock", HandStates::Rock, "scissors", "rock_strike",
+                                                   "HitParticle", "attack", "bomb"},
+                                           WinCase{"Scissors", HandStates::Scissors, "paper",
+                                                   "scissors_strike", "CutParticle", "attack", "bomb"},
+                                           WinCase{"Paper", HandStates::Paper, "rock", "paper_strike",
+                                                   "WrapParticles", "wrap", "wrap"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace duelstest

@@ -5,6 +5,7 @@
 
 #include "engine/physics/destruction.h"
 #include "engine/physics/rope.h"
+#include "engine/platform/audio.h"
 #include "engine/render/virtual_camera.h"
 #include "game/obstacles/brick_wall.h"
 #include "game/obstacles/rope_wall.h"
@@ -172,6 +173,42 @@ TEST_P(RopeTear, TheScissorsCutTheMiddleElementAt105AndTheHalvesHangFromTheirPos
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, RopeTear,
                          ::testing::Values(TearCase{"Rope", 8, 4}, TearCase{"Rope7", 7, 3}),
+                         [](const auto& info) { return std::string(info.param.scene); });
+
+// Each obstacle sounds once, at its moment: the wall breaks at the impact, the rope snaps at the cut, the
+// slit sounds as the hand turns flat to pass.
+struct SoundCase {
+    const char* scene;
+    HandStates form;
+    const char* sequence;
+    const char* step;
+    const char* sound;
+};
+
+class ObstacleSound : public SequencesTest, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(ObstacleSound, PlaysOnceAtItsStep) {
+    const SoundCase& c = GetParam();
+    Load(c.scene);
+    const auto* audio = runtime->GetSubsystem<engine::AudioSystem>();
+    ASSERT_NE(audio, nullptr);
+    const auto plays = [&] {
+        return std::count_if(audio->Played().begin(), audio->Played().end(),
+                             [&](const engine::Json& line) { return line["name"] == c.sound; });
+    };
+    Pass(c.form, c.sequence, 3.0,
+         {{"Start", [&] { EXPECT_EQ(plays(), 0); }}, {c.step, [&] { EXPECT_EQ(plays(), 1); }}});
+    EXPECT_EQ(plays(), 1);
+    EXPECT_EQ(Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, ObstacleSound,
+                         ::testing::Values(SoundCase{"Wall", HandStates::Rock, "WallInteractionHandler",
+                                                     "D: impact", "wall_break"},
+                                           SoundCase{"Rope", HandStates::Scissors, "RopeInteractionHandler",
+                                                     "D: cut", "rope_snap"},
+                                           SoundCase{"Slit", HandStates::Paper, "SlitInteractionHandler",
+                                                     "A: line up", "slit_pass"}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 TEST_F(SequencesTest, ThePaperSlidesThroughTheSlitSideOnAndTheCameraNeverChanges) {
