@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::Prepare();
     static const bool registered = [] {
         engine::TypeRegistry::Instance().Register<Slot>("Fuzz.Slot", "Fuzz");
-        engine::TypeRegistry::Instance().Register<Progress, SaveData<Progress>>("Fuzz.Progress", "Fuzz");
+        TovrinTools::Core::Save::RegisterSaveData<Progress>("Fuzz.Progress", "Fuzz");
         return true;
     }();
     (void)registered;
