@@ -134,6 +134,15 @@ const std::vector<OptionEntry>& OptionTable() {
              o.levels = n;
              return true;
          }},
+        {"--seed", "N",
+         "seed the game's random source with N (default 1): the same seed and input play the same",
+         [](Options& o, const std::string& v) {
+             int n = 0;
+             if (!ParseInt(v, n, 0))
+                 return false;
+             o.seed = static_cast<uint32_t>(n);
+             return true;
+         }},
         {"--verbose", nullptr, "print debug lines of the log too",
          [](Options& o, const std::string&) { return o.verbose = true; }},
     };

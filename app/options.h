@@ -1,6 +1,7 @@
 #pragma once
 // The command line of formhand.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct Options {
     std::string screenshotFile;
     std::vector<double> screenshotTimes;
     bool verbose = false;
+    // The seed of the game's random source (--seed): runs with the same seed and input play the same.
+    uint32_t seed = 1;
     bool validate = false;
     bool prove = false;
     std::optional<int> level;

@@ -20,6 +20,7 @@
 #include "engine/platform/window.h"
 #include "engine/runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
+#include "framework/core/extensions/random_source.h"
 #include "game/flow/game_manager.h"
 
 namespace app {
@@ -85,6 +86,9 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
     // A registration mistake is a bug of the program: one line naming the classes, then exit code 1.
     if (!RegisterOrReport("formhand", std::cerr))
         return 1;
+    // The game's chance (the strength of each bomb) comes from one seeded source, so that a run played again
+    // from its recorded input, or by the autoplay, scatters the same pieces the same way.
+    TovrinTools::Core::Extensions::RandomSource::Seed(options.seed);
 
     bool headless = options.headless;
     if (!headless) {
