@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= default
 
-.PHONY: deps configure build play test test-asan soak fuzz fuzz-build bench format clean
+.PHONY: deps configure build play screenshots test test-asan soak fuzz fuzz-build bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -17,6 +17,10 @@ build: configure
 
 play: build
 	@bash scripts/play.sh
+
+# The README's pictures in docs/, taken under a virtual display while the game plays itself.
+screenshots: build
+	@bash scripts/screenshots.sh
 
 # The bot plays SOAK_LEVELS levels headless: every level ends, no error in the log, memory stays flat.
 SOAK_LEVELS ?= 300

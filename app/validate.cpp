@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "app/prove.h"
 #include "app/registration.h"
 #include "app/run.h"
 #include "engine/assets/assets.h"
@@ -238,12 +239,7 @@ void CheckBuildList(const std::vector<std::string>& scenes, const std::string& f
 std::vector<std::string> ValidateAssets(const std::filesystem::path& assetsDir,
                                         const std::filesystem::path& dataDir) {
     std::vector<std::string> problems;
-    engine::RuntimeConfig config;
-    config.assetsDir = assetsDir;
-    config.dataDir = dataDir;
-    config.headless = true;
-    config.mute = true;
-    engine::Runtime runtime(config);
+    engine::Runtime runtime(QuietHeadlessConfig(assetsDir, dataDir));
 
     const std::string buildFile = (assetsDir / "build.json").string();
     try {
@@ -294,18 +290,16 @@ std::vector<std::string> ValidateAssets(const std::filesystem::path& assetsDir,
 int RunValidate(const Options& options) {
     if (!RegisterOrReport("formhand", std::cerr))
         return 1;
-    if (options.prove) {
-        std::cerr << "formhand: --prove is not available in this build: playing each level to a win and a "
-                     "loss needs the autoplay"
-                  << std::endl;
-        return 1;
-    }
     const std::filesystem::path assets = FindAssets(options.assetsDir);
     std::filesystem::path data = options.dataDir;
     const bool ownData = data.empty();
     if (ownData)
         data = std::filesystem::temp_directory_path() / ("formhand_validate_" + std::to_string(::getpid()));
-    const std::vector<std::string> problems = ValidateAssets(assets, data);
+    std::vector<std::string> problems = ValidateAssets(assets, data);
+    // The levels are played only once their data passes the checks.
+    const bool proving = options.prove && problems.empty();
+    if (proving)
+        problems = ProveLevels(assets, data / "prove");
     if (ownData) {
         std::error_code ignored;
         std::filesystem::remove_all(data, ignored);
@@ -316,7 +310,8 @@ int RunValidate(const Options& options) {
         std::cerr << "formhand: " << problems.size() << " problem(s) in " << assets.string() << std::endl;
         return 1;
     }
-    std::cout << "formhand: " << assets.string() << " is valid" << std::endl;
+    std::cout << "formhand: " << assets.string() << " is valid"
+              << (proving ? ", and each level was played to a win and to a loss" : "") << std::endl;
     return 0;
 }
 

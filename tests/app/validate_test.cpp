@@ -148,7 +148,7 @@ TEST(Validate, ABuildListWithoutTheMainSceneOrTheFirstLevelsIsNamed) {
     }
 }
 
-TEST(Validate, TheRunExitsWith1OnAProblemAndProveIsNotAvailableYet) {
+TEST(Validate, TheRunExitsWith1OnAProblem) {
     const BrokenBuild build(kTwoLevels, {{"Lvl_0", "assets/scenes/Lvl_0.json"},
                                          {"Lvl_1", "tests/fixtures/validate/levels/no_player.json"}});
     app::Options options;
@@ -164,11 +164,38 @@ TEST(Validate, TheRunExitsWith1OnAProblemAndProveIsNotAvailableYet) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(app::Run(options), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("assets is valid"), std::string::npos);
+}
 
+// Each level is played to a win and to a loss. A level with an idle key opponent beside a rock one can be
+// lost to the rock but never won; the level before it proves clean.
+TEST(Validate, ProvingPlaysEachLevelToAWinAndALossAndNamesTheLevelThatCannotEnd) {
+    const BrokenBuild build(kTwoLevels, {{"Lvl_0", "assets/scenes/Lvl_1.json"},
+                                         {"Lvl_1", "tests/fixtures/validate/levels/idle_key_opponent.json"}});
+    app::Options options;
+    options.validate = true;
     options.prove = true;
+    options.assetsDir = build.Assets().string();
     testing::internal::CaptureStderr();
     EXPECT_EQ(app::Run(options), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("--prove is not available"), std::string::npos);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string level = (build.Assets() / "scenes" / "Lvl_1.json").string();
+    EXPECT_EQ(err, level + ": the autoplay could not win it within 300 s\nformhand: 1 problem(s) in " +
+                       build.Assets().string() + "\n");
+}
+
+// The whole shipped build takes about two seconds to prove.
+TEST(Validate, EveryShippedLevelIsPlayedToAWinAndToALoss) {
+    app::Options options;
+    options.validate = true;
+    options.prove = true;
+    options.assetsDir = "assets";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = app::Run(options);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_NE(out.find("each level was played to a win and to a loss"), std::string::npos) << out;
 }
 
 // The example level of docs/levels.md, played as Lvl_1, passes the checks.
