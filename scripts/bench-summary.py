@@ -17,9 +17,17 @@ GOALS = [
     ("copy and destroy / pool hand-out", "BM_CopyDestroy", "BM_PoolHandOutGiveBack", 10.0, "min", "x"),
 ]
 
+# Figures a benchmark reports as counters: (label, benchmark name prefix, counter, goal, "max" or "min", unit).
+COUNTER_GOALS = [
+    ("headless autoplay speed / real time", "BM_AutoplayThroughTheLevels", "speed_factor", 1000.0, "min", "x"),
+    ("headless autoplay peak resident memory", "BM_AutoplayThroughTheLevels", "peak_rss_mb", 128.0, "max",
+     "MB"),
+]
 
-def read_times(paths):
+
+def read_benchmarks(paths):
     times = {}
+    counters = {}
     for path in paths:
         with open(path) as f:
             doc = json.load(f)
@@ -27,11 +35,30 @@ def read_times(paths):
             if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
                 continue
             times[b["name"]] = b["real_time"] * UNIT_NS[b.get("time_unit", "ns")]
-    return times
+            counters[b["name"]] = b
+    return times, counters
+
+
+def counter_value(counters, prefix, counter):
+    for name, b in counters.items():
+        if (name == prefix or name.startswith(prefix + "/")) and counter in b:
+            return b[counter]
+    return None
+
+
+def verdict(value, goal, kind):
+    return "ok" if (value <= goal if kind == "max" else value >= goal) else "MISSED"
+
+
+def print_goal(label, value, goal, kind, unit):
+    sign = "<=" if kind == "max" else ">="
+    shown = f"{value:.2f}x" if unit == "x" else f"{value:.1f} {unit}"
+    goal_shown = f"{goal:g}x" if unit == "x" else f"{goal:g} {unit}"
+    print(f"{label} {shown} (goal {sign} {goal_shown}) {verdict(value, goal, kind)}")
 
 
 def main(paths):
-    times = read_times(paths)
+    times, counters = read_benchmarks(paths)
     missing = 0
     print("== speed goals")
     for label, num, den, goal, kind, unit in GOALS:
@@ -44,11 +71,14 @@ def main(paths):
             extra = (times["BM_LevelFrameTraced"] - times[num]) / 1e3
             print(f"trace cost per level frame {extra:.1f} us (goal <= 16.7 us, 0.1 % of a 60 Hz frame) "
                   f"{'ok' if extra <= 16.7 else 'MISSED'}")
-        ok = value <= goal if kind == "max" else value >= goal
-        sign = "<=" if kind == "max" else ">="
-        shown = f"{value:.2f}x" if unit == "x" else f"{value:.1f} {unit}"
-        goal_shown = f"{goal:g}x" if unit == "x" else f"{goal:g} {unit}"
-        print(f"{label} {shown} (goal {sign} {goal_shown}) {'ok' if ok else 'MISSED'}")
+        print_goal(label, value, goal, kind, unit)
+    for label, prefix, counter, goal, kind, unit in COUNTER_GOALS:
+        value = counter_value(counters, prefix, counter)
+        if value is None:
+            print(f"{label}: missing ({prefix} {counter} not measured)")
+            missing += 1
+            continue
+        print_goal(label, value, goal, kind, unit)
     return 1 if missing else 0
 
 

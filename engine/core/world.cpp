@@ -132,6 +132,7 @@ void World::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const 
     raw->_exactType = type.typeIndex == std::type_index(typeid(*raw)) ? &type : raw->Type();
     raw->_sequence = _nextSequence++;
     o._components.push_back(std::move(c));
+    ++_holdingVersion;
     if (o._building || o._dormant || !o.ActiveInHierarchy())
         return;
     std::vector<Component*> one{raw};
@@ -295,6 +296,7 @@ SceneObject* World::CopyTree(const SceneObject& src, SceneObject* parent, int sc
         copy->_exactType = type;
         copy->_sequence = _nextSequence++;
         o->_components.emplace_back(copy);
+        ++_holdingVersion;
         ctx.map[c.get()] = copy;
         pairs.emplace_back(c.get(), copy);
     }
@@ -399,8 +401,10 @@ void World::DestroyImmediate(Component* c) {
     SceneObject& o = *c->_owner;
     auto it = std::find_if(o._components.begin(), o._components.end(),
                            [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
-    if (it != o._components.end())
+    if (it != o._components.end()) {
         o._components.erase(it); // deletes the component and releases its slot
+        ++_holdingVersion;
+    }
 }
 
 void World::DestroyImmediate(SceneObject* object) {
@@ -446,6 +450,7 @@ void World::FreeObject(SceneObject* o) {
     const size_t index = o->_worldIndex;
     o->_components.clear();
     o->_transform._children.clear();
+    ++_holdingVersion;
     if (index < _objects.size() && _objects[index].get() == o) {
         _objects[index].reset();
         ++_objectHoles;
@@ -473,6 +478,7 @@ void World::DestroyAll() {
             DestroyImmediate(o);
     _objects.clear();
     _objectHoles = 0;
+    ++_holdingVersion;
     _started.clear();
     _startedHoles = 0;
     _pendingInsert.clear();

@@ -65,21 +65,20 @@ public:
     // ---- Searches (loaded scenes, active objects unless asked; dormant templates never) ----
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
-        T* found = nullptr;
-        ForEachObject(includeInactive, [&](SceneObject& o) {
-            found = o.GetComponent<T>();
-            return found == nullptr;
-        });
-        return found;
+        for (size_t i : Holders<T>())
+            if (const SceneObject* o = _objects[i].get(); Searchable(o, includeInactive))
+                if (T* t = o->GetComponent<T>())
+                    return t;
+        return nullptr;
     }
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        ForEachObject(includeInactive, [&](SceneObject& o) {
-            for (T* t : o.GetComponents<T>())
-                out.push_back(t);
-            return true;
-        });
+        for (size_t i : Holders<T>())
+            if (const SceneObject* o = _objects[i].get(); Searchable(o, includeInactive))
+                for (const auto& c : o->_components)
+                    if (auto* t = ComponentCast<T>(c.get()); t && !c->IsBeingDestroyed())
+                        out.push_back(t);
         return out;
     }
     Component* FindFirst(const TypeInfo& type, bool includeInactive = false) const;
@@ -175,6 +174,41 @@ private:
     std::vector<std::vector<Handle<Component>>> _handleScratch;
     int _handleScratchDepth = 0;
     void FreeObject(SceneObject* o);
+    // The searches visit only the objects that hold a component of the searched class: per class, the
+    // indexes in _objects of those objects, in creation order, made again after any component or object
+    // came or went (_holdingVersion moved on).
+    static bool Searchable(const SceneObject* o, bool includeInactive) {
+        return o && !o->_dormant && !o->_building && !o->IsBeingDestroyed() &&
+               (includeInactive || o->ActiveInHierarchy());
+    }
+    template <class T>
+    const std::vector<size_t>& Holders() const {
+        const size_t query = static_cast<size_t>(detail::CastQuery<T>());
+        if (query >= _holders.size())
+            _holders.resize(query + 1);
+        HolderList& list = _holders[query];
+        if (list.version != _holdingVersion) {
+            list.objects.clear();
+            for (size_t i = 0; i < _objects.size(); ++i) {
+                const SceneObject* o = _objects[i].get();
+                if (!o || o->_dormant)
+                    continue;
+                for (const auto& c : o->_components)
+                    if (ComponentCast<T>(c.get())) {
+                        list.objects.push_back(i);
+                        break;
+                    }
+            }
+            list.version = _holdingVersion;
+        }
+        return list.objects;
+    }
+    struct HolderList {
+        uint64_t version = 0; // _holdingVersion starts at 1: a new list is made on first use
+        std::vector<size_t> objects;
+    };
+    mutable std::vector<HolderList> _holders;
+    uint64_t _holdingVersion = 1;
     // CopyBuilding for Instantiate: in the parent's scene, or the source's (the active one for a template).
     SceneObject* CopyUnder(const SceneObject& source, SceneObject* parent);
     SceneObject* CopyTree(const SceneObject& src, SceneObject* parent, int sceneId, CopyContext& ctx,
