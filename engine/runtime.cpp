@@ -167,9 +167,20 @@ void Runtime::Step(float realDelta) {
     const auto t2 = std::chrono::steady_clock::now();
     if (_startupSeconds < 0.0 && _scenes->LoadHistory().size() >= 2)
         _startupSeconds = std::chrono::duration<double>(t2 - _config.programStart).count();
-    if (_recordFrameCosts)
-        _frameCosts.push_back(
-            {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()});
+    if (_recordFrameCosts) {
+        const FrameCost cost{std::chrono::duration<double>(t1 - t0).count(),
+                             std::chrono::duration<double>(t2 - t1).count()};
+        ++_framesCosted;
+        if (_frameCosts.size() < kFrameCostSamples) {
+            _frameCosts.push_back(cost);
+        } else {
+            // Reservoir sampling: frame n replaces a kept one with probability kFrameCostSamples / n.
+            _sampleState = _sampleState * 6364136223846793005ull + 1442695040888963407ull;
+            const uint64_t slot = (_sampleState >> 11) % _framesCosted;
+            if (slot < kFrameCostSamples)
+                _frameCosts[slot] = cost;
+        }
+    }
 }
 
 void Runtime::RunFrames(int frames) {

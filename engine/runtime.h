@@ -121,11 +121,13 @@ public:
     void Shutdown();
 
     Json BuildReport() const;
-    // Wall-clock seconds per frame part, for the report.
+    // Wall-clock seconds per frame part, for the report. A long run keeps a uniform sample of at most
+    // kFrameCostSamples frames (every frame while there are fewer), so its memory stays bounded.
     struct FrameCost {
         double simulation = 0.0;
         double drawing = 0.0;
     };
+    static constexpr size_t kFrameCostSamples = size_t{1} << 16;
     const std::vector<FrameCost>& FrameCosts() const { return _frameCosts; }
     // Wall-clock seconds from the program's start to the end of the first frame of the first level (the
     // frame in which the run's second scene loaded); negative until then.
@@ -157,6 +159,8 @@ private:
     bool _startedUp = false;
     bool _recordFrameCosts = false;
     std::vector<FrameCost> _frameCosts;
+    uint64_t _framesCosted = 0;
+    uint64_t _sampleState = 0x9e3779b97f4a7c15ull; // the sample's own random sequence, apart from the game's
     std::chrono::steady_clock::time_point _wallStart;
     double _startupSeconds = -1.0;
     CurrentScope<Runtime> _current{*this};
