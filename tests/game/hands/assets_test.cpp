@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator_controller.h"
 #include "engine/runtime.h"
+#include "game/hands/color_changer.h"
 #include "game/hands/hand_formation_handler.h"
 #include "game/hands/health_system.h"
 #include "game/hands/movement_joystick.h"
@@ -53,6 +54,38 @@ TEST_F(HandAssetsTest, ThePlayerHandIsTaggedWithItsModelFirstAndItsPartsWired) {
     EXPECT_TRUE(form->AnimationHandler && form->ColorChanger);
     EXPECT_NE(hand.GetComponent<engine::Body>(), nullptr);
     EXPECT_NE(hand.GetComponent<engine::Bomb>(), nullptr);
+}
+
+// The player's hand and every opponent and tutorial hand carry each bone the controller poses, and the form
+// colour reaches every segment of every finger.
+TEST_F(HandAssetsTest, EveryHandHasTheJointedRigTheControllerPosesAndTintsEverySegment) {
+    auto* controller = runtime->GetAssets().Load<engine::AnimatorController>("Hand");
+    ASSERT_NE(controller, nullptr);
+    for (const char* name : {"PlayerHand", "OpponentIdle", "OpponentRock", "OpponentPaper",
+                             "OpponentScissors", "TutorialRock", "TutorialPaper", "TutorialScissors"}) {
+        SCOPED_TRACE(name);
+        engine::SceneObject& root = Template(name);
+        auto* colors = root.GetComponentInChildren<formhand::ColorChanger>(true);
+        ASSERT_NE(colors, nullptr);
+        const engine::Transform& hand = colors->GetTransform();
+        for (const std::string& bone : controller->Bones())
+            EXPECT_NE(hand.Find(bone), nullptr) << bone;
+        for (const char* finger : {"Index", "Middle", "Ring", "Little"})
+            EXPECT_NE(hand.Find(std::string("Model/Rig/") + finger + "/Mid/Tip"), nullptr) << finger;
+        EXPECT_NE(hand.Find("Model/Rig/Thumb/Tip"), nullptr);
+        colors->ChangeColorToScissors();
+        const engine::Color tint = colors->CurrentColor();
+        for (const char* finger : {"Thumb", "Index", "Middle", "Ring", "Little"})
+            for (const engine::MeshRenderer* segment : hand.Find(std::string("Model/Rig/") + finger)
+                                                           ->Owner()
+                                                           .GetComponentsInChildren<engine::MeshRenderer>())
+                EXPECT_EQ(segment->GetColor(), tint) << finger << "/" << segment->Owner().Name();
+        // Opponents wear a sleeve in a colour of its own; the player's hand is bare.
+        const engine::Transform* sleeve = hand.Find("Model/Rig/Sleeve");
+        EXPECT_EQ(sleeve != nullptr, std::string(name) != "PlayerHand");
+        if (sleeve)
+            EXPECT_NE(sleeve->Owner().GetComponent<engine::MeshRenderer>()->GetColor(), tint);
+    }
 }
 
 TEST_F(HandAssetsTest, TheCrownJoystickAndHealthBarAreTemplates) {
