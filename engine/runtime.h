@@ -127,7 +127,7 @@ public:
         double simulation = 0.0;
         double drawing = 0.0;
     };
-    static constexpr size_t kFrameCostSamples = size_t{1} << 16;
+    static constexpr size_t kFrameCostSamples = size_t{1} << 14;
     const std::vector<FrameCost>& FrameCosts() const { return _frameCosts; }
     // Wall-clock seconds from the program's start to the end of the first frame of the first level (the
     // frame in which the run's second scene loaded); negative until then.
