@@ -53,6 +53,17 @@ std::vector<Change<T>> Record(engine::Runtime& runtime, double seconds, const st
     return out;
 }
 
+// Steps whole frames until `done` holds; false once `seconds` went by without it.
+inline bool StepUntil(engine::Runtime& runtime, const std::function<bool()>& done, double seconds) {
+    const double end = runtime.GetTime().time + seconds;
+    while (!done()) {
+        if (runtime.GetTime().time > end)
+            return false;
+        runtime.Step();
+    }
+    return true;
+}
+
 template <class T>
 void ExpectTimeline(const std::vector<Change<T>>& actual, const std::vector<Change<T>>& expected) {
     ASSERT_EQ(actual.size(), expected.size());

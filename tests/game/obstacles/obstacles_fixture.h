@@ -17,6 +17,7 @@
 #include "game/duels/interaction_handler.h"
 #include "game/hands/movement_joystick.h"
 #include "game/hands/player.h"
+#include "tests/game/timeline.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace obstaclestest {
@@ -73,13 +74,7 @@ protected:
     }
     // Steps frames until `done` holds; false after `seconds` without it.
     bool StepUntil(const std::function<bool()>& done, double seconds = 5.0) {
-        const double end = Now() + seconds;
-        while (!done()) {
-            if (Now() > end)
-                return false;
-            runtime->Step();
-        }
-        return true;
+        return gametest::StepUntil(*runtime, done, seconds);
     }
     // Steps frames for `seconds`, calling `each` after every frame with the time since the call.
     void StepFor(double seconds, const std::function<void(double)>& each = {}) {
