@@ -169,7 +169,11 @@ void Animator::Evaluate(float dt) {
         s.stateTime += dt;
         if (s.blending)
             s.elapsed += dt;
-        Apply(s, layer.states[s.state].Sample(s.stateTime));
+        const AnimState& state = layer.states[s.state];
+        if (const Pose* still = state.StillPose())
+            Apply(s, *still);
+        else
+            Apply(s, state.Sample(s.stateTime));
         if (s.blending && s.elapsed >= s.duration)
             s.blending = false;
     }

@@ -65,6 +65,14 @@ Pose MixPoses(const Pose& a, const Pose& b, float w) {
 
 } // namespace
 
+const Pose* AnimState::StillPose() const {
+    if (!IsClip())
+        return &pose;
+    if (keys.size() == 1 || length <= 0.0f)
+        return &keys.front().pose;
+    return nullptr;
+}
+
 Pose AnimState::Sample(float time) const {
     if (!IsClip())
         return pose;

@@ -55,6 +55,8 @@ struct AnimState {
     bool IsClip() const { return !keys.empty(); }
     // The pose at `time` seconds into the state.
     Pose Sample(float time) const;
+    // The pose every time of the state shows (a still pose or a clip of one key); null for a moving clip.
+    const Pose* StillPose() const;
 };
 
 struct AnimCondition {

@@ -487,19 +487,6 @@ void World::DestroyAll() {
 
 // ---- Searches --------------------------------------------------------------------------------------------
 
-void World::ForEachObject(bool includeInactive, const std::function<bool(SceneObject&)>& visit) const {
-    // Index loop: a visitor may create objects.
-    for (size_t i = 0; i < _objects.size(); ++i) {
-        SceneObject* o = _objects[i].get();
-        if (!o || o->_dormant || o->_building || o->IsBeingDestroyed())
-            continue;
-        if (!includeInactive && !o->ActiveInHierarchy())
-            continue;
-        if (!visit(*o))
-            return;
-    }
-}
-
 Component* World::FindFirst(const TypeInfo& type, bool includeInactive) const {
     Component* found = nullptr;
     ForEachObject(includeInactive, [&](SceneObject& o) {

@@ -85,7 +85,13 @@ public:
     SceneObject* FindObject(const std::string& name) const;
     std::vector<SceneObject*> FindObjectsWithTag(const std::string& tag) const;
     // Visits objects in creation order; the visitor returns false to stop.
-    void ForEachObject(bool includeInactive, const std::function<bool(SceneObject&)>& visit) const;
+    template <class Visit>
+    void ForEachObject(bool includeInactive, Visit&& visit) const {
+        // Index loop: a visitor may create objects.
+        for (size_t i = 0; i < _objects.size(); ++i)
+            if (SceneObject* o = _objects[i].get(); Searchable(o, includeInactive) && !visit(*o))
+                return;
+    }
     std::vector<SceneObject*> RootObjects(int sceneId) const;
     size_t ObjectCount() const;
 

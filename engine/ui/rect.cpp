@@ -1,7 +1,7 @@
 #include "engine/ui/rect.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/core/world.h"
 
@@ -15,9 +15,16 @@ struct SyncEntry {
     Vec2 local{0.0f};
 };
 
-std::unordered_map<uint32_t, SyncEntry>& SyncCache() {
-    static std::unordered_map<uint32_t, SyncEntry> cache;
+std::vector<SyncEntry>& SyncCache() {
+    static std::vector<SyncEntry> cache;
     return cache;
+}
+
+SyncEntry& EntryOf(const SceneObject& object) {
+    std::vector<SyncEntry>& cache = SyncCache();
+    if (object.SlotIndex() >= cache.size())
+        cache.resize(object.SlotIndex() + 1);
+    return cache[object.SlotIndex()];
 }
 
 const Vec2 kCanvasSize{kCanvasWidth, kCanvasHeight};
@@ -40,28 +47,29 @@ ParentFrame FrameOfParent(const SceneObject& object) {
     return f;
 }
 
-void SyncOne(SceneObject& object) {
-    LayoutRect* r = object.Rect();
-    if (!r)
-        return;
-    const ParentFrame parent = FrameOfParent(object);
-    const Vec2 reference =
-        parent.size * (r->anchorMin + (r->anchorMax - r->anchorMin) * r->pivot - parent.pivot);
+// Syncs one object against the frame of its parent.
+void SyncAgainst(SceneObject& object, LayoutRect& r, const ParentFrame& parent) {
+    const Vec2 reference = parent.size * (r.anchorMin + (r.anchorMax - r.anchorMin) * r.pivot - parent.pivot);
     Transform& t = object.GetTransform();
     Vec3 local = t.LocalPosition();
-    SyncEntry& entry = SyncCache()[object.SlotIndex()];
+    SyncEntry& entry = EntryOf(object);
     const bool known = entry.generation == object.Generation();
     // Code moved the transform since the last sync (or placed a new object before its first sync).
     const bool moved = known ? Vec2(local) != entry.local : Vec2(local) != Vec2(0.0f);
     if (moved) {
-        r->anchoredPosition = Vec2(local) - reference;
+        r.anchoredPosition = Vec2(local) - reference;
     } else {
-        local.x = reference.x + r->anchoredPosition.x;
-        local.y = reference.y + r->anchoredPosition.y;
+        local.x = reference.x + r.anchoredPosition.x;
+        local.y = reference.y + r.anchoredPosition.y;
         t.SetLocalPosition(local);
     }
     entry.generation = object.Generation();
     entry.local = Vec2(local);
+}
+
+void SyncOne(SceneObject& object) {
+    if (LayoutRect* r = object.Rect())
+        SyncAgainst(object, *r, FrameOfParent(object));
 }
 
 Vec2 SizeOf(const SceneObject& object) {
@@ -72,12 +80,19 @@ Vec2 SizeOf(const SceneObject& object) {
     return parent.size * (r->anchorMax - r->anchorMin) + r->sizeDelta;
 }
 
-void SyncTree(SceneObject& object) {
+// Syncs the object and its active descendants, handing each level its parent's frame (a sync moves objects,
+// never resizes them, so the frame holds for all children).
+void SyncTree(SceneObject& object, const ParentFrame& parent) {
     if (!object.ActiveSelf())
         return;
-    SyncOne(object);
+    ParentFrame own;
+    if (LayoutRect* r = object.Rect()) {
+        SyncAgainst(object, *r, parent);
+        own.size = parent.size * (r->anchorMax - r->anchorMin) + r->sizeDelta;
+        own.pivot = r->pivot;
+    }
     for (SceneObject* child : object.GetTransform().Children())
-        SyncTree(*child);
+        SyncTree(*child, own);
 }
 
 } // namespace
@@ -117,7 +132,7 @@ void SyncAllRects(World& world) {
     world.ForEachObject(false, [](SceneObject& o) {
         const SceneObject* parent = o.GetTransform().ParentObject();
         if (o.Rect() && !(parent && parent->Rect()))
-            SyncTree(o);
+            SyncTree(o, FrameOfParent(o));
         return true;
     });
 }
