@@ -60,6 +60,23 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, Refusal,
                                            RefusalCase{"SlitScissors", "Slit", HandStates::Scissors}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The ground is 12 wide: a hand running along its edge in the wrong form still meets the obstacle (its
+// trigger or its flanks) and never gets past its line.
+TEST_P(Refusal, AWrongFormRunningAlongTheEdgeOfTheGroundDoesNotGetRound) {
+    const RefusalCase& c = GetParam();
+    Load(c.scene);
+    auto* obstacle = World().FindFirst<ObstacleTrigger>();
+    ASSERT_NE(obstacle, nullptr);
+    const engine::Vec3 start = player->GetTransform().Position();
+    player->GetTransform().SetPosition({5.2f, start.y, start.z});
+    Run(c.form);
+    const float line = obstacle->GetTransform().Position().z;
+    float farthest = player->GetTransform().Position().z;
+    StepFor(6.0, [&](double) { farthest = std::max(farthest, player->GetTransform().Position().z); });
+    EXPECT_LT(farthest, line) << "got round the obstacle at x " << player->GetTransform().Position().x;
+    EXPECT_TRUE(obstacle->IsActive);
+}
+
 struct PassCase {
     const char* scene;
     HandStates form;
