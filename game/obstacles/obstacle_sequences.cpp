@@ -125,15 +125,19 @@ Sequence WallStrike(Handle<Player> player, Handle<BrickWall> wall, engine::Tween
     wall->DestroyTheBricks();
 }
 
-Sequence WallRecover(Handle<Player> player, engine::Quat startRotation, Vec3 farPoint) {
+// 1.5 s after the strike: the model straightens (and, after a cut, its fingers untwist), comes down, and the
+// running camera returns while the hand turns back to its run and is let go.
+Sequence Recover(Handle<Player> player, engine::Quat startRotation, Vec3 farPoint, bool untwist) {
     co_await RealDelay{1.5f};
     co_await Step("E: recover");
     engine::TweenManager& tweens = Tweens();
     SceneObject& model = ModelRoot(*player);
-    engine::Tween untilt = tweens.LocalRotate(model, Vec3(0.0f), 0.1f);
+    engine::Tween turning = tweens.LocalRotate(model, Vec3(0.0f), 0.1f);
+    if (untwist)
+        turning = tweens.LocalRotate(FirstChild(model), Vec3(0.0f), 0.1f);
     engine::Tween lowering = tweens.MoveY(model, 0.0f, 0.1f);
     CameraController::SetMainCamera();
-    co_await engine::All(FaceOn(player, untilt, startRotation, farPoint),
+    co_await engine::All(FaceOn(player, turning, startRotation, farPoint),
                          SettleAndRelease(player, lowering, "G: settle", "H: release"));
 }
 
@@ -150,7 +154,7 @@ Sequence WallSequence(Handle<Player> player, Handle<BrickWall> wall) {
     player->HandFormation->AnimationHandler->ChangeStateToHoping(false);
     SceneObject& model = ModelRoot(*player);
     engine::Tween lift = tweens.MoveY(model, model.GetTransform().LocalPosition().y + 0.5f, 0.25f);
-    co_await engine::All(WallStrike(player, wall, lift), WallRecover(player, startRotation, farPoint));
+    co_await engine::All(WallStrike(player, wall, lift), Recover(player, startRotation, farPoint, false));
 }
 
 // ---- Rope ----
@@ -171,19 +175,6 @@ Sequence RopeStrike(Handle<Player> player, Handle<RopeWall> rope, engine::Tween 
     GameManager::Haptic(HapticKinds::SoftImpact);
 }
 
-Sequence RopeRecover(Handle<Player> player, engine::Quat startRotation, Vec3 farPoint) {
-    co_await RealDelay{1.5f};
-    co_await Step("E: recover");
-    engine::TweenManager& tweens = Tweens();
-    SceneObject& model = ModelRoot(*player);
-    tweens.LocalRotate(model, Vec3(0.0f), 0.1f);
-    engine::Tween untwist = tweens.LocalRotate(FirstChild(model), Vec3(0.0f), 0.1f);
-    engine::Tween lowering = tweens.MoveY(model, 0.0f, 0.1f);
-    CameraController::SetMainCamera();
-    co_await engine::All(FaceOn(player, untwist, startRotation, farPoint),
-                         SettleAndRelease(player, lowering, "G: settle", "H: release"));
-}
-
 Sequence RopeSequence(Handle<Player> player, Handle<RopeWall> rope) {
     co_await Step("Start");
     engine::TweenManager& tweens = Tweens();
@@ -199,7 +190,7 @@ Sequence RopeSequence(Handle<Player> player, Handle<RopeWall> rope) {
     SceneObject& model = ModelRoot(*player);
     engine::Tween lift = tweens.MoveY(model, model.GetTransform().LocalPosition().y + 0.5f, 0.25f);
     co_await engine::All(RopeStrike(player, rope, lift, farPoint),
-                         RopeRecover(player, startRotation, farPoint));
+                         Recover(player, startRotation, farPoint, true));
 }
 
 // ---- Slit ----
