@@ -12,25 +12,20 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace physics_test {
 
 class PhysicsTest : public testing::Test {
 protected:
     void SetUp() override {
-        _dataDir = std::filesystem::temp_directory_path() /
-                   ("formhand_physics_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(_dataDir);
         engine::RuntimeConfig cfg;
         cfg.assetsDir = "tests/fixtures/physics";
-        cfg.dataDir = _dataDir;
+        cfg.dataDir = _data.Path();
         cfg.frameDelta = 0.02f; // one frame, one physics step
         rt = std::make_unique<engine::Runtime>(cfg);
     }
-    void TearDown() override {
-        rt.reset();
-        std::filesystem::remove_all(_dataDir);
-    }
+    void TearDown() override { rt.reset(); }
 
     engine::World& World() { return rt->GetWorld(); }
     engine::PhysicsWorld& Physics() { return *rt->GetSubsystem<engine::PhysicsWorld>(); }
@@ -61,7 +56,7 @@ protected:
     std::unique_ptr<engine::Runtime> rt;
 
 private:
-    std::filesystem::path _dataDir;
+    testsupport::TempDir _data; // its own folder: parallel test processes can share addresses
 };
 
 } // namespace physics_test
