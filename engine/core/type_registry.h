@@ -105,6 +105,10 @@ struct TypeInfo {
     bool isComponent = false;
     bool isAsset = false;
     int executionOrder = 0;
+    // For components: which per-step moments the class (or a base below Component) overrides, so the
+    // world calls only those (kMoment* bits); every bit is set for a class whose overrides are not known.
+    static constexpr uint8_t kMomentPhysicsStep = 1, kMomentFrame = 2, kMomentLateFrame = 4, kMomentAll = 7;
+    uint8_t moments = kMomentAll;
     std::function<std::unique_ptr<Object>()> createObject; // components and assets
     std::function<void*()> createRecord;                   // plain records (deleted with destroyRecord)
     std::function<void(void*)> destroyRecord;
@@ -507,10 +511,48 @@ TypeInfo& TypeRegistry::Register(const std::string& fullName, const std::string&
     return Add(std::move(info));
 }
 
+namespace detail {
+// A moment's member pointer names Component's own (empty) moment only when no class between Component and
+// T overrides it. An override that T hides from view counts as one.
+template <class Pointer>
+constexpr bool IsOverride() {
+    return !std::is_same_v<Pointer, void (Component::*)()>;
+}
+template <class T>
+concept SeesOnPhysicsStep = requires {
+    &T::OnPhysicsStep;
+};
+template <class T>
+concept SeesOnFrame = requires {
+    &T::OnFrame;
+};
+template <class T>
+concept SeesOnLateFrame = requires {
+    &T::OnLateFrame;
+};
+template <class T>
+constexpr uint8_t OverriddenMoments() {
+    uint8_t bits = TypeInfo::kMomentAll;
+    if constexpr (SeesOnPhysicsStep<T>)
+        if constexpr (!IsOverride<decltype(&T::OnPhysicsStep)>())
+            bits &= ~TypeInfo::kMomentPhysicsStep;
+    if constexpr (SeesOnFrame<T>)
+        if constexpr (!IsOverride<decltype(&T::OnFrame)>())
+            bits &= ~TypeInfo::kMomentFrame;
+    if constexpr (SeesOnLateFrame<T>)
+        if constexpr (!IsOverride<decltype(&T::OnLateFrame)>())
+            bits &= ~TypeInfo::kMomentLateFrame;
+    return bits;
+}
+} // namespace detail
+
 template <class T>
 void TypeRegistry::Fill(TypeInfo& info) {
     info.typeIndex = typeid(T);
     info.isAbstract = std::is_abstract_v<T>;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        info.moments = detail::OverriddenMoments<T>();
+    }
     if constexpr (std::is_base_of_v<Object, T>) {
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             info.createObject = [] { return std::unique_ptr<Object>(new T()); };
@@ -606,7 +648,8 @@ struct FieldCodec<T, std::enable_if_t<detail::Described<T> && !std::is_base_of_v
 // Writes all stored fields of `object` (of type `type`) as a JSON object, base fields first.
 Json SaveFields(const void* object, const TypeInfo& type);
 // Applies the fields named in `value`; unnamed fields keep their values (overwrite mode). A failure part-way
-// leaves the fields before it applied: load into a fresh object (JsonSerializer::Overwrite reads into a copy).
+// leaves the fields before it applied: load into a fresh object (JsonSerializer::Overwrite reads into a
+// copy).
 void LoadFields(void* object, const TypeInfo& type, const Json& value, LoadContext& ctx);
 // Copies every stored field from one object to another of the same type.
 void CopyFields(const void* source, void* target, const TypeInfo& type, CopyContext& ctx);

@@ -481,6 +481,7 @@ void World::DestroyAll() {
     ++_holdingVersion;
     _started.clear();
     _startedHoles = 0;
+    _momentListsStale = true;
     _pendingInsert.clear();
     _startQueue.clear();
 }
@@ -563,6 +564,24 @@ void World::MergePending() {
     }
     for (size_t i = 0; i < _started.size(); ++i)
         _started[i]->_listIndex = static_cast<int32_t>(i);
+    _momentListsStale = true;
+}
+
+void World::RebuildMomentLists() {
+    for (auto& list : _momentLists)
+        list.clear();
+    for (size_t i = 0; i < _started.size(); ++i) {
+        const Component* c = _started[i];
+        if (!c)
+            continue;
+        const TypeInfo* t = c->_exactType;
+        const uint8_t moments =
+            t && t->typeIndex == std::type_index(typeid(*c)) ? t->moments : TypeInfo::kMomentAll;
+        for (int m = 0; m < 3; ++m)
+            if (moments & (1u << m))
+                _momentLists[m].push_back(static_cast<uint32_t>(i));
+    }
+    _momentListsStale = false;
 }
 
 void World::RunFirstFrames() {
@@ -600,15 +619,13 @@ void World::RunFirstFrames() {
     MergePending();
 }
 
-void World::Dispatch(void (Component::*moment)(), const char* name) {
-    if (_dispatchDepth == 0)
+void World::Dispatch(void (Component::*moment)(), uint8_t momentBit, const char* name) {
+    if (_dispatchDepth == 0) {
         MergePending();
-    ++_dispatchDepth;
-    const size_t n = _started.size();
-    for (size_t i = 0; i < n && i < _started.size(); ++i) {
-        Component* c = _started[i];
-        if (!c)
-            continue;
+        if (_momentListsStale)
+            RebuildMomentLists();
+    }
+    auto call = [&](Component* c) {
         try {
             (c->*moment)();
         } catch (const std::exception& e) {
@@ -616,20 +633,39 @@ void World::Dispatch(void (Component::*moment)(), const char* name) {
             Log::Error(std::string("Exception in ") + (t ? t->shortName : "component") + "." + name + ": " +
                        e.what());
         }
+    };
+    ++_dispatchDepth;
+    if (_momentListsStale) {
+        // A dispatch inside another one, after _started changed: every started component, in order.
+        const size_t n = _started.size();
+        for (size_t i = 0; i < n && i < _started.size(); ++i)
+            if (Component* c = _started[i])
+                call(c);
+    } else {
+        int m = 0;
+        while ((1u << m) != momentBit)
+            ++m;
+        // Entries stay valid while dispatching: _started only gains holes until the next merge.
+        const std::vector<uint32_t>& list = _momentLists[m];
+        const size_t n = list.size();
+        for (size_t i = 0; i < n && i < list.size(); ++i)
+            if (list[i] < _started.size())
+                if (Component* c = _started[list[i]])
+                    call(c);
     }
     --_dispatchDepth;
 }
 
 void World::RunPhysicsStepCalls() {
-    Dispatch(&Component::OnPhysicsStep, "OnPhysicsStep");
+    Dispatch(&Component::OnPhysicsStep, TypeInfo::kMomentPhysicsStep, "OnPhysicsStep");
 }
 
 void World::RunFrameCalls() {
-    Dispatch(&Component::OnFrame, "OnFrame");
+    Dispatch(&Component::OnFrame, TypeInfo::kMomentFrame, "OnFrame");
 }
 
 void World::RunLateFrameCalls() {
-    Dispatch(&Component::OnLateFrame, "OnLateFrame");
+    Dispatch(&Component::OnLateFrame, TypeInfo::kMomentLateFrame, "OnLateFrame");
 }
 
 void World::RunQuitCalls() {

@@ -151,7 +151,8 @@ private:
     void QueueStart(Component& c);
     void Unlist(Component& c);
     void MergePending();
-    void Dispatch(void (Component::*moment)(), const char* name);
+    void Dispatch(void (Component::*moment)(), uint8_t momentBit, const char* name);
+    void RebuildMomentLists();
     void SetSceneRecursive(SceneObject& o, int sceneId);
     void CollectTree(SceneObject& o, std::vector<SceneObject*>& out);
     void ActivateCollect(SceneObject& o, std::vector<Component*>& out);
@@ -224,6 +225,10 @@ private:
     size_t _objectHoles = 0;
     std::vector<Component*> _started; // started components in (order, sequence); null where removed
     size_t _startedHoles = 0;
+    // Per moment (physics step, frame, late frame), the indexes in _started of the components whose class
+    // overrides it, made again after _started changed; a dispatch skips the entries that went null.
+    std::vector<uint32_t> _momentLists[3];
+    bool _momentListsStale = true;
     // Live, started components waiting to enter _started; an entry whose flag was cleared is skipped.
     std::vector<Handle<Component>> _pendingInsert;
     std::vector<Handle<Component>> _startQueue; // live components waiting for their first frame

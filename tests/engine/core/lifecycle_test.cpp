@@ -46,9 +46,28 @@ public:
     static constexpr int ExecutionOrder = -100;
 };
 
+// Classes that keep some of Component's empty moments: the world calls only the moments a class overrides.
+class FrameOnly : public engine::Component {
+public:
+    void OnFrame() override { g_calls.push_back("frame-only:frame"); }
+};
+class HiddenSteps : public engine::Component {
+private:
+    void OnPhysicsStep() override { g_calls.push_back("hidden:step"); } // an override out of view
+};
+class InheritsFrame : public FrameOnly {
+public:
+    void OnLateFrame() override { g_calls.push_back("inherits:late"); }
+};
+class Quiet : public engine::Component {};
+
 const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
     reg.Register<Recorder, engine::Component>("Formhand.Tests.Lifecycle.LifecycleRecorder", "Formhand.Tests");
     reg.Register<Early, Recorder>("Formhand.Tests.Lifecycle.EarlyRecorder", "Formhand.Tests");
+    reg.Register<FrameOnly, engine::Component>("Formhand.Tests.Lifecycle.FrameOnly", "Formhand.Tests");
+    reg.Register<HiddenSteps, engine::Component>("Formhand.Tests.Lifecycle.HiddenSteps", "Formhand.Tests");
+    reg.Register<InheritsFrame, FrameOnly>("Formhand.Tests.Lifecycle.InheritsFrame", "Formhand.Tests");
+    reg.Register<Quiet, engine::Component>("Formhand.Tests.Lifecycle.Quiet", "Formhand.Tests");
 });
 
 class LifecycleTest : public testsupport::RuntimeTest {
@@ -103,6 +122,20 @@ TEST_F(LifecycleTest, ExecutionOrderOrdersEachMoment) {
     runtime->Step(0.02f);
     EXPECT_EQ(Take(), (Calls{"early:first", "late-made:first", "early:step", "late-made:step", "early:frame",
                              "late-made:frame", "early:late", "late-made:late"}));
+}
+
+TEST_F(LifecycleTest, EachMomentCallsTheClassesThatOverrideItInOrder) {
+    Make("a");
+    World().CreateObject("f")->AddComponent<FrameOnly>();
+    World().CreateObject("h")->AddComponent<HiddenSteps>();
+    World().CreateObject("q")->AddComponent<Quiet>();
+    World().CreateObject("i")->AddComponent<InheritsFrame>();
+    Make("b");
+    runtime->Step(0.02f);
+    Take();
+    runtime->Step(0.02f);
+    EXPECT_EQ(Take(), (Calls{"a:step", "hidden:step", "b:step", "a:frame", "frame-only:frame",
+                             "frame-only:frame", "b:frame", "a:late", "inherits:late", "b:late"}));
 }
 
 TEST_F(LifecycleTest, ChangesFromInsideAMomentSkipNobodyAndRepeatNobody) {
