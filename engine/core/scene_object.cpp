@@ -103,6 +103,8 @@ void Transform::SetParent(SceneObject* parent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &_owner), siblings.end());
     }
     _parent = parent;
+    if (World::HasCurrent())
+        World::Current().RectTreesChanged();
     if (parent) {
         parent->_transform._children.push_back(&_owner);
         if (parent->_sceneId != _owner._sceneId && World::HasCurrent())
@@ -211,8 +213,11 @@ bool SceneObject::IsPersistent() const {
 }
 
 LayoutRect& SceneObject::EnsureRect() {
-    if (!_rect)
+    if (!_rect) {
         _rect.emplace();
+        if (World::HasCurrent())
+            World::Current().RectTreesChanged();
+    }
     return *_rect;
 }
 

@@ -276,6 +276,8 @@ SceneObject* World::CopyTree(const SceneObject& src, SceneObject* parent, int sc
     o->_activeSelf = src._activeSelf;
     o->RefreshActivity();
     o->_rect = src._rect;
+    if (o->_rect)
+        ++_rectVersion;
     o->_transform._localPosition = src._transform._localPosition;
     o->_transform._localRotation = src._transform._localRotation;
     o->_transform._localScale = src._transform._localScale;

@@ -92,6 +92,26 @@ public:
             if (SceneObject* o = _objects[i].get(); Searchable(o, includeInactive) && !visit(*o))
                 return;
     }
+    // Visits, in creation order, the active objects with a layout rectangle whose parent has none: the tops
+    // of the user-interface trees.
+    template <class Visit>
+    void ForEachRectRoot(Visit&& visit) {
+        if (_rectRootsBuiltAt != _holdingVersion + _rectVersion) {
+            _rectRoots.clear();
+            for (size_t i = 0; i < _objects.size(); ++i)
+                if (const SceneObject* o = _objects[i].get(); o && IsRectRoot(*o))
+                    _rectRoots.push_back(i);
+            _rectRootsBuiltAt = _holdingVersion + _rectVersion;
+        }
+        for (size_t n = _rectRoots.size(), k = 0; k < n && k < _rectRoots.size(); ++k) {
+            const size_t i = _rectRoots[k];
+            if (SceneObject* o = i < _objects.size() ? _objects[i].get() : nullptr;
+                o && Searchable(o, false) && IsRectRoot(*o))
+                visit(*o);
+        }
+    }
+    // An object's rectangle or parent changed: the next visit of the rectangle tops looks again.
+    void RectTreesChanged() { ++_rectVersion; }
     std::vector<SceneObject*> RootObjects(int sceneId) const;
     size_t ObjectCount() const;
 
@@ -216,6 +236,13 @@ private:
     };
     mutable std::vector<HolderList> _holders;
     uint64_t _holdingVersion = 1;
+    static bool IsRectRoot(const SceneObject& o) {
+        const SceneObject* parent = o._transform._parent;
+        return o.Rect() && !(parent && parent->Rect());
+    }
+    std::vector<size_t> _rectRoots; // indexes in _objects, made again when either version below moved on
+    uint64_t _rectVersion = 0;
+    uint64_t _rectRootsBuiltAt = 0;
     // CopyBuilding for Instantiate: in the parent's scene, or the source's (the active one for a template).
     SceneObject* CopyUnder(const SceneObject& source, SceneObject* parent);
     SceneObject* CopyTree(const SceneObject& src, SceneObject* parent, int sceneId, CopyContext& ctx,

@@ -129,12 +129,7 @@ CanvasRect CurrentWorldRect(const SceneObject& object) {
 
 void SyncAllRects(World& world) {
     // Each tree of user-interface objects from its top, parents before children.
-    world.ForEachObject(false, [](SceneObject& o) {
-        const SceneObject* parent = o.GetTransform().ParentObject();
-        if (o.Rect() && !(parent && parent->Rect()))
-            SyncTree(o, FrameOfParent(o));
-        return true;
-    });
+    world.ForEachRectRoot([](SceneObject& o) { SyncTree(o, FrameOfParent(o)); });
 }
 
 void ForgetRectSyncs() {
