@@ -11,6 +11,7 @@
 #include <any>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -188,18 +189,32 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static std::string TypeName() { return "int"; }
     static Json Save(const T& v) { return v; }
     static void Load(T& out, const Json& v, LoadContext& ctx) {
-        if (v.is_number_integer()) {
-            out = static_cast<T>(v.get<int64_t>());
-            return;
-        }
-        if (v.is_number_float()) {
+        using Limits = std::numeric_limits<T>;
+        // Checked before it is narrowed: 4294967296 would otherwise be 0 in an int.
+        bool inRange = false;
+        if (v.is_number_unsigned())
+            inRange = v.get<uint64_t>() <= static_cast<uint64_t>(Limits::max());
+        else if (v.is_number_integer())
+            inRange = v.get<int64_t>() >= static_cast<int64_t>(Limits::min()) &&
+                      (v.get<int64_t>() < 0 ||
+                       static_cast<uint64_t>(v.get<int64_t>()) <= static_cast<uint64_t>(Limits::max()));
+        else if (v.is_number_float()) {
             const double d = v.get<double>();
-            if (std::isfinite(d) && d == std::floor(d)) {
-                out = static_cast<T>(d);
-                return;
-            }
+            if (!std::isfinite(d) || d != std::floor(d))
+                ctx.Fail("expected a whole number");
+            inRange = d >= static_cast<double>(Limits::min()) && d < std::ldexp(1.0, Limits::digits);
+        } else {
+            ctx.Fail("expected a whole number");
         }
-        ctx.Fail("expected a whole number");
+        if (!inRange)
+            ctx.Fail("expected a whole number from " + std::to_string(Limits::min()) + " to " +
+                     std::to_string(Limits::max()));
+        if (v.is_number_float())
+            out = static_cast<T>(v.get<double>());
+        else if (v.is_number_unsigned())
+            out = static_cast<T>(v.get<uint64_t>());
+        else
+            out = static_cast<T>(v.get<int64_t>());
     }
 };
 

@@ -205,7 +205,11 @@ MeshData ReadMeshJson(const Json& document, const std::string& file) {
         for (const Json& i : document.at("triangles")) {
             if (!i.is_number_unsigned())
                 ctx.Fail("expected vertex indices (whole numbers from 0)");
-            m.indices.push_back(i.get<uint32_t>());
+            // Checked before it is narrowed: 4294967296 would otherwise name vertex 0.
+            if (i.get<uint64_t>() >= m.vertices.size())
+                ctx.Fail("index " + std::to_string(i.get<uint64_t>()) + " is past the " +
+                         std::to_string(m.vertices.size()) + " vertices");
+            m.indices.push_back(static_cast<uint32_t>(i.get<uint64_t>()));
         }
         CheckIndices(m, [&](const std::string& what) { ctx.Fail(what); });
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "engine/assets/assets.h"
 #include "engine/core/data_limits.h"
@@ -84,7 +85,14 @@ std::vector<TimedInputEvent> ParseInputScript(const Json& document, const std::s
                 fail("\"" + key + "\" does not belong to a " + name + " event");
         }
         if (kind->pointer) {
-            t.event.position = Vec2(static_cast<float>(number("x")), static_cast<float>(number("y")));
+            // A position is a float: a double beyond its range has no float value.
+            auto coordinate = [&](const char* key) {
+                const double v = number(key);
+                if (std::abs(v) > std::numeric_limits<float>::max())
+                    fail(std::string("\"") + key + "\": expected a number within the screen's range");
+                return static_cast<float>(v);
+            };
+            t.event.position = Vec2(coordinate("x"), coordinate("y"));
             if (e.contains("pointer")) {
                 const Json& p = e.at("pointer");
                 if (!p.is_number_integer() || p.get<int64_t>() < 0 || p.get<int64_t>() > kMaxPointerId)

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "engine/core/data_limits.h"
 #include "engine/diag/log.h"
 
 namespace engine {
@@ -96,12 +97,20 @@ void Settings::Load() {
         return;
     }
     std::ifstream f(_file, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
     try {
         if (!f)
             throw std::runtime_error("unreadable");
-        const nlohmann::json doc = nlohmann::json::parse(ss.str());
+        // Read in pieces, never past the data file limit: a huge file is set aside, not held in memory.
+        std::string text;
+        char buffer[1 << 16];
+        while (f.read(buffer, sizeof buffer) || f.gcount() > 0) {
+            text.append(buffer, static_cast<size_t>(f.gcount()));
+            if (text.size() > limits::kFileBytes)
+                throw std::runtime_error("larger than " + limits::Bytes(limits::kFileBytes));
+        }
+        if (f.bad())
+            throw std::runtime_error("unreadable");
+        const nlohmann::json doc = nlohmann::json::parse(text);
         if (!doc.is_object())
             throw std::runtime_error("not an object");
         // Read into a fresh table: the settings in memory change only once the whole file has been read.
@@ -130,7 +139,12 @@ void Settings::Load() {
             },
             [](const nlohmann::json& v) -> Value { return v.get<int>(); });
         read(
-            "float", [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<float>()); },
+            "float",
+            [](const nlohmann::json& v) {
+                // Checked as a double first: a double beyond the float range has no float value.
+                return v.is_number() && std::isfinite(v.get<double>()) &&
+                       std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
+            },
             [](const nlohmann::json& v) -> Value { return v.get<float>(); });
         read(
             "string", [](const nlohmann::json& v) { return v.is_string(); },

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/assets.h"
+#include "engine/core/data_limits.h"
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/diag/trace.h"
@@ -26,6 +27,8 @@ void SceneManager::ReadBuildList() {
 std::vector<std::string> SceneManager::ParseBuildList(const Json& doc, const std::string& file) {
     LoadContext ctx;
     ctx.file = file;
+    ctx.maxStringBytes = limits::kStringBytes;
+    ctx.maxListLength = limits::kListLength;
     if (!doc.is_object() || !doc.contains("scenes"))
         ctx.Fail("expected an object with the list \"scenes\"");
     LoadContext::Scope s(ctx, "scenes");
@@ -36,7 +39,7 @@ std::vector<std::string> SceneManager::ParseBuildList(const Json& doc, const std
     for (size_t i = 0; i < scenes.size(); ++i) {
         const std::string& n = scenes[i];
         if (n.empty() || n.find('/') != std::string::npos || n.find('\\') != std::string::npos ||
-            n.find("..") != std::string::npos) {
+            n.find("..") != std::string::npos || n.find('\0') != std::string::npos) {
             LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
             ctx.Fail("a scene name is a plain file name");
         }

@@ -86,6 +86,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArgsTest,
                                                    "--headless takes no value"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Paths on the command line that cannot be used: each is named with what went wrong, and a file or folder
+// already there keeps its content.
+TEST(ProgramTest, PathsThatCannotBeUsedAreNamedAndWhatIsThereStays) {
+    testsupport::TempDir dir;
+    const std::string taken = (dir.Path() / "taken").string();
+    std::ofstream(taken) << "kept";
+    const std::string folder = (dir.Path() / "folder").string();
+    std::filesystem::create_directories(folder);
+    const std::string data = " --data-dir " + (dir.Path() / "data").string();
+    const struct {
+        std::string args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"--assets " + taken + data, 1, "[error] " + taken + "/build.json: cannot be read"},
+        {"--assets " + (dir.Path() / "none").string() + data, 1,
+         "[error] " + (dir.Path() / "none").string() + "/build.json: cannot be read"},
+        {"--data-dir " + taken, 0,
+         "Stored settings could not be saved: cannot write " + taken + "/settings.json"},
+        {"--report " + folder + data, 1, "[error] Cannot write the report file " + folder},
+        {"--report " + (dir.Path() / "none" / "r.json").string() + data, 1,
+         "[error] Cannot write the report file " + (dir.Path() / "none" / "r.json").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = RunProgram("--headless --frames 2 " + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        std::ifstream in(taken);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+}
+
 TEST(ProgramTest, HelpListsTheOptions) {
     const Result r = RunProgram("--help");
     EXPECT_EQ(r.exitCode, 0);

@@ -66,6 +66,10 @@ std::string FileConfiguration::GetFileIterationName(const std::string& fileName,
 
 FileConfiguration FileConfiguration::CreateIterationFrom(const FileConfiguration& fileConfig,
                                                          int iterationIndex) {
+    // A configuration that leads out of its directory is handed back as it is, and so stays refused: as a
+    // full path it would be taken at its word, and no file outside is looked at for a free name.
+    if (!fileConfig.StaysInsideItsDirectory())
+        return fileConfig;
     auto make = [&](int i) {
         return FileConfiguration(DirectoryMode::FullPath, fileConfig.fileDirectory(),
                                  GetFileIterationName(fileConfig.fileName, i), fileConfig.fileExtension);

@@ -35,7 +35,8 @@ public:
 
     // `fileName` unchanged below 2, otherwise followed by "_" and at least four digits.
     static std::string GetFileIterationName(const std::string& fileName, int iteration);
-    // A full-path copy of `fileConfig` named for `iterationIndex`, or with -1 for the first free name.
+    // A full-path copy of `fileConfig` named for `iterationIndex`, or with -1 for the first free name;
+    // `fileConfig` itself when it leads out of its directory.
     static FileConfiguration CreateIterationFrom(const FileConfiguration& fileConfig,
                                                  int iterationIndex = -1);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/assets/assets.h"
 #include "engine/diag/log.h"
 #include "engine/platform/settings.h"
 #include "engine/serial/json_serializer.h"
@@ -49,15 +50,9 @@ std::string NextCandidate(const std::string& candidate, const std::string& exten
     return (path.parent_path() / (path.stem().string() + "_0001" + extension)).string();
 }
 
+// The whole file, never more than the data file limit: a save file of gigabytes is refused, not read.
 std::string ReadText(const std::string& filePath) {
-    std::ifstream file(filePath, std::ios::binary);
-    if (!file)
-        throw engine::DataError(filePath + ": cannot be read");
-    std::stringstream text;
-    text << file.rdbuf();
-    if (file.bad())
-        throw engine::DataError(filePath + ": cannot be read");
-    std::string s = text.str();
+    std::string s = engine::Assets::ReadDataFile(filePath);
     if (s.rfind("\xEF\xBB\xBF", 0) == 0)
         s.erase(0, 3);
     return s;
@@ -68,6 +63,17 @@ bool ResolveOrReport(const std::string& filePath, std::string& newFilePath, Exis
         return true;
     SerializationManager::LogConflict(filePath);
     return false;
+}
+
+// False, with the reason logged, when the file cannot be written (its name is a directory, the disk is full).
+bool WriteOrReport(const std::string& filePath, const std::string& text) {
+    try {
+        engine::WriteFileAtomically(filePath, text);
+        return true;
+    } catch (const std::exception& e) {
+        engine::Log::Error("[Save] Error, fail to save file at " + filePath + " (" + e.what() + ")");
+        return false;
+    }
 }
 
 void LogLoadFailure(const std::string& filePath, const std::exception& e) {
@@ -122,8 +128,7 @@ bool SerializationManager::SaveToJson(const engine::Object& dataToSave, const st
     if (!ResolveOrReport(filePath, newFilePath, fileResolveMode))
         return false;
     // A new file renamed over the old one: a failed write never leaves half a file where a good one was.
-    engine::WriteFileAtomically(newFilePath, engine::JsonSerializer::ToJson(dataToSave));
-    return true;
+    return WriteOrReport(newFilePath, engine::JsonSerializer::ToJson(dataToSave));
 }
 
 bool SerializationManager::OverwriteFromJson(engine::Object& dataToOverwrite, const std::string& filePath) {
@@ -160,8 +165,7 @@ bool SerializationManager::SaveToBinary(const engine::Object& dataToSave, const 
     if (!ResolveOrReport(filePath, newFilePath, fileResolveMode))
         return false;
     const std::vector<uint8_t> bytes = engine::JsonSerializer::ToBinary(dataToSave);
-    engine::WriteFileAtomically(newFilePath, std::string(bytes.begin(), bytes.end()));
-    return true;
+    return WriteOrReport(newFilePath, std::string(bytes.begin(), bytes.end()));
 }
 
 std::unique_ptr<engine::Object> SerializationManager::LoadFromBinary(const std::string& filePath) {

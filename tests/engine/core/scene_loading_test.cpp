@@ -6,6 +6,7 @@
 #include "engine/core/data_limits.h"
 #include "engine/diag/log.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_manager.h"
 #include "tests/engine/core/test_types.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -219,6 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"PrefabsIncludingEachOther", R"({"objects":[{"prefab":"LoopB"}]})",
                  "LoopA.json: prefab.children[0].children[0].prefab: a prefab that includes itself: LoopB -> "
                  "LoopA -> LoopB"},
+        BadScene{"WholeNumberPastItsType",
+                 R"({"objects":[{"components":[{"type":"Probe","fields":{"count":4294967296}}]}]})",
+                 "fields.count: expected a whole number from -2147483648 to 2147483647"},
+        BadScene{"WholeNumberPastAnyType",
+                 R"({"objects":[{"components":[{"type":"Probe","fields":{"count":1e300}}]}]})",
+                 "fields.count: expected a whole number from -2147483648 to 2147483647"},
         BadScene{"MillionElementRope",
                  R"({"objects":[{"components":[{"type":"Rope","fields":{"elements":1000000}}]}]})",
                  "objects[0].components[0].fields.elements: more than 1000 rope elements"},
@@ -282,6 +289,51 @@ TEST(ScenePrefabCopies, CountWholeAgainstTheLimits) {
             EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
         }
         EXPECT_TRUE(world.RootObjects(sceneId).empty());
+    }
+}
+
+// A build list read over a good one: refused with its file and place, and the good list stays the build.
+TEST(BuildList, AHostileListIsRefusedWithItsPlaceAndTheBuildStaysAsItWas) {
+    const struct {
+        std::string json;
+        const char* expected; // part of the message, after the file's name
+    } cases[] = {
+        {R"({"scenes":["Main","Lev)", "malformed JSON"},
+        {R"(["Main"])", "expected an object with the list \"scenes\""},
+        {R"({"scenes":"Main"})", "scenes: "},
+        {R"({"scenes":["Main",7]})", "scenes[1]: "},
+        {R"({"scenes":[]})", "scenes: the build holds no scene"},
+        {R"({"scenes":["Main","../../etc/passwd"]})", "scenes[1]: a scene name is a plain file name"},
+        {R"({"scenes":["/tmp/Main"]})", "scenes[0]: a scene name is a plain file name"},
+        {R"({"scenes":["levels\\Main"]})", "scenes[0]: a scene name is a plain file name"},
+        {R"({"scenes":["Main\u0000x"]})", "scenes[0]: a scene name is a plain file name"},
+        {R"({"scenes":)" + Repeated(R"("Main")", engine::limits::kListLength + 1) + "}",
+         "scenes: a list of more than 10000 entries"},
+        {R"({"scenes":[")" + std::string(engine::limits::kStringBytes + 1, 'a') + R"("]})",
+         "a string longer than 65536 bytes"},
+        {R"({"scenes":)" + std::string(300, '[') + std::string(300, ']') + "}",
+         "nested deeper than 256 levels"},
+    };
+    testsupport::TempDir dir;
+    const auto file = dir.Path() / "build.json";
+    engine::World world;
+    engine::Assets assets(dir.Path());
+    engine::SceneManager scenes(world, assets);
+    std::ofstream(file) << R"({"scenes":["Main","Level"]})";
+    scenes.ReadBuildList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json.substr(0, 80));
+        std::ofstream(file, std::ios::trunc) << c.json;
+        try {
+            scenes.ReadBuildList();
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::DataError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.rfind(file.string() + ": ", 0), 0u) << msg;
+            EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+        }
+        EXPECT_TRUE(scenes.InBuild("Main"));
+        EXPECT_TRUE(scenes.InBuild("Level"));
     }
 }
 

@@ -107,6 +107,8 @@ TEST(MeshJson, ReadsAndChecksFields) {
         {R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1, 2], "normals": [[0,0,1]]})",
          "normals"},
         {R"({"triangles": []})", "vertices"},
+        {R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1, 4294967296]})",
+         "triangles: index 4294967296 is past the 3 vertices"},
     };
     // Counts past the limits are refused before any entry is read.
     const Json many = Json(std::vector<Json>(3 * limits::kMeshTriangles + 1));

@@ -31,6 +31,8 @@ TEST(InputScript, MalformedEventsAreNamedByIndexAndField) {
          "s.json: event 0: \"event\": \"tap\" is not one of pointer_down, pointer_move, pointer_up, "
          "key_down, key_up"},
         {{ok, {{"time", 1}, {"event", "pointer_move"}, {"x", 1}}}, "s.json: event 1: \"y\" is missing"},
+        {{ok, {{"time", 1}, {"event", "pointer_move"}, {"x", 1e300}, {"y", 2}}},
+         "s.json: event 1: \"x\": expected a number within the screen's range"},
         {{{{"time", 0}, {"event", "pointer_move"}, {"x", 1}, {"y", 2}, {"pointer", -1}}},
          "s.json: event 0: \"pointer\": expected a whole number from 0 (the mouse) to 31"},
         {{{{"time", 0}, {"event", "key_up"}, {"key", ""}}},

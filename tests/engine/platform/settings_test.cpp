@@ -70,13 +70,25 @@ TEST(SettingsTest, ACorruptFileIsKeptAsideAndPlayStartsFromDefaults) {
 TEST(SettingsTest, AFileThatFailsHalfWayChangesNothingInMemory) {
     const struct {
         const char* what;
-        const char* text;
+        std::string text;
+        const char* reason; // part of the warning, after the file's name
     } cases[] = {
-        {"a text among the floats", R"({"int":{"level":4},"float":{"volume":"loud"}})"},
-        {"a fraction among the whole numbers", R"({"int":{"level":4,"lives":1.5}})"},
-        {"a number too large for a whole number", R"({"int":{"level":4,"lives":4294967296}})"},
-        {"a number among the texts", R"({"int":{"level":4},"string":{"AppVersion":1}})"},
-        {"a truncated file", R"({"int":{"level":4},"string":{"AppVers)"},
+        {"a text among the floats", R"({"int":{"level":4},"float":{"volume":"loud"}})",
+         "(float.volume: expected a float)"},
+        {"a fraction among the whole numbers", R"({"int":{"level":4,"lives":1.5}})",
+         "(int.lives: expected an int)"},
+        {"a number too large for a whole number", R"({"int":{"level":4,"lives":4294967296}})",
+         "(int.lives: expected an int)"},
+        {"a number too large for a float", R"({"int":{"level":4},"float":{"volume":1e300}})",
+         "(float.volume: expected a float)"},
+        {"a number among the texts", R"({"int":{"level":4},"string":{"AppVersion":1}})",
+         "(string.AppVersion: expected a string)"},
+        {"lists nested deep among the texts",
+         R"({"int":{"level":4},"string":{"AppVersion":)" + std::string(10000, '[') + std::string(10000, ']') +
+             "}}",
+         "(string.AppVersion: expected a string)"},
+        {"a truncated file", R"({"int":{"level":4},"string":{"AppVers)", "(["},
+        {"a file larger than the limit", "{" + std::string(17u << 20, ' ') + "}", "(larger than 16 MiB)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,6 +106,8 @@ TEST(SettingsTest, AFileThatFailsHalfWayChangesNothingInMemory) {
         EXPECT_EQ(s.Size(), 2u);
         EXPECT_TRUE(s.Dirty());
         EXPECT_EQ(log.CountOf(engine::LogLevel::Warning), 1u);
+        EXPECT_TRUE(log.Contains("Stored settings in " + file.string() + " could not be read " + c.reason))
+            << ::testing::PrintToString(log.Texts(engine::LogLevel::Warning));
         EXPECT_TRUE(log.Contains("kept as"));
         EXPECT_FALSE(fs::exists(file));
     }

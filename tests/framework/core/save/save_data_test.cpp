@@ -184,6 +184,68 @@ TEST_F(SaveDataTest, NamesThatLeaveTheirDirectoryAreRefused) {
     }
 }
 
+// Save files from outside the program: each is refused with its file and place named in the log, the record
+// ends as ResetData makes it, and the file stays as it was.
+TEST_F(SaveDataTest, HostileSaveFilesAreRefusedWithTheirPlaceAndLeftAsTheyWere) {
+    const struct {
+        const char* what;
+        bool binary;
+        std::string bytes;
+        const char* expected; // part of the logged reason
+    } cases[] = {
+        {"lists nested past the limit", false,
+         "{\"player\":" + std::string(300, '[') + std::string(300, ']') + "}",
+         "line 1, column 266: lists and objects nested deeper than 256 levels"},
+        {"a number too large for any number type", false, R"({"level":1e999})", "malformed JSON"},
+        {"a number too large for the field", false, R"({"level":4294967296})", "level: "},
+        {"a file larger than the limit", false, "{" + std::string(17u << 20, ' ') + "}",
+         ": larger than 16 MiB"},
+        {"binary lists nested past the limit", true, std::string(100000, '\x81') + '\x01',
+         "nested deeper than 256 levels"},
+        {"a binary list claiming more entries than memory", true,
+         std::string("\x9b\xff\xff\xff\xff\xff\xff\xff\xff"), "unreadable binary data"},
+        {"a truncated binary record", true, std::string("\xa2\x64type", 6), "unreadable binary data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = DataPath(c.binary ? "hostile.bin" : "hostile.save");
+        WriteAll(path, c.bytes);
+        engine::LogCapture log;
+        if (c.binary) {
+            EXPECT_FALSE(SerializationManager::LoadFromBinary(path));
+        } else {
+            auto p = Progress::Create("hostile");
+            p->level = 5;
+            p->player = "Cy";
+            EXPECT_FALSE(p->Load());
+            EXPECT_EQ(p->level, 0);
+            EXPECT_EQ(p->player, "Cy");
+        }
+        EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+                  std::vector<std::string>{"[Save] Error, fail to load file at " + path});
+        const auto reasons = log.Texts(engine::LogLevel::Debug);
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_EQ(reasons[0].rfind(path + ": ", 0), 0u) << reasons[0];
+        EXPECT_NE(reasons[0].find(c.expected), std::string::npos) << reasons[0];
+        EXPECT_EQ(ReadAll(path), c.bytes);
+    }
+    // A name leading out of the data directory keeps being refused when a numbered name is made from it.
+    const FileConfiguration escaping(DirectoryMode::RelativeToPersistentDataPath, "../up", "slot", "save");
+    for (int iteration : {-1, 3}) {
+        const FileConfiguration next = FileConfiguration::CreateIterationFrom(escaping, iteration);
+        EXPECT_FALSE(next.StaysInsideItsDirectory()) << next.GetFilePath();
+        engine::LogCapture log;
+        EXPECT_FALSE(Progress::Create(next)->Save());
+        EXPECT_FALSE(fs::exists(next.GetFilePath())) << next.GetFilePath();
+    }
+    // A name a directory holds: the save fails with its file named, and the directory stays.
+    fs::create_directories(DataPath("taken.save"));
+    engine::LogCapture log;
+    EXPECT_FALSE(Progress::Create("taken")->Save());
+    EXPECT_TRUE(log.Contains("[Save] Error, fail to save file at " + DataPath("taken.save")));
+    EXPECT_TRUE(fs::is_directory(DataPath("taken.save")));
+}
+
 TEST_F(SaveDataTest, DeleteFileRemovesTheSaveAndToleratesNone) {
     auto p = Progress::Create("gone");
     p->Save();
