@@ -145,6 +145,9 @@ void Collider::Join() {
         _standalone->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     }
     _world->Bullet().addCollisionObject(_standalone.get(), group, physics_groups::MaskOf(group));
+    // Solid scenery sleeps, as static bodies do: a body at rest on it then costs nothing until woken.
+    if (!_isTrigger)
+        _standalone->setActivationState(ISLAND_SLEEPING);
 }
 
 void Collider::SyncStandalone() {
@@ -161,6 +164,19 @@ void Collider::SyncStandalone() {
         return;
     _standalone->setWorldTransform(ToBt(p, q));
     _world->Bullet().updateSingleAabb(_standalone.get());
+    if (!_isTrigger)
+        WakeTouching();
+}
+
+void Collider::WakeTouching() {
+    btDispatcher* dispatcher = _world->Bullet().getDispatcher();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        if (m->getBody0() == _standalone.get())
+            const_cast<btCollisionObject*>(m->getBody1())->activate();
+        else if (m->getBody1() == _standalone.get())
+            const_cast<btCollisionObject*>(m->getBody0())->activate();
+    }
 }
 
 // ---- Shapes ----------------------------------------------------------------------------------------------

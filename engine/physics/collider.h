@@ -62,6 +62,7 @@ private:
     void Attach();
     void Detach();
     void Join(); // the standalone object takes its shape and pose and enters the Bullet world
+    void WakeTouching(); // moved scenery wakes the bodies that rest on it
 
     Vec3 _center{0.0f};
     bool _isTrigger = false;
