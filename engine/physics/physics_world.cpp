@@ -114,8 +114,10 @@ void PhysicsWorld::PhysicsStep(float dt) {
     _world->stepSimulation(dt, 0);
     ++_steps;
     PullBodyPoses();
-    if (!_ropes.empty())
-        _softInfo->m_sparsesdf.GarbageCollect();
+    // The ropes' distance cache drops cells unused for 256 steps; its sweep walks the whole table, so it
+    // runs every 16th step with a lifetime counted in sweeps. Cells it drops are computed again alike.
+    if (!_ropes.empty() && _steps % kCacheSweepSteps == 0)
+        _softInfo->m_sparsesdf.GarbageCollect(256 / kCacheSweepSteps);
     CollectOverlaps();
     std::vector<OverlapPair> entered;
     std::set_difference(_scratch.begin(), _scratch.end(), _overlaps.begin(), _overlaps.end(),

@@ -86,6 +86,7 @@ public:
     void RemoveRope(Rope& rope);
 
 private:
+    static constexpr int kCacheSweepSteps = 16;
     struct OverlapPair {
         uint64_t first = 0; // instance ids; the trigger first
         uint64_t second = 0;
