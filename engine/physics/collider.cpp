@@ -141,6 +141,7 @@ void Collider::Join() {
         _standalone->forceActivationState(DISABLE_DEACTIVATION);
         Body* body = AttachedBody();
         group = body && body->Rigid() ? physics_groups::kBodyTrigger : physics_groups::kSceneryTrigger;
+        _awakeSteps = group == physics_groups::kSceneryTrigger ? 2 : 0; // the step after it joined
     } else {
         _standalone->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     }
@@ -151,6 +152,8 @@ void Collider::Join() {
 }
 
 void Collider::SyncStandalone() {
+    if (_awakeSteps > 0 && --_awakeSteps == 0)
+        _standalone->forceActivationState(ISLAND_SLEEPING);
     Transform& t = GetTransform();
     if (t.LossyScale() != _lastScale) {
         // A new shape: leave and join again, so no pair keeps working on the old one.
@@ -166,6 +169,10 @@ void Collider::SyncStandalone() {
     _world->Bullet().updateSingleAabb(_standalone.get());
     if (!_isTrigger)
         WakeTouching();
+    else if (_standalone->getBroadphaseHandle()->m_collisionFilterGroup == physics_groups::kSceneryTrigger) {
+        _standalone->forceActivationState(DISABLE_DEACTIVATION);
+        _awakeSteps = 1;
+    }
 }
 
 void Collider::WakeTouching() {

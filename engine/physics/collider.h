@@ -61,7 +61,7 @@ protected:
 private:
     void Attach();
     void Detach();
-    void Join(); // the standalone object takes its shape and pose and enters the Bullet world
+    void Join();         // the standalone object takes its shape and pose and enters the Bullet world
     void WakeTouching(); // moved scenery wakes the bodies that rest on it
 
     Vec3 _center{0.0f};
@@ -75,6 +75,9 @@ private:
     Vec3 _lastPosition{0.0f};
     Quat _lastRotation{1, 0, 0, 0};
     Vec3 _lastScale{1.0f};
+    // A trigger of the scenery stays awake for the step after it joined or moved, to meet the bodies that
+    // sleep inside it, then sleeps: what it overlaps stays overlapped until a body wakes and moves.
+    int _awakeSteps = 0;
 };
 
 class BoxCollider final : public Collider {

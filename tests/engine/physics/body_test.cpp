@@ -120,6 +120,17 @@ TEST_F(BodyTest, BodyRestsOnTheGroundAndSleeps) {
     EXPECT_TRUE(body->IsSleeping());
 }
 
+TEST_F(BodyTest, ABodyAsleepOnSceneryFallsWhenTheSceneryIsMovedAway) {
+    engine::SceneObject* ground = MakeGround();
+    Body* body = MakeBody<engine::BoxCollider>("Brick", {0, 0.5f, 0}, true);
+    RunSteps(150);
+    ASSERT_TRUE(body->IsSleeping());
+    ground->GetTransform().SetPosition({0, -3.5f, 0});
+    RunSteps(50);
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_NEAR(body->GetTransform().Position().y, -2.5f, 0.05f);
+}
+
 TEST_F(BodyTest, ValuesFromCodeThatWouldBreakTheSimulationAreRefused) {
     Body* body = MakeBody("Hand", {0, 0, 0});
     engine::LogCapture log;

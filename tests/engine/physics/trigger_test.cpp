@@ -196,6 +196,30 @@ TEST_F(TriggerTest, ATriggerMovedByCodeFindsWhatItMovesOnto) {
     EXPECT_EQ(CountFor("Zone"), 1u);
 }
 
+TEST_F(TriggerTest, ABodyAsleepIsFoundByTriggersThatAppearOrMoveOntoItAndToldOnce) {
+    Body* player = MakePlayer({0, 0, 0});
+    RunSteps(150); // still for three seconds: asleep
+    ASSERT_TRUE(player->IsSleeping());
+    MakeTrigger<engine::BoxCollider>("Appears", {0.3f, 0, 0});
+    auto* mover = MakeTrigger<engine::BoxCollider>("Mover", {10, 0, 0});
+    RunSteps(3);
+    EXPECT_EQ(CountFor("Appears"), 1u);
+    mover->GetTransform().SetPosition({-0.3f, 0, 0});
+    RunSteps(3);
+    EXPECT_EQ(CountFor("Mover"), 1u);
+    RunSteps(150); // everything asleep inside both
+    EXPECT_EQ(CountFor("Appears"), 1u);
+    EXPECT_EQ(CountFor("Mover"), 1u);
+    player->SetVelocity({0, 0, 8}); // out of both and back into both
+    RunSteps(15);
+    player->SetVelocity({0, 0, -8});
+    RunSteps(15);
+    player->SetVelocity({0, 0, 0});
+    RunSteps(5);
+    EXPECT_EQ(CountFor("Appears"), 2u);
+    EXPECT_EQ(CountFor("Mover"), 2u);
+}
+
 TEST_F(TriggerTest, EntriesComeInCreationOrderAndAPendingOneForADestroyedObjectIsDropped) {
     MakeTrigger<engine::BoxCollider>("First", {0, 0, 0});
     auto* second = MakeTrigger<engine::BoxCollider>("Second", {0, 0.1f, 0});
