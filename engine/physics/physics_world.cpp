@@ -138,6 +138,8 @@ void PhysicsWorld::PushMovedTransforms() {
 void PhysicsWorld::PullBodyPoses() {
     for (Body* b : _bodies)
         b->PullPose();
+    for (Rope* r : _ropes)
+        r->Settle();
 }
 
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) {

@@ -40,7 +40,8 @@ void Rope::Describe(TypeBuilder<Rope>& t) {
     t.Field("_elements", &Rope::_elements, Count(limits::kRopeElements, "rope elements")).Alias("elements");
     t.Field("_mass", &Rope::_mass, checks::Positive<float>).Alias("mass");
     t.Field("_stiffness", &Rope::_stiffness, UnitInterval<float>).Alias("stiffness");
-    t.Field("_iterations", &Rope::_iterations, Count(limits::kRopeIterations, "solver iterations")).Alias("iterations");
+    t.Field("_iterations", &Rope::_iterations, Count(limits::kRopeIterations, "solver iterations"))
+        .Alias("iterations");
     t.Field("_damping", &Rope::_damping, UnitIntervalOrZero<float>).Alias("damping");
 }
 
@@ -150,6 +151,7 @@ void Rope::RebuildConstraints() {
     }
     _soft->m_bUpdateRtCst = true;
     _soft->activate(true);
+    _quietSteps = 0;
 }
 
 bool Rope::IsTorn() const {
@@ -173,8 +175,10 @@ void Rope::MoveEnds() {
     if (!_soft)
         return;
     const Vec3 start = StartPosition(), end = EndPosition();
-    if (start != _lastStart || end != _lastEnd)
+    if (start != _lastStart || end != _lastEnd) {
         _soft->activate(true);
+        _quietSteps = 0;
+    }
     _lastStart = start;
     _lastEnd = end;
     auto place = [](btSoftBody::Node& n, const Vec3& p) {
@@ -184,6 +188,25 @@ void Rope::MoveEnds() {
     };
     place(_soft->m_nodes[0], _lastStart);
     place(_soft->m_nodes[_soft->m_nodes.size() - 1], _lastEnd);
+}
+
+void Rope::Settle() {
+    if (!_soft || !_soft->isActive())
+        return;
+    for (int i = 0; i < _soft->m_nodes.size(); ++i)
+        if (_soft->m_nodes[i].m_v.length2() > kRestSpeed * kRestSpeed) {
+            _quietSteps = 0;
+            return;
+        }
+    if (++_quietSteps < kRestSteps)
+        return;
+    for (int i = 0; i < _soft->m_nodes.size(); ++i)
+        _soft->m_nodes[i].m_v.setZero();
+    _soft->setActivationState(ISLAND_SLEEPING);
+}
+
+bool Rope::IsSleeping() const {
+    return _soft && !_soft->isActive();
 }
 
 } // namespace engine

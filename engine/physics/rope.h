@@ -52,6 +52,12 @@ public:
 
     // ---- Used by the physics layer ----
     void MoveEnds();
+    // After a step: a rope whose nodes all stayed slower than kRestSpeed for kRestSteps steps sleeps, as
+    // still as it lies, until an end moves or it tears.
+    void Settle();
+    bool IsSleeping() const;
+    static constexpr float kRestSpeed = 0.02f;
+    static constexpr int kRestSteps = 50;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -77,6 +83,7 @@ private:
     bool _endAnchored = false;
     Vec3 _lastStart{0.0f};
     Vec3 _lastEnd{0.0f};
+    int _quietSteps = 0;
 };
 
 } // namespace engine

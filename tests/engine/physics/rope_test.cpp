@@ -84,6 +84,25 @@ TEST_F(RopeTest, TheHalvesSwingAfterTheTearAndFollowAMovingAnchor) {
     EXPECT_EQ(rope->NodePositions().back(), Vec3(3, 6, 1));
 }
 
+TEST_F(RopeTest, ARopeAtRestSleepsAndWakesWhenItTearsOrAnEndMoves) {
+    Rope* rope = MakeRope(8);
+    RunSteps(400); // sags and settles
+    ASSERT_TRUE(rope->IsSleeping());
+    const std::vector<Vec3> resting = rope->NodePositions();
+    RunSteps(20);
+    EXPECT_EQ(rope->NodePositions(), resting);
+    rope->TearAt(4);
+    RunSteps(5);
+    EXPECT_FALSE(rope->IsSleeping());
+    EXPECT_GT(glm::length(rope->NodePositions()[4] - resting[4]), 0.01f); // the halves fall
+    RunSteps(600);
+    ASSERT_TRUE(rope->IsSleeping());
+    World().FindObject("RightPost")->GetTransform().SetPosition({3, 6, 1});
+    RunSteps(1);
+    EXPECT_FALSE(rope->IsSleeping());
+    EXPECT_EQ(rope->NodePositions().back(), Vec3(3, 6, 1));
+}
+
 TEST_F(RopeTest, TearingOutsideTheRopeChangesNothing) {
     Rope* rope = MakeRope(4);
     engine::LogCapture log;
