@@ -14,6 +14,13 @@ Transform* Transform::Parent() const {
     return _parent ? &_parent->_transform : nullptr;
 }
 
+uint64_t Transform::ChangeStamp() const {
+    uint64_t stamp = _stamp;
+    for (const SceneObject* p = _parent; p; p = p->_transform._parent)
+        stamp = std::max(stamp, p->_transform._stamp);
+    return stamp;
+}
+
 Transform& Transform::Child(size_t i) const {
     return _children.at(i)->_transform;
 }
@@ -46,6 +53,7 @@ void Transform::SetPosition(const Vec3& p) {
         _localPosition = p;
     else
         _localPosition = Vec3(_parent->_transform.WorldToLocal() * Vec4(p, 1.0f));
+    Touch();
 }
 
 Quat Transform::Rotation() const {
@@ -60,6 +68,7 @@ void Transform::SetRotation(const Quat& q) {
         _localRotation = glm::normalize(q);
     else
         _localRotation = glm::normalize(glm::inverse(_parent->_transform.Rotation()) * q);
+    Touch();
 }
 
 Vec3 Transform::LossyScale() const {
@@ -103,6 +112,7 @@ void Transform::SetParent(SceneObject* parent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &_owner), siblings.end());
     }
     _parent = parent;
+    Touch();
     if (World::HasCurrent())
         World::Current().RectTreesChanged();
     if (parent) {

@@ -47,13 +47,30 @@ public:
     SceneObject& Owner() const { return _owner; }
 
     Vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(const Vec3& p) { _localPosition = p; }
+    void SetLocalPosition(const Vec3& p) {
+        _localPosition = p;
+        Touch();
+    }
     Quat LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(const Quat& q) { _localRotation = glm::normalize(q); }
+    void SetLocalRotation(const Quat& q) {
+        _localRotation = glm::normalize(q);
+        Touch();
+    }
     Vec3 LocalScale() const { return _localScale; }
-    void SetLocalScale(const Vec3& s) { _localScale = s; }
+    void SetLocalScale(const Vec3& s) {
+        _localScale = s;
+        Touch();
+    }
     Vec3 LocalEulerAngles() const { return math::QuatToEuler(_localRotation); }
-    void SetLocalEulerAngles(const Vec3& e) { _localRotation = math::EulerToQuat(e); }
+    void SetLocalEulerAngles(const Vec3& e) {
+        _localRotation = math::EulerToQuat(e);
+        Touch();
+    }
+
+    // A number that changes whenever this transform's world placement may have changed: the latest change
+    // stamp of it and its ancestors (each change takes a new, larger stamp; reparenting is a change). Code
+    // that keeps a copy of the placement compares this to skip recomputing it.
+    uint64_t ChangeStamp() const;
 
     Vec3 Position() const;
     void SetPosition(const Vec3& p);
@@ -102,6 +119,10 @@ private:
     Vec3 _localPosition{0.0f};
     Quat _localRotation{1, 0, 0, 0};
     Vec3 _localScale{1.0f};
+    // Stamps only grow for the whole run (never reset), so a kept stamp never meets a later one by chance.
+    static inline uint64_t s_lastStamp = 0;
+    uint64_t _stamp = ++s_lastStamp;
+    void Touch() { _stamp = ++s_lastStamp; }
 };
 
 class SceneObject final : public Object {

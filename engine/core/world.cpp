@@ -281,6 +281,7 @@ SceneObject* World::CopyTree(const SceneObject& src, SceneObject* parent, int sc
     o->_transform._localPosition = src._transform._localPosition;
     o->_transform._localRotation = src._transform._localRotation;
     o->_transform._localScale = src._transform._localScale;
+    o->_transform.Touch();
     for (const auto& c : src._components) {
         if (c->IsBeingDestroyed())
             continue;
@@ -340,6 +341,7 @@ SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent, 
         const Vec3 parentScale = parent ? parent->_transform.LossyScale() : Vec3(1.0f);
         for (int i = 0; i < 3; ++i)
             t._localScale[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
+        t.Touch();
     }
     FinishBuilding({root});
     return root;

@@ -347,6 +347,9 @@ void Body::PushIfMoved() {
     if (!_inWorld)
         return;
     Transform& t = GetTransform();
+    const uint64_t stamp = t.ChangeStamp();
+    if (stamp == _seenStamp)
+        return; // nothing up the hierarchy changed since the pose below was taken
     if (t.LossyScale() != _lastScale) {
         const Vec3 v = Velocity(), w = AngularVelocity();
         RebuildShape();
@@ -358,6 +361,7 @@ void Body::PushIfMoved() {
     }
     const Vec3 p = t.Position();
     const Quat q = t.Rotation();
+    _seenStamp = stamp;
     if (!TakeNewPose(p, q, _lastPosition, _lastRotation))
         return;
     const btTransform pose = ToBt(p, q);
@@ -378,6 +382,7 @@ void Body::PullPose() {
     t.SetRotation(FromBt(pose.getRotation()));
     _lastPosition = t.Position();
     _lastRotation = t.Rotation();
+    _seenStamp = t.ChangeStamp();
 }
 
 } // namespace engine

@@ -91,6 +91,7 @@ private:
     Vec3 _lastPosition{0.0f};
     Quat _lastRotation{1, 0, 0, 0};
     Vec3 _lastScale{1.0f};
+    uint64_t _seenStamp = 0; // the transform's change stamp when the pose above was last compared
     // Values given before the body joined the world.
     Vec3 _pendingVelocity{0.0f};
     Vec3 _pendingAngular{0.0f};

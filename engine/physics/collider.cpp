@@ -155,6 +155,9 @@ void Collider::SyncStandalone() {
     if (_awakeSteps > 0 && --_awakeSteps == 0)
         _standalone->forceActivationState(ISLAND_SLEEPING);
     Transform& t = GetTransform();
+    const uint64_t stamp = t.ChangeStamp();
+    if (stamp == _seenStamp)
+        return; // nothing up the hierarchy changed since the pose below was taken
     if (t.LossyScale() != _lastScale) {
         // A new shape: leave and join again, so no pair keeps working on the old one.
         _world->Bullet().removeCollisionObject(_standalone.get());
@@ -163,6 +166,7 @@ void Collider::SyncStandalone() {
     }
     const Vec3 p = t.Position();
     const Quat q = t.Rotation();
+    _seenStamp = stamp;
     if (!TakeNewPose(p, q, _lastPosition, _lastRotation))
         return;
     _standalone->setWorldTransform(ToBt(p, q));

@@ -75,6 +75,7 @@ private:
     Vec3 _lastPosition{0.0f};
     Quat _lastRotation{1, 0, 0, 0};
     Vec3 _lastScale{1.0f};
+    uint64_t _seenStamp = 0; // the transform's change stamp when the pose above was last compared
     // A trigger of the scenery stays awake for the step after it joined or moved, to meet the bodies that
     // sleep inside it, then sleeps: what it overlaps stays overlapped until a body wakes and moves.
     int _awakeSteps = 0;

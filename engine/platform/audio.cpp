@@ -133,8 +133,8 @@ void AudioSystem::Play(const std::string& name) {
     Json line = {{"time", _runtime.GetTime().unscaledTime}, {"name", name}};
     const SoundAsset* sound = nullptr;
     if (!_missing.count(name)) {
-        if (!_runtime.GetAssets().Locate(name).empty())
-            sound = _runtime.GetAssets().Load<SoundAsset>(name); // a broken file is logged with its place
+        // A missing sound reads as null, a broken file is logged with its place, a loaded one is kept.
+        sound = _runtime.GetAssets().Load<SoundAsset>(name);
         if (!sound) {
             Log::Error("Sound \"" + name + "\" is not a sound in the assets; it is not played");
             _missing.insert(name);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +68,54 @@ TEST_F(TransformTest, WorldAndLocalPlacementThroughParents) {
     child->GetTransform().SetPosition({10, 4, 0});
     ExpectNear(child->GetTransform().LocalPosition(), {0, 2, 0});
     EXPECT_EQ(&parent->GetTransform().Child(0), &child->GetTransform());
+}
+
+TEST_F(TransformTest, TheChangeStampMovesWithEveryChangeUpTheHierarchyAndOnlyThen) {
+    engine::SceneObject* root = World().CreateObject("root");
+    engine::SceneObject* middle = World().CreateObject("middle", root);
+    engine::SceneObject* leaf = World().CreateObject("leaf", middle);
+    engine::SceneObject* other = World().CreateObject("other");
+    engine::Transform& t = leaf->GetTransform();
+    using Change = std::function<void()>;
+    const std::pair<const char*, Change> changes[] = {
+        {"local position",
+         [&] {
+             t.SetLocalPosition({1, 0, 0});
+         }},
+        {"local rotation",
+         [&] {
+             t.SetLocalRotation(engine::math::EulerToQuat({0, 30, 0}));
+         }},
+        {"local scale", [&] { t.SetLocalScale(Vec3(2.0f)); }},
+        {"local angles",
+         [&] {
+             t.SetLocalEulerAngles({10, 0, 0});
+         }},
+        {"world position",
+         [&] {
+             t.SetPosition({0, 3, 0});
+         }},
+        {"world rotation",
+         [&] {
+             t.SetEulerAngles({0, 0, 45});
+         }},
+        {"the parent's",
+         [&] {
+             middle->GetTransform().SetLocalPosition({0, 0, 5});
+         }},
+        {"the root's", [&] { root->GetTransform().SetLocalScale(Vec3(0.5f)); }},
+        {"another parent", [&] { t.SetParent(other); }},
+        {"a parent's parent", [&] { other->GetTransform().SetParent(root); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const uint64_t before = t.ChangeStamp();
+        (void)t.Position(), (void)t.Rotation(), (void)t.LossyScale(), (void)t.LocalToWorld();
+        World().CreateObject("bystander")->GetTransform().SetPosition({9, 9, 9});
+        EXPECT_EQ(t.ChangeStamp(), before); // reading it, or changing others, leaves it
+        change();
+        EXPECT_NE(t.ChangeStamp(), before);
+    }
 }
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPlacementOrTheLocalValues) {
