@@ -49,11 +49,7 @@ Vec3 Transform::Position() const {
 }
 
 void Transform::SetPosition(const Vec3& p) {
-    if (!_parent)
-        _localPosition = p;
-    else
-        _localPosition = Vec3(_parent->_transform.WorldToLocal() * Vec4(p, 1.0f));
-    Touch();
+    Assign(_localPosition, _parent ? Vec3(_parent->_transform.WorldToLocal() * Vec4(p, 1.0f)) : p);
 }
 
 Quat Transform::Rotation() const {
@@ -64,11 +60,7 @@ Quat Transform::Rotation() const {
 }
 
 void Transform::SetRotation(const Quat& q) {
-    if (!_parent)
-        _localRotation = glm::normalize(q);
-    else
-        _localRotation = glm::normalize(glm::inverse(_parent->_transform.Rotation()) * q);
-    Touch();
+    Assign(_localRotation, glm::normalize(_parent ? glm::inverse(_parent->_transform.Rotation()) * q : q));
 }
 
 Vec3 Transform::LossyScale() const {

@@ -47,25 +47,13 @@ public:
     SceneObject& Owner() const { return _owner; }
 
     Vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(const Vec3& p) {
-        _localPosition = p;
-        Touch();
-    }
+    void SetLocalPosition(const Vec3& p) { Assign(_localPosition, p); }
     Quat LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(const Quat& q) {
-        _localRotation = glm::normalize(q);
-        Touch();
-    }
+    void SetLocalRotation(const Quat& q) { Assign(_localRotation, glm::normalize(q)); }
     Vec3 LocalScale() const { return _localScale; }
-    void SetLocalScale(const Vec3& s) {
-        _localScale = s;
-        Touch();
-    }
+    void SetLocalScale(const Vec3& s) { Assign(_localScale, s); }
     Vec3 LocalEulerAngles() const { return math::QuatToEuler(_localRotation); }
-    void SetLocalEulerAngles(const Vec3& e) {
-        _localRotation = math::EulerToQuat(e);
-        Touch();
-    }
+    void SetLocalEulerAngles(const Vec3& e) { Assign(_localRotation, math::EulerToQuat(e)); }
 
     // A number that changes whenever this transform's world placement may have changed: the latest change
     // stamp of it and its ancestors (each change takes a new, larger stamp; reparenting is a change). Code
@@ -123,6 +111,14 @@ private:
     static inline uint64_t s_lastStamp = 0;
     uint64_t _stamp = ++s_lastStamp;
     void Touch() { _stamp = ++s_lastStamp; }
+    // Setting a value it already has is no change.
+    template <class V>
+    void Assign(V& field, const V& value) {
+        if (field == value)
+            return;
+        field = value;
+        Touch();
+    }
 };
 
 class SceneObject final : public Object {
