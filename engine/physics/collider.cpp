@@ -138,17 +138,20 @@ void Collider::Join() {
     int group = physics_groups::kScenery;
     if (_isTrigger) {
         _standalone->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        _standalone->forceActivationState(DISABLE_DEACTIVATION);
         Body* body = AttachedBody();
         group = body && body->Rigid() ? physics_groups::kBodyTrigger : physics_groups::kSceneryTrigger;
-        _awakeSteps = group == physics_groups::kSceneryTrigger ? 2 : 0; // the step after it joined
     } else {
         _standalone->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     }
     _world->Bullet().addCollisionObject(_standalone.get(), group, physics_groups::MaskOf(group));
-    // Solid scenery sleeps, as static bodies do: a body at rest on it then costs nothing until woken.
-    if (!_isTrigger)
-        _standalone->setActivationState(ISLAND_SLEEPING);
+    StayAwake(2); // through the step after it joined
+}
+
+// Scenery and triggers sleep, as static bodies do, so that bodies at rest on or in them cost nothing; each
+// stays awake through the step after it joined or moved, to meet the bodies asleep where it now is.
+void Collider::StayAwake(int steps) {
+    _standalone->forceActivationState(DISABLE_DEACTIVATION);
+    _awakeSteps = steps;
 }
 
 void Collider::SyncStandalone() {
@@ -173,10 +176,7 @@ void Collider::SyncStandalone() {
     _world->Bullet().updateSingleAabb(_standalone.get());
     if (!_isTrigger)
         WakeTouching();
-    else if (_standalone->getBroadphaseHandle()->m_collisionFilterGroup == physics_groups::kSceneryTrigger) {
-        _standalone->forceActivationState(DISABLE_DEACTIVATION);
-        _awakeSteps = 1;
-    }
+    StayAwake(1);
 }
 
 void Collider::WakeTouching() {

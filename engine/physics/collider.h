@@ -63,6 +63,7 @@ private:
     void Detach();
     void Join();         // the standalone object takes its shape and pose and enters the Bullet world
     void WakeTouching(); // moved scenery wakes the bodies that rest on it
+    void StayAwake(int steps);
 
     Vec3 _center{0.0f};
     bool _isTrigger = false;
@@ -76,8 +77,9 @@ private:
     Quat _lastRotation{1, 0, 0, 0};
     Vec3 _lastScale{1.0f};
     uint64_t _seenStamp = 0; // the transform's change stamp when the pose above was last compared
-    // A trigger of the scenery stays awake for the step after it joined or moved, to meet the bodies that
-    // sleep inside it, then sleeps: what it overlaps stays overlapped until a body wakes and moves.
+    // A trigger stays awake for the step after it joined or moved (with its body, or by code), to meet the
+    // bodies that sleep inside it, then sleeps: what it overlaps stays overlapped until a body wakes and
+    // moves.
     int _awakeSteps = 0;
 };
 

@@ -56,8 +56,8 @@ public:
     // still as it lies, until an end moves or it tears.
     void Settle();
     bool IsSleeping() const;
-    static constexpr float kRestSpeed = 0.02f;
-    static constexpr int kRestSteps = 50;
+    static constexpr float kRestSpeed = 0.05f;
+    static constexpr int kRestSteps = 25;
     void OnEnable() override;
     void OnDisable() override;
 
