@@ -134,6 +134,14 @@ void Animator::Apply(const LayerState& layer, const Pose& target) {
     }
 }
 
+uint64_t Animator::BonesStamp(const Pose& pose) {
+    uint64_t stamp = 0;
+    for (const BonePose& bp : pose)
+        if (SceneObject* b = Bone(bp.bone))
+            stamp = std::max(stamp, b->GetTransform().OwnStamp());
+    return stamp;
+}
+
 void Animator::Evaluate(float dt) {
     AnimatorController* c = _controller.Get();
     if (!c)
@@ -170,10 +178,16 @@ void Animator::Evaluate(float dt) {
         if (s.blending)
             s.elapsed += dt;
         const AnimState& state = layer.states[s.state];
-        if (const Pose* still = state.StillPose())
-            Apply(s, *still);
-        else
+        if (const Pose* still = state.StillPose()) {
+            if (s.blending || still != s.stillApplied || BonesStamp(*still) != s.stillStamp) {
+                Apply(s, *still);
+                s.stillApplied = s.blending ? nullptr : still;
+                s.stillStamp = BonesStamp(*still);
+            }
+        } else {
+            s.stillApplied = nullptr;
             Apply(s, state.Sample(s.stateTime));
+        }
         if (s.blending && s.elapsed >= s.duration)
             s.blending = false;
     }

@@ -48,7 +48,12 @@ private:
         float elapsed = 0.0f;
         float duration = 0.0f;
         std::vector<BonePose> from; // the pose when the blend began, for every bone
+        // The still pose last applied whole, and its bones' latest own change stamp just after: while no
+        // bone was changed since, applying it again would change nothing.
+        const Pose* stillApplied = nullptr;
+        uint64_t stillStamp = 0;
     };
+    uint64_t BonesStamp(const Pose& pose);
     void Reset();
     SceneObject* Bone(int index);
     Pose Snapshot();

@@ -59,6 +59,8 @@ public:
     // stamp of it and its ancestors (each change takes a new, larger stamp; reparenting is a change). Code
     // that keeps a copy of the placement compares this to skip recomputing it.
     uint64_t ChangeStamp() const;
+    // The stamp of the latest change to this transform's own local values or parent.
+    uint64_t OwnStamp() const { return _stamp; }
 
     Vec3 Position() const;
     void SetPosition(const Vec3& p);

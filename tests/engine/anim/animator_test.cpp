@@ -87,6 +87,18 @@ TEST_F(AnimatorTest, ConditionsChooseTheStateAndTheBlendRunsItsTime) {
     EXPECT_EQ(finger->GetTransform().LocalPosition(), Vec3(0, 0, 1));
 }
 
+TEST_F(AnimatorTest, AStillPoseTakesBackABoneThatCodeMovedInTheNextFrame) {
+    Form("rock");
+    Rt().RunFrames(20); // blended in, and held
+    ASSERT_NEAR(FingerPitch(), 90.0f, 0.01f);
+    finger->GetTransform().SetLocalEulerAngles({10, 0, 0});
+    Rt().Step();
+    EXPECT_NEAR(FingerPitch(), 90.0f, 0.01f);
+    model->GetTransform().SetLocalEulerAngles({0, 40, 0}); // a bone's parent moving is no change to it
+    Rt().RunFrames(3);
+    EXPECT_NEAR(FingerPitch(), 90.0f, 0.01f);
+}
+
 TEST_F(AnimatorTest, AClipLoopsOverItsLengthAcrossTheSeam) {
     animator->SetEnabled(false); // driven by hand below
     animator->Evaluate(0.0f);
