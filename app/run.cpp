@@ -54,8 +54,6 @@ void PlayWindowed(engine::Runtime& runtime, bool fixedSteps) {
             runtime.Step();
         else
             runtime.Step(delta);
-        if (engine::Input::GetKeyDown("F5"))
-            formhand::GameManager::ReloadLevel();
         int target = runtime.GetTime().targetFrameRate;
         if (fixedSteps && target <= 0)
             target = static_cast<int>(std::lround(1.0 / runtime.Config().frameDelta));
@@ -67,6 +65,16 @@ void PlayWindowed(engine::Runtime& runtime, bool fixedSteps) {
         }
     }
 }
+
+// F5 loads the current level again from its file, in any run, so a designer sees an edited level at once.
+class LevelReloadKey : public engine::Subsystem {
+public:
+    const char* Name() const override { return "level reload key"; }
+    void LateFrame() override {
+        if (engine::Input::GetKeyDown("F5"))
+            formhand::GameManager::ReloadLevel();
+    }
+};
 
 } // namespace
 
@@ -153,6 +161,7 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
     }
 
     // The bot plays until its number of level results; headless without a number, once through the build.
+    runtime.AddSubsystem(std::make_unique<LevelReloadKey>());
     Autoplay* autoplay = nullptr;
     if (!options.autoplay.empty())
         autoplay = runtime.AddSubsystem(std::make_unique<Autoplay>(

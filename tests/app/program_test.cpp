@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -177,6 +178,23 @@ TEST(ProgramTest, ADraggedJoystickMovesTheHandAcrossTheFirstLevelAndTheReportSho
     for (const auto& e : t["traceEvents"])
         levelLoaded |= e["name"] == "scene loaded: Lvl_0";
     EXPECT_TRUE(levelLoaded);
+}
+
+TEST(ProgramTest, F5LoadsTheLevelAgainFromItsFileAndLeavesTheProgressAsItWas) {
+    testsupport::TempDir dir;
+    const auto report = dir.Path() / "r.json";
+    const Result r = RunProgram("--headless --seconds 4 --input " + std::string(FORMHAND_SOURCE_DIR) +
+                                "/tests/fixtures/app/drag_then_reload.json --data-dir " +
+                                dir.Path().string() + " --report " + report.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto j = ReadJson(report);
+    EXPECT_EQ(j["log"]["error"], 0);
+    EXPECT_EQ(j["scenes_loaded"], nlohmann::json::parse(R"(["Main", "Lvl_0", "Lvl_0"])"));
+    EXPECT_EQ(j["levels"], nlohmann::json::parse(R"([{"scene": 0, "level": 1, "result": "left"}, {"scene": 0, "level": 1}])"));
+    EXPECT_EQ(j["prefs"]["int"]["level"], 0);
+    EXPECT_EQ(j["prefs"]["int"]["levelBar"], 1);
+    // The hand had run ahead; the reloaded level has it at the start again.
+    EXPECT_LT(std::abs(j["game"]["player"]["position"][2].get<double>()), 0.1);
 }
 
 TEST(ProgramTest, TheStoredProgressCarriesOverToTheNextRun) {
