@@ -111,6 +111,8 @@ void Collider::MakeStandalone(PhysicsWorld& world) {
 void Collider::DropStandalone(PhysicsWorld& world) {
     if (!_standalone)
         return;
+    if (!_isTrigger && _world == &world)
+        WakeTouching(); // what rested on it falls
     world.Bullet().removeCollisionObject(_standalone.get());
     world.RemoveStandalone(*this);
     _standalone.reset();

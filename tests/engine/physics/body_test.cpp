@@ -120,7 +120,7 @@ TEST_F(BodyTest, BodyRestsOnTheGroundAndSleeps) {
     EXPECT_TRUE(body->IsSleeping());
 }
 
-TEST_F(BodyTest, ABodyAsleepOnSceneryFallsWhenTheSceneryIsMovedAway) {
+TEST_F(BodyTest, ABodyAsleepOnSceneryFallsWhenTheSceneryMovesAwayOrGoes) {
     engine::SceneObject* ground = MakeGround();
     Body* body = MakeBody<engine::BoxCollider>("Brick", {0, 0.5f, 0}, true);
     RunSteps(150);
@@ -129,6 +129,12 @@ TEST_F(BodyTest, ABodyAsleepOnSceneryFallsWhenTheSceneryIsMovedAway) {
     RunSteps(50);
     EXPECT_FALSE(body->IsSleeping());
     EXPECT_NEAR(body->GetTransform().Position().y, -2.5f, 0.05f);
+    RunSteps(150);
+    ASSERT_TRUE(body->IsSleeping());
+    World().DestroyImmediate(ground); // and when it goes away
+    RunSteps(10);
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_LT(body->GetTransform().Position().y, -2.6f); // falling
 }
 
 TEST_F(BodyTest, ValuesFromCodeThatWouldBreakTheSimulationAreRefused) {
