@@ -623,7 +623,7 @@ void World::RunFirstFrames() {
     MergePending();
 }
 
-void World::Dispatch(void (Component::*moment)(), uint8_t momentBit, const char* name) {
+void World::Dispatch(void (Component::*moment)(), int momentIndex, const char* name) {
     if (_dispatchDepth == 0) {
         MergePending();
         if (_momentListsStale)
@@ -646,11 +646,8 @@ void World::Dispatch(void (Component::*moment)(), uint8_t momentBit, const char*
             if (Component* c = _started[i])
                 call(c);
     } else {
-        int m = 0;
-        while ((1u << m) != momentBit)
-            ++m;
         // Entries stay valid while dispatching: _started only gains holes until the next merge.
-        const std::vector<uint32_t>& list = _momentLists[m];
+        const std::vector<uint32_t>& list = _momentLists[momentIndex];
         const size_t n = list.size();
         for (size_t i = 0; i < n && i < list.size(); ++i)
             if (list[i] < _started.size())
@@ -661,15 +658,15 @@ void World::Dispatch(void (Component::*moment)(), uint8_t momentBit, const char*
 }
 
 void World::RunPhysicsStepCalls() {
-    Dispatch(&Component::OnPhysicsStep, TypeInfo::kMomentPhysicsStep, "OnPhysicsStep");
+    Dispatch(&Component::OnPhysicsStep, 0, "OnPhysicsStep");
 }
 
 void World::RunFrameCalls() {
-    Dispatch(&Component::OnFrame, TypeInfo::kMomentFrame, "OnFrame");
+    Dispatch(&Component::OnFrame, 1, "OnFrame");
 }
 
 void World::RunLateFrameCalls() {
-    Dispatch(&Component::OnLateFrame, TypeInfo::kMomentLateFrame, "OnLateFrame");
+    Dispatch(&Component::OnLateFrame, 2, "OnLateFrame");
 }
 
 void World::RunQuitCalls() {

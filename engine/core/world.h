@@ -171,7 +171,8 @@ private:
     void QueueStart(Component& c);
     void Unlist(Component& c);
     void MergePending();
-    void Dispatch(void (Component::*moment)(), uint8_t momentBit, const char* name);
+    // `momentIndex` is the moment's bit position in TypeInfo::moments and its list in _momentLists.
+    void Dispatch(void (Component::*moment)(), int momentIndex, const char* name);
     void RebuildMomentLists();
     void SetSceneRecursive(SceneObject& o, int sceneId);
     void CollectTree(SceneObject& o, std::vector<SceneObject*>& out);

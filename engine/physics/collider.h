@@ -77,9 +77,8 @@ private:
     Quat _lastRotation{1, 0, 0, 0};
     Vec3 _lastScale{1.0f};
     uint64_t _seenStamp = 0; // the transform's change stamp when the pose above was last compared
-    // A trigger stays awake for the step after it joined or moved (with its body, or by code), to meet the
-    // bodies that sleep inside it, then sleeps: what it overlaps stays overlapped until a body wakes and
-    // moves.
+    // Steps left before the standalone object sleeps again (see StayAwake). A trigger asleep keeps what it
+    // overlaps until a body wakes and moves.
     int _awakeSteps = 0;
 };
 
