@@ -91,6 +91,13 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
         return RunValidate(options);
     if (options.verbose)
         engine::Log::SetPrintLevel(engine::LogLevel::Debug);
+    // Progress that could not be kept would be lost at the end of the run: refuse before playing.
+    if (std::error_code ec; !options.dataDir.empty() && std::filesystem::exists(options.dataDir, ec) &&
+                            !std::filesystem::is_directory(options.dataDir, ec)) {
+        std::cerr << "formhand: --data-dir " << options.dataDir << ": not a folder, so nothing could be saved"
+                  << std::endl;
+        return 1;
+    }
     // A registration mistake is a bug of the program: one line naming the classes, then exit code 1.
     if (!RegisterOrReport("formhand", std::cerr))
         return 1;

@@ -104,8 +104,8 @@ TEST(ProgramTest, PathsThatCannotBeUsedAreNamedAndWhatIsThereStays) {
         {"--assets " + taken + data, 1, "[error] " + taken + "/build.json: cannot be read"},
         {"--assets " + (dir.Path() / "none").string() + data, 1,
          "[error] " + (dir.Path() / "none").string() + "/build.json: cannot be read"},
-        {"--data-dir " + taken, 0,
-         "Stored settings could not be saved: cannot write " + taken + "/settings.json"},
+        {"--data-dir " + taken, 1,
+         "formhand: --data-dir " + taken + ": not a folder, so nothing could be saved"},
         {"--report " + folder + data, 1, "[error] Cannot write the report file " + folder},
         {"--report " + (dir.Path() / "none" / "r.json").string() + data, 1,
          "[error] Cannot write the report file " + (dir.Path() / "none" / "r.json").string()},
@@ -190,7 +190,8 @@ TEST(ProgramTest, F5LoadsTheLevelAgainFromItsFileAndLeavesTheProgressAsItWas) {
     const auto j = ReadJson(report);
     EXPECT_EQ(j["log"]["error"], 0);
     EXPECT_EQ(j["scenes_loaded"], nlohmann::json::parse(R"(["Main", "Lvl_0", "Lvl_0"])"));
-    EXPECT_EQ(j["levels"], nlohmann::json::parse(R"([{"scene": 0, "level": 1, "result": "left"}, {"scene": 0, "level": 1}])"));
+    EXPECT_EQ(j["levels"], nlohmann::json::parse(
+                               R"([{"scene": 0, "level": 1, "result": "left"}, {"scene": 0, "level": 1}])"));
     EXPECT_EQ(j["prefs"]["int"]["level"], 0);
     EXPECT_EQ(j["prefs"]["int"]["levelBar"], 1);
     // The hand had run ahead; the reloaded level has it at the start again.
