@@ -234,7 +234,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Load(T& out, const Json& v, LoadContext& ctx) {
         if (!v.is_number_integer())
             ctx.Fail("expected the integer value of an enumeration");
-        out = static_cast<T>(v.get<int64_t>());
+        using Underlying = std::underlying_type_t<T>;
+        Underlying raw{};
+        FieldCodec<Underlying>::Load(raw, v, ctx); // its range checked as for any whole number
+        out = static_cast<T>(raw);
     }
 };
 

@@ -65,6 +65,7 @@ TEST(JsonSerializer, BadTextNamesTheSourceAndTheFieldAndLeavesTheRecordAsItWas) 
         {"[1,2]", "slot.save: (top level): expected an object of fields"},
         {R"({"count":"many"})", "slot.save: count: expected a whole number"},
         {R"({"mood":"Calm"})", "slot.save: mood: expected the integer value of an enumeration"},
+        {R"({"mood":4294967298})", "slot.save: mood: expected a whole number from -2147483648 to 2147483647"},
         {R"({"inner":{"hits":[]}})", "slot.save: inner.hits: expected a whole number"},
         {R"({"title":"new","count":4,"speed":"fast"})", "slot.save: speed: expected a number"},
         {R"({"title":"new","inner":{"hits":2},"marks":[1,"x"]})",
