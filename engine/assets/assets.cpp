@@ -60,21 +60,29 @@ void Assets::RegisterFileLoader(const std::string& extension, FileLoader loader)
     _fileLoaders[extension] = std::move(loader);
 }
 
-std::string Assets::ReadDataFile(const fs::path& file) {
+std::string Assets::ReadWithinLimit(const fs::path& file) {
     std::ifstream f(file, std::ios::binary);
     if (!f)
-        throw DataError(file.string() + ": cannot be read");
+        throw std::runtime_error("cannot be read");
     // Read in pieces, never past the limit: the size a file system reports may be missing or wrong.
     std::string text;
     char buffer[1 << 16];
     while (f.read(buffer, sizeof buffer) || f.gcount() > 0) {
         text.append(buffer, static_cast<size_t>(f.gcount()));
         if (text.size() > limits::kFileBytes)
-            throw DataError(file.string() + ": larger than " + limits::Bytes(limits::kFileBytes));
+            throw std::runtime_error("larger than " + limits::Bytes(limits::kFileBytes));
     }
     if (f.bad())
-        throw DataError(file.string() + ": cannot be read");
+        throw std::runtime_error("cannot be read");
     return text;
+}
+
+std::string Assets::ReadDataFile(const fs::path& file) {
+    try {
+        return ReadWithinLimit(file);
+    } catch (const std::runtime_error& e) {
+        throw DataError(file.string() + ": " + e.what());
+    }
 }
 
 Json Assets::ReadJsonFile(const fs::path& file) {

@@ -82,6 +82,9 @@ public:
     static Json ParseJson(const std::string& text, const std::string& source);
     // The whole of a data file; throws DataError when it cannot be read or is larger than limits::kFileBytes.
     static std::string ReadDataFile(const std::filesystem::path& file);
+    // The same read, its failure a std::runtime_error without the file's name ("cannot be read", "larger
+    // than 16 MiB"), for readers that name the file their own way.
+    static std::string ReadWithinLimit(const std::filesystem::path& file);
 
     size_t LoadedCount() const { return _loaded.size(); }
     // The names of the assets loaded so far, in no order.

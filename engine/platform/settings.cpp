@@ -12,7 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "engine/core/data_limits.h"
+#include "engine/assets/assets.h"
 #include "engine/diag/log.h"
 
 namespace engine {
@@ -96,20 +96,9 @@ void Settings::Load() {
         _dirty = false;
         return;
     }
-    std::ifstream f(_file, std::ios::binary);
     try {
-        if (!f)
-            throw std::runtime_error("unreadable");
-        // Read in pieces, never past the data file limit: a huge file is set aside, not held in memory.
-        std::string text;
-        char buffer[1 << 16];
-        while (f.read(buffer, sizeof buffer) || f.gcount() > 0) {
-            text.append(buffer, static_cast<size_t>(f.gcount()));
-            if (text.size() > limits::kFileBytes)
-                throw std::runtime_error("larger than " + limits::Bytes(limits::kFileBytes));
-        }
-        if (f.bad())
-            throw std::runtime_error("unreadable");
+        // Never past the data file limit: a huge file is set aside, not held in memory.
+        const std::string text = Assets::ReadWithinLimit(_file);
         const nlohmann::json doc = nlohmann::json::parse(text);
         if (!doc.is_object())
             throw std::runtime_error("not an object");
