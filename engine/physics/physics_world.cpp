@@ -1,5 +1,6 @@
 #include "engine/physics/physics_world.h"
 
+#include <BulletSoftBody/btDefaultSoftBodySolver.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <algorithm>
@@ -22,6 +23,33 @@ void EraseOne(std::vector<T*>& list, T* item) {
     if (it != list.end())
         list.erase(it);
 }
+
+// Bullet's world, with one saving: its motion prediction visits every dynamic body, sleeping ones too.
+// A sleeping body has no velocity (Bullet clears it when the island falls asleep), so its prediction is
+// its own pose, and nothing reads a sleeping body's prediction; it is skipped. Whatever wakes a body
+// (a contact, a push, a new pose) does so before the next prediction, which then covers it.
+struct OwnSoftSolver {
+    btDefaultSoftBodySolver softSolver; // made before the world, which keeps a pointer to it
+};
+
+class BulletWorld final : private OwnSoftSolver, public btSoftRigidDynamicsWorld {
+public:
+    BulletWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config)
+        : btSoftRigidDynamicsWorld(dispatcher, broadphase, solver, config, &softSolver) {}
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive())
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+        softSolver.predictMotion(static_cast<float>(timeStep));
+    }
+};
 } // namespace
 
 int physics_groups::MaskOf(int group) {
@@ -48,10 +76,11 @@ PhysicsWorld::PhysicsWorld() {
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _world = std::make_unique<btSoftRigidDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                        _config.get());
+    _world =
+        std::make_unique<BulletWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
     // Bounding boxes of objects that did not move are kept; moved ones are updated where they are moved.
     _world->setForceUpdateAllAabbs(false);
+    gDeactivationTime = kSleepSeconds; // Bullet's own, shared by every world: the same value in each
     _softInfo = std::make_unique<btSoftBodyWorldInfo>();
     _softInfo->m_broadphase = _broadphase.get();
     _softInfo->m_dispatcher = _dispatcher.get();

@@ -66,6 +66,10 @@ public:
 
     Vec3 Gravity() const { return _gravity; }
     void SetGravity(const Vec3& gravity);
+    // A body sleeps once it and everything touching it have rested (below 0.8 units/s and 1 rad/s) this
+    // long; pieces of a broken model settle in a few steps and then cost nothing.
+    static constexpr float kSleepSeconds = 0.5f;
+
     // The step the drag values are tuned for; follows the runtime's fixed step.
     float StepSeconds() const { return _stepSeconds; }
 

@@ -120,6 +120,27 @@ TEST_F(BodyTest, BodyRestsOnTheGroundAndSleeps) {
     EXPECT_TRUE(body->IsSleeping());
 }
 
+TEST_F(BodyTest, ABodySleepsHalfASecondAfterItCameToRest) {
+    MakeGround();
+    Body* body = MakeBody<engine::BoxCollider>("Brick", {0, 3, 0}, true);
+    int restingSince = -1, asleepAt = -1;
+    for (int step = 1; step <= 250 && asleepAt < 0; ++step) {
+        RunSteps(1);
+        const bool resting =
+            glm::length(body->Velocity()) < 0.8f && glm::length(body->AngularVelocity()) < 1.0f;
+        if (!resting)
+            restingSince = -1;
+        else if (restingSince < 0)
+            restingSince = step;
+        if (body->IsSleeping())
+            asleepAt = step;
+    }
+    ASSERT_GT(restingSince, 0);
+    ASSERT_GT(asleepAt, 0);
+    // Asleep after the rest plus the step that notices it.
+    EXPECT_NEAR((asleepAt - restingSince) * 0.02f, engine::PhysicsWorld::kSleepSeconds, 0.041f);
+}
+
 TEST_F(BodyTest, ABodyAsleepOnSceneryFallsWhenTheSceneryMovesAwayOrGoes) {
     engine::SceneObject* ground = MakeGround();
     Body* body = MakeBody<engine::BoxCollider>("Brick", {0, 0.5f, 0}, true);
