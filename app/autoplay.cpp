@@ -155,9 +155,9 @@ void Autoplay::LateFrame() {
         return;
     }
     if (!runs.back().result.empty())
-        PressEndScreen();
+        PressEndScreen(*player);
     else
-        Play();
+        Play(*player);
 }
 
 void Autoplay::CountResults() {
@@ -194,7 +194,7 @@ void Autoplay::CountResults() {
     }
 }
 
-void Autoplay::PressEndScreen() {
+void Autoplay::PressEndScreen(formhand::Player& player) {
     if (_joystickHeld) {
         ReleaseJoystick();
         return;
@@ -208,10 +208,9 @@ void Autoplay::PressEndScreen() {
     if (_lastPress >= 0.0 && _runtime.GetTime().unscaledTime - _lastPress < kButtonRetrySeconds)
         return;
     // The screen the player's hand showed: its name from the hand's field, its button on its first child.
-    formhand::Player* player = _runtime.GetWorld().FindFirst<formhand::Player>();
     const bool won = formhand::GameManager::LevelRuns().back().result == "won";
-    const engine::FieldInfo* field = player->Type()->FindField(won ? "_winScreen" : "_loseScreen");
-    const engine::Json screenName = field ? field->save(player) : engine::Json();
+    const engine::FieldInfo* field = player.Type()->FindField(won ? "_winScreen" : "_loseScreen");
+    const engine::Json screenName = field ? field->save(&player) : engine::Json();
     for (engine::Button* button : _runtime.GetWorld().FindAll<engine::Button>()) {
         engine::Transform* parent = button->GetTransform().Parent();
         if (!button->Interactable() || !parent || !screenName.is_string() ||
@@ -225,25 +224,24 @@ void Autoplay::PressEndScreen() {
     }
 }
 
-void Autoplay::Play() {
+void Autoplay::Play(formhand::Player& player) {
     _lastPress = -1.0;
-    formhand::Player* player = _runtime.GetWorld().FindFirst<formhand::Player>();
-    const engine::Vec3 at = player->GetTransform().Position();
-    const std::optional<Target> target = NextTarget(at);
+    const engine::Vec3 at = player.GetTransform().Position();
+    const std::optional<Target> target = NextTarget(player, at);
     const bool free = !formhand::InteractionHandler::InInteraction &&
-                      player->CurremtInteraction.Value() == formhand::InteractionTypes::None;
+                      player.CurremtInteraction.Value() == formhand::InteractionTypes::None;
     if (target && free) {
         const std::optional<HandStates> form = FormFor(target->kind, target->form, _mode);
-        if (form && *form != FormOf(player->HandFormation))
+        if (form && *form != FormOf(player.HandFormation))
             PressKey(FormKey(*form));
     }
     const engine::Vec3 goal = target ? target->position : at + engine::Vec3{0.0f, 0.0f, 10.0f};
-    HoldJoystick(Steer(at, goal));
+    HoldJoystick(Steer(player, at, goal));
 }
 
-std::optional<Autoplay::Target> Autoplay::NextTarget(engine::Vec3 from) const {
+std::optional<Autoplay::Target> Autoplay::NextTarget(const formhand::Player& player,
+                                                     engine::Vec3 from) const {
     engine::World& world = _runtime.GetWorld();
-    formhand::Player* player = world.FindFirst<formhand::Player>();
     std::vector<Target> ahead;
     std::vector<Target> behind;
     auto add = [&](EncounterKind kind, engine::Vec3 position, HandStates form, bool anywhere) {
@@ -252,7 +250,7 @@ std::optional<Autoplay::Target> Autoplay::NextTarget(engine::Vec3 from) const {
         else if (anywhere)
             behind.push_back({kind, position, form});
     };
-    for (const auto& key : player->KeyOpponents)
+    for (const auto& key : player.KeyOpponents)
         if (formhand::OpponentBehaviour* opponent = key.Get(); opponent && opponent->IsActive)
             add(EncounterKind::Opponent, opponent->GetTransform().Position(), FormOf(opponent->HandFormation),
                 true);
@@ -288,9 +286,8 @@ std::optional<Autoplay::Target> Autoplay::NextTarget(engine::Vec3 from) const {
     return std::nullopt;
 }
 
-engine::Vec2 Autoplay::Steer(engine::Vec3 from, engine::Vec3 to) const {
+engine::Vec2 Autoplay::Steer(const formhand::Player& player, engine::Vec3 from, engine::Vec3 to) const {
     // Around the nearest opponent on the way that is not the target (not key, or one that cannot be beaten).
-    formhand::Player* player = _runtime.GetWorld().FindFirst<formhand::Player>();
     const engine::Vec2 start = Flat(from);
     const engine::Vec2 goal = Flat(to);
     const engine::Vec2 way = goal - start;
@@ -303,7 +300,7 @@ engine::Vec2 Autoplay::Steer(engine::Vec3 from, engine::Vec3 to) const {
     std::optional<engine::Vec2> waypoint;
     for (formhand::OpponentBehaviour* opponent : _runtime.GetWorld().FindAll<formhand::OpponentBehaviour>()) {
         const bool beatable = opponent->IsActive && FormOf(opponent->HandFormation) != HandStates::Idle;
-        if ((IsKey(*player, opponent) && beatable) || !opponent->IsActive)
+        if ((IsKey(player, opponent) && beatable) || !opponent->IsActive)
             continue;
         const engine::Vec2 p = Flat(opponent->GetTransform().Position());
         const float along = glm::dot(p - start, unit);

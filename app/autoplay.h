@@ -25,6 +25,10 @@
 #include "engine/runtime.h"
 #include "game/hands/hand_states.h"
 
+namespace formhand {
+class Player;
+}
+
 namespace app {
 
 enum class AutoplayMode { Win, Lose };
@@ -81,10 +85,10 @@ private:
     };
 
     void CountResults();
-    void PressEndScreen();
-    void Play();
-    std::optional<Target> NextTarget(engine::Vec3 from) const;
-    engine::Vec2 Steer(engine::Vec3 from, engine::Vec3 to) const;
+    void PressEndScreen(formhand::Player& player);
+    void Play(formhand::Player& player);
+    std::optional<Target> NextTarget(const formhand::Player& player, engine::Vec3 from) const;
+    engine::Vec2 Steer(const formhand::Player& player, engine::Vec3 from, engine::Vec3 to) const;
     void HoldJoystick(engine::Vec2 direction);
     void ReleaseJoystick();
     void PressKey(const std::string& key);
