@@ -72,7 +72,12 @@ int physics_groups::MaskOf(int group) {
 }
 
 PhysicsWorld::PhysicsWorld() {
-    _config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+    // Bullet's pools start at 4096 contact manifolds and pair algorithms, megabytes written through at
+    // start-up; a level meets a few hundred at most, and past the pool Bullet allocates each one on its own.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+    _config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -91,6 +91,7 @@ public:
 
 private:
     static constexpr int kCacheSweepSteps = 16;
+    static constexpr int kPoolSize = 512;
     struct OverlapPair {
         uint64_t first = 0; // instance ids; the trigger first
         uint64_t second = 0;
