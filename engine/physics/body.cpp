@@ -326,21 +326,41 @@ void Body::ApplyDamping() {
 void Body::Join() {
     if (_inWorld || !_world)
         return;
-    int group = _isKinematic ? physics_groups::kKinematic : physics_groups::kDynamic;
-    int mask = physics_groups::MaskOf(group);
-    if (_shapeColliders.empty())
-        group = mask = 0; // moves, touches nothing
-    _world->Bullet().addRigidBody(_rigid.get(), group, mask);
+    _inWorld = true;
+    _alone = _shapeColliders.empty(); // moves, touches nothing
+    if (!_alone) {
+        const int group = _isKinematic ? physics_groups::kKinematic : physics_groups::kDynamic;
+        _world->Bullet().addRigidBody(_rigid.get(), group, physics_groups::MaskOf(group));
+    }
     if (_isKinematic)
         _rigid->forceActivationState(DISABLE_DEACTIVATION);
-    _inWorld = true;
 }
 
 void Body::Leave() {
     if (!_inWorld)
         return;
-    _world->Bullet().removeRigidBody(_rigid.get());
-    _inWorld = false;
+    if (!_alone)
+        _world->Bullet().removeRigidBody(_rigid.get());
+    _inWorld = _alone = false;
+}
+
+void Body::StepAlone(float dt) {
+    if (!_alone || _isKinematic || !_rigid->isActive())
+        return;
+    btRigidBody& rb = *_rigid;
+    rb.applyDamping(dt);
+    rb.applyGravity();
+    rb.integrateVelocities(dt);
+    btTransform pose;
+    rb.predictIntegratedTransform(dt, pose);
+    rb.proceedToTransform(pose);
+    rb.clearForces();
+    rb.updateDeactivation(dt);
+    if (rb.wantsSleeping()) {
+        rb.setActivationState(ISLAND_SLEEPING);
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+    }
 }
 
 void Body::PushIfMoved() {

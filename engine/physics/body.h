@@ -63,6 +63,9 @@ public:
     Collider* ColliderAt(int childIndex) const;
     btRigidBody* Rigid() const { return _rigid.get(); }
     void PushIfMoved();
+    // A body without a solid collider has nothing to meet, so it stays out of Bullet's world and the
+    // physics step moves it here, as Bullet would: drag, gravity and forces, then the pose, then sleep.
+    void StepAlone(float dt);
     void PullPose();
     void ApplyDamping();
 
@@ -87,7 +90,8 @@ private:
     std::unique_ptr<btCompoundShape> _compound;
     std::unique_ptr<btCollisionShape> _emptyShape;
     std::vector<Handle<Collider>> _shapeColliders; // compound children, in order
-    bool _inWorld = false;
+    bool _inWorld = false;                         // joined: in Bullet's world, or moving alone
+    bool _alone = false;                           // joined without a solid collider: moved by StepAlone
     Vec3 _lastPosition{0.0f};
     Quat _lastRotation{1, 0, 0, 0};
     Vec3 _lastScale{1.0f};

@@ -6,7 +6,8 @@
 //   1. transforms moved by code or tweens since the last step are pushed to their bodies and colliders;
 //      rope ends are moved to their anchors;
 //   2. Bullet steps once by the fixed step;
-//   3. the pose of every awake dynamic body is written to its transform;
+//   3. bodies without a solid collider, which Bullet does not hold, are moved alone; the pose of every awake
+//      dynamic body is written to its transform;
 //   4. pairs that began to overlap a trigger in this step are told to both objects' components, in the
 //      order of (trigger, other) creation; a pair whose collider, object or component went away or was
 //      switched off meanwhile is dropped.
@@ -102,7 +103,7 @@ private:
         }
     };
     void PushMovedTransforms();
-    void PullBodyPoses();
+    void PullBodyPoses(float dt);
     void CollectOverlaps();
     void DeliverEntered(std::vector<OverlapPair>& entered);
     static Collider* ColliderOf(const btCollisionObject* object, int childIndex);

@@ -141,6 +141,47 @@ TEST_F(BodyTest, ABodySleepsHalfASecondAfterItCameToRest) {
     EXPECT_NEAR((asleepAt - restingSince) * 0.02f, engine::PhysicsWorld::kSleepSeconds, 0.041f);
 }
 
+TEST_F(BodyTest, ABodyWithoutASolidColliderMovesAsOneWithIt) {
+    // The same throw, one body with a sphere far from everything and one with no collider at all.
+    Body* shaped = MakeBody("Shaped", {0, 0, 0}, true);
+    engine::SceneObject* bare = Make("Bare", {50, 0, 0});
+    Body* alone = bare->AddComponent<Body>();
+    for (Body* b : {shaped, alone}) {
+        b->SetDrag(0.5f);
+        b->SetAngularDrag(0.2f);
+        b->SetVelocity({1, 4, 2});
+        b->SetAngularVelocity({0, 3, 1});
+        b->AddForce({0, 0, 30});
+    }
+    RunSteps(60);
+    const engine::Transform& a = alone->GetTransform();
+    const engine::Transform& s = shaped->GetTransform();
+    EXPECT_LT(engine::math::MaxDiff(a.Position() - Vec3(50, 0, 0), s.Position()), 1e-4f);
+    EXPECT_LT(engine::math::MaxDiff(a.EulerAngles(), s.EulerAngles()), 1e-2f);
+    EXPECT_LT(engine::math::MaxDiff(alone->Velocity(), shaped->Velocity()), 1e-4f);
+    EXPECT_LT(engine::math::MaxDiff(alone->AngularVelocity(), shaped->AngularVelocity()), 1e-4f);
+    EXPECT_LT(a.Position().y, -2.0f); // it fell
+}
+
+TEST_F(BodyTest, ABodyWithoutASolidColliderSleepsWakesAndMeetsTheGroundOnceItHasOne) {
+    MakeGround();
+    engine::SceneObject* o = Make("Brick", {0, 3, 0});
+    Body* body = o->AddComponent<Body>();
+    body->SetUseGravity(false);
+    RunSteps(static_cast<int>(engine::PhysicsWorld::kSleepSeconds / 0.02f) + 3);
+    EXPECT_TRUE(body->IsSleeping()); // at rest, alone
+    body->SetUseGravity(true);
+    body->SetVelocity({0, -0.1f, 0});
+    RunSteps(1);
+    EXPECT_FALSE(body->IsSleeping());
+    engine::BoxCollider* box = o->AddComponent<engine::BoxCollider>();
+    RunSteps(150);
+    EXPECT_NEAR(o->GetTransform().Position().y, 0.5f, 0.02f); // landed on the ground
+    box->SetEnabled(false);
+    RunSteps(25);
+    EXPECT_LT(o->GetTransform().Position().y, -0.2f); // and falls through it without its collider
+}
+
 TEST_F(BodyTest, ABodyAsleepOnSceneryFallsWhenTheSceneryMovesAwayOrGoes) {
     engine::SceneObject* ground = MakeGround();
     Body* body = MakeBody<engine::BoxCollider>("Brick", {0, 0.5f, 0}, true);
