@@ -1,6 +1,8 @@
 // The bot through levels headless, as the program runs it: the speed against real time (goal: at least
 // 1,000 times faster) and the peak resident memory of the program (goal: under 128 MB). The build's levels
-// are played when each names key opponents to beat; until then the fixture duels stand in.
+// are played when each names key opponents to beat; until then the fixture duels stand in. The program runs
+// three times and the fastest run counts: a busy machine only ever slows a run down.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -51,8 +53,8 @@ void BM_AutoplayThroughTheLevels(benchmark::State& state) {
         }
         std::ifstream f(data / "r.json");
         const auto autoplay = nlohmann::json::parse(f)["autoplay"];
-        speed = autoplay["speed_factor"].get<double>();
-        peakMb = autoplay["peak_rss_kb"].get<double>() / 1024.0;
+        speed = std::max(speed, autoplay["speed_factor"].get<double>());
+        peakMb = std::max(peakMb, autoplay["peak_rss_kb"].get<double>() / 1024.0);
         simulated = autoplay["simulated_seconds"].get<double>();
     }
     std::filesystem::remove_all(data);
@@ -62,7 +64,7 @@ void BM_AutoplayThroughTheLevels(benchmark::State& state) {
     state.SetLabel(assets.filename().string() +
                    (speed >= 1000.0 && peakMb < 128.0 ? ", goals met" : ", GOALS MISSED"));
 }
-BENCHMARK(BM_AutoplayThroughTheLevels)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AutoplayThroughTheLevels)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
