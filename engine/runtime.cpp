@@ -43,6 +43,7 @@ Runtime::Runtime(RuntimeConfig config) : _config(std::move(config)) {
 Runtime::~Runtime() {
     Shutdown();
     _sequences.reset();
+    _subsystemLookups.clear();
     _subsystems.clear();
     _tweens.reset();
     _routines.reset();

@@ -88,14 +88,25 @@ public:
     T* AddSubsystem(std::unique_ptr<T> s) {
         T* raw = s.get();
         _subsystems.push_back(std::move(s));
+        _subsystemLookups.clear(); // a class not found before may be found now
         return raw;
     }
+    // The first subsystem of class T (or derived from it), or null; each answer is kept until the next add.
     template <class T>
     T* GetSubsystem() const {
-        for (const auto& s : _subsystems)
-            if (auto* t = dynamic_cast<T*>(s.get()))
-                return t;
-        return nullptr;
+        const size_t query = static_cast<size_t>(detail::CastQuery<T>());
+        if (query >= _subsystemLookups.size())
+            _subsystemLookups.resize(query + 1);
+        SubsystemLookup& lookup = _subsystemLookups[query];
+        if (!lookup.asked) {
+            lookup.asked = true;
+            for (const auto& s : _subsystems)
+                if (auto* t = dynamic_cast<T*>(s.get())) {
+                    lookup.found = t;
+                    break;
+                }
+        }
+        return static_cast<T*>(lookup.found);
     }
 
     // Work that runs once, after the types are registered and before the first scene loads.
@@ -150,6 +161,11 @@ private:
     std::unique_ptr<TweenManager> _tweens;
     std::unique_ptr<SequenceScheduler> _sequences;
     std::vector<std::unique_ptr<Subsystem>> _subsystems;
+    struct SubsystemLookup {
+        bool asked = false;
+        Subsystem* found = nullptr;
+    };
+    mutable std::vector<SubsystemLookup> _subsystemLookups; // by class, see GetSubsystem
     std::vector<std::function<void()>> _startupHooks;
     std::vector<std::function<void(Json&)>> _reportHooks;
     double _physicsAccumulator = 0.0;
