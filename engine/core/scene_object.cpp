@@ -36,9 +36,15 @@ Mat4 Transform::LocalMatrix() const {
 }
 
 Mat4 Transform::LocalToWorld() const {
+    // Kept until this transform or an ancestor changes: every change takes a stamp larger than any before.
+    const uint64_t stamp = ChangeStamp();
+    if (stamp == _worldMatrixStamp)
+        return _worldMatrix;
     Mat4 m = LocalMatrix();
     for (const SceneObject* p = _parent; p; p = p->_transform._parent)
         m = p->_transform.LocalMatrix() * m;
+    _worldMatrix = m;
+    _worldMatrixStamp = stamp;
     return m;
 }
 

@@ -113,6 +113,9 @@ private:
     static inline uint64_t s_lastStamp = 0;
     uint64_t _stamp = ++s_lastStamp;
     void Touch() { _stamp = ++s_lastStamp; }
+    // The last world matrix worked out, and the change stamp it was worked out at.
+    mutable Mat4 _worldMatrix{1.0f};
+    mutable uint64_t _worldMatrixStamp = 0;
     // Setting a value it already has is no change.
     template <class V>
     void Assign(V& field, const V& value) {

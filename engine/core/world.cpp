@@ -318,6 +318,7 @@ SceneObject* World::CopyBuilding(const SceneObject& source, SceneObject* parent,
         CopyFields(src, dst, *src->Type(), ctx);
     if (parent) {
         root->_transform._parent = parent;
+        root->_transform.Touch();
         parent->_transform._children.push_back(root);
         root->RefreshActivity();
     }

@@ -70,7 +70,7 @@ TEST_F(TransformTest, WorldAndLocalPlacementThroughParents) {
     EXPECT_EQ(&parent->GetTransform().Child(0), &child->GetTransform());
 }
 
-TEST_F(TransformTest, TheChangeStampMovesWithEveryChangeUpTheHierarchyAndOnlyThen) {
+TEST_F(TransformTest, TheChangeStampAndTheKeptWorldMatrixFollowEveryChangeUpTheHierarchy) {
     engine::SceneObject* root = World().CreateObject("root");
     engine::SceneObject* middle = World().CreateObject("middle", root);
     engine::SceneObject* leaf = World().CreateObject("leaf", middle);
@@ -115,6 +115,10 @@ TEST_F(TransformTest, TheChangeStampMovesWithEveryChangeUpTheHierarchyAndOnlyThe
         EXPECT_EQ(t.ChangeStamp(), before); // reading it, or changing others, leaves it
         change();
         EXPECT_NE(t.ChangeStamp(), before);
+        engine::Mat4 fresh = t.LocalMatrix();
+        for (const engine::Transform* p = t.Parent(); p; p = p->Parent())
+            fresh = p->LocalMatrix() * fresh;
+        EXPECT_EQ(t.LocalToWorld(), fresh); // the kept matrix was worked out again
     }
 }
 
