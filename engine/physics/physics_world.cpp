@@ -147,7 +147,9 @@ void PhysicsWorld::PhysicsStep(float dt) {
     PushMovedTransforms();
     _world->stepSimulation(dt, 0);
     ++_steps;
-    PullBodyPoses(dt);
+    for (Body* b : _bodies)
+        b->StepAlone(dt);
+    PullBodyPoses();
     // The ropes' distance cache drops cells unused for 256 steps; its sweep walks the whole table, so it
     // runs every 16th step with a lifetime counted in sweeps. Cells it drops are computed again alike.
     if (!_ropes.empty() && _steps % kCacheSweepSteps == 0)
@@ -169,11 +171,9 @@ void PhysicsWorld::PushMovedTransforms() {
         r->MoveEnds();
 }
 
-void PhysicsWorld::PullBodyPoses(float dt) {
-    for (Body* b : _bodies) {
-        b->StepAlone(dt);
+void PhysicsWorld::PullBodyPoses() {
+    for (Body* b : _bodies)
         b->PullPose();
-    }
     for (Rope* r : _ropes)
         r->Settle();
 }

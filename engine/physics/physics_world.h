@@ -103,7 +103,7 @@ private:
         }
     };
     void PushMovedTransforms();
-    void PullBodyPoses(float dt);
+    void PullBodyPoses();
     void CollectOverlaps();
     void DeliverEntered(std::vector<OverlapPair>& entered);
     static Collider* ColliderOf(const btCollisionObject* object, int childIndex);

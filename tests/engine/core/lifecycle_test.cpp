@@ -90,6 +90,20 @@ protected:
 
 using Calls = std::vector<std::string>;
 
+struct LateSubsystem : engine::Subsystem {
+    const char* Name() const override { return "late"; }
+};
+
+TEST_F(LifecycleTest, ASubsystemAddedAfterALookupIsFoundByTheNextOne) {
+    engine::Runtime& rt = *runtime;
+    EXPECT_EQ(rt.GetSubsystem<LateSubsystem>(), nullptr);
+    engine::Subsystem* first = rt.GetSubsystem<engine::Subsystem>();
+    ASSERT_NE(first, nullptr);
+    LateSubsystem* added = rt.AddSubsystem(std::make_unique<LateSubsystem>());
+    EXPECT_EQ(rt.GetSubsystem<LateSubsystem>(), added);
+    EXPECT_EQ(rt.GetSubsystem<engine::Subsystem>(), first); // the first of a base class stays the first
+}
+
 TEST_F(LifecycleTest, MomentsRunInFrameOrder) {
     // Added to an active object: created and enabled at once (the label is set after, hence "r").
     Make("a");
