@@ -123,6 +123,7 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
     config.assetsDir = FindAssets(options.assetsDir);
     config.dataDir = options.dataDir;
     config.headless = headless;
+    config.offscreen = headless && !options.screenshotFile.empty(); // a headless run draws only for its shots
     config.mute = options.mute;
     config.screenWidth = options.screenWidth;
     config.screenHeight = options.screenHeight;
@@ -147,7 +148,7 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
         if (render)
             render->ScheduleScreenshots(options.screenshotFile, options.screenshotTimes);
         else
-            engine::Log::Warning("Screenshots need a window; none taken in a headless run");
+            engine::Log::Error("No screenshots: nothing could be drawn");
     }
 
     // The input script plays from the start of the run; a malformed one ends the run before it starts.

@@ -37,6 +37,9 @@ struct RuntimeConfig {
     float frameDelta = Time::kDefaultFrameDelta;
     bool headless = true;
     bool mute = false; // no sound device, even with a window
+    // Headless, yet drawn: into an offscreen picture at the screen's size, for screenshots and for the
+    // tests that look at the picture (no display needed).
+    bool offscreen = false;
     // Screen as the headless platform reports it (a phone-like portrait screen by default).
     int screenWidth = 1080;
     int screenHeight = 1920;

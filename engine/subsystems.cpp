@@ -31,10 +31,17 @@ void AddStandardSubsystems(Runtime& runtime) {
             runtime.AddSubsystem(std::move(render));
         else
             Log::Error("No window: " + error);
+    } else if (runtime.Config().offscreen) {
+        auto render = std::make_unique<gfx::RenderSubsystem>(runtime);
+        std::string error;
+        if (render->OpenOffscreen(error))
+            runtime.AddSubsystem(std::move(render));
+        else
+            Log::Error("No offscreen drawing: " + error);
     }
     // Sound is heard only with a window.
-    runtime.AddSubsystem(
-        std::make_unique<AudioSystem>(runtime, runtime.GetSubsystem<gfx::RenderSubsystem>() != nullptr));
+    const auto* render = runtime.GetSubsystem<gfx::RenderSubsystem>();
+    runtime.AddSubsystem(std::make_unique<AudioSystem>(runtime, render && render->HasWindow()));
     AddPhysicsSubsystem(runtime);
     runtime.AddSubsystem(std::make_unique<InputSystem>(runtime));
     runtime.AddSubsystem(std::make_unique<CameraSystem>(runtime));

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake make pkg-config
-    libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri
+    libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libx11-dev
     libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth

@@ -19,16 +19,13 @@ RenderSubsystem::RenderSubsystem(Runtime& runtime) : _runtime(runtime) {
 RenderSubsystem::~RenderSubsystem() {
     _renderer.reset(); // its GL objects go while the context still exists
     _window.Close();
+    _offscreen.Close();
 }
 
 bool RenderSubsystem::Open(const WindowConfig& config, std::string& error) {
     if (!_window.Open(config, error))
         return false;
-    _renderer = std::make_unique<Renderer>();
-    _renderer->SetSpriteSource(
-        [this](const std::string& name) { return _runtime.GetAssets().Load<SpriteAsset>(name); });
-    if (!_renderer->Init(_runtime.Config().assetsDir, error)) {
-        _renderer.reset();
+    if (!StartRenderer(error)) {
         _window.Close();
         return false;
     }
@@ -36,8 +33,53 @@ bool RenderSubsystem::Open(const WindowConfig& config, std::string& error) {
     return true;
 }
 
+bool RenderSubsystem::OpenOffscreen(std::string& error) {
+    if (!_offscreen.Open(Screen::Width(), Screen::Height(), error))
+        return false;
+    if (!StartRenderer(error)) {
+        _offscreen.Close();
+        return false;
+    }
+    return true;
+}
+
+bool RenderSubsystem::StartRenderer(std::string& error) {
+    _renderer = std::make_unique<Renderer>();
+    _renderer->SetSpriteSource(
+        [this](const std::string& name) { return _runtime.GetAssets().Load<SpriteAsset>(name); });
+    if (_renderer->Init(_runtime.Config().assetsDir, error))
+        return true;
+    _renderer.reset();
+    return false;
+}
+
+bool RenderSubsystem::DrawableSize(int& width, int& height) {
+    if (_window.IsOpen()) {
+        _window.FramebufferSize(width, height);
+        return true;
+    }
+    // The offscreen picture follows the reported screen.
+    _offscreen.Size(width, height);
+    if (width == Screen::Width() && height == Screen::Height())
+        return true;
+    std::string error;
+    if (_offscreen.Resize(Screen::Width(), Screen::Height(), error)) {
+        _offscreen.Size(width, height);
+        return true;
+    }
+    Log::Error("Offscreen drawing: " + error);
+    return width > 0 && height > 0;
+}
+
+void RenderSubsystem::FillList() {
+    _list.Clear();
+    _worldDrawer.Fill(_runtime.GetWorld(), _runtime.GetAssets(), _list);
+    for (const auto& source : _sources)
+        source(_list);
+}
+
 void RenderSubsystem::FrameStart() {
-    if (!_window.IsOpen())
+    if (!_window.IsOpen()) // offscreen, the screen is the one the headless platform reports
         return;
     _window.PumpEvents([this](const InputEvent& e) {
         if (_inputSink)
@@ -75,14 +117,18 @@ std::filesystem::path RenderSubsystem::NumberedFile(const std::filesystem::path&
 void RenderSubsystem::Draw() {
     if (!_renderer)
         return;
-    _list.Clear();
-    _worldDrawer.Fill(_runtime.GetWorld(), _runtime.GetAssets(), _list);
-    for (const auto& source : _sources)
-        source(_list);
+    auto due = [this] {
+        return _nextShot < _shotTimes.size() && _runtime.GetTime().unscaledTime + 1e-9 >= _shotTimes[_nextShot];
+    };
+    // Offscreen, no one sees a frame that is not kept: only those are drawn.
+    if (!_window.IsOpen() && !due())
+        return;
+    FillList();
     int w = 0, h = 0;
-    _window.FramebufferSize(w, h);
+    if (!DrawableSize(w, h))
+        return;
     _renderer->Render(_list, w, h);
-    while (_nextShot < _shotTimes.size() && _runtime.GetTime().unscaledTime + 1e-9 >= _shotTimes[_nextShot]) {
+    while (due()) {
         const auto file =
             _shotTimes.size() == 1 ? _shotFile : NumberedFile(_shotFile, static_cast<int>(_nextShot) + 1);
         if (WritePng(file, w, h, _renderer->ReadPixels(w, h)))
@@ -91,25 +137,44 @@ void RenderSubsystem::Draw() {
             ++_failed;
         ++_nextShot;
     }
-    _window.Swap();
+    if (_window.IsOpen())
+        _window.Swap();
 }
 
 bool RenderSubsystem::CaptureNow(const std::filesystem::path& file) {
     if (!_renderer)
         return false;
+    if (!_window.IsOpen())
+        FillList(); // offscreen, the last frame may not have been drawn
     int w = 0, h = 0;
-    _window.FramebufferSize(w, h);
-    _renderer->Render(_list, w, h);
-    const bool ok = WritePng(file, w, h, _renderer->ReadPixels(w, h));
+    bool ok = DrawableSize(w, h);
+    if (ok) {
+        _renderer->Render(_list, w, h);
+        ok = WritePng(file, w, h, _renderer->ReadPixels(w, h));
+    }
     (ok ? _written : _failed) += 1;
     return ok;
+}
+
+Image RenderSubsystem::DrawNow(const std::function<void(DrawList&)>& edit) {
+    Image image;
+    if (!_renderer)
+        return image;
+    FillList();
+    if (edit)
+        edit(_list);
+    if (!DrawableSize(image.width, image.height))
+        return {};
+    _renderer->Render(_list, image.width, image.height);
+    image.rgba = _renderer->ReadPixels(image.width, image.height);
+    return image;
 }
 
 void RenderSubsystem::Report(Json& report) {
     if (!_renderer)
         return;
     int w = 0, h = 0;
-    _window.FramebufferSize(w, h);
+    DrawableSize(w, h);
     const RenderStats& s = _renderer->Stats();
     report["render"] = {{"framebuffer", {w, h}},  {"objects", s.meshDraws}, {"draw_calls", s.drawCalls},
                         {"ui_items", s.uiItems},  {"glyphs", s.glyphs},     {"particles", s.particles},

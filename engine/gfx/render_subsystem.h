@@ -1,7 +1,8 @@
 #pragma once
-// The drawing subsystem of a windowed run: owns the window and the renderer, pumps the window's events into
-// the engine's input at the start of each frame, and at the end of the frame fills a draw list from the
-// world, draws it, takes the screenshots that are due and shows the frame. Headless runs have none.
+// The drawing subsystem: owns the window and the renderer, pumps the window's events into the engine's input
+// at the start of each frame, and at the end of the frame fills a draw list from the world, draws it, takes
+// the screenshots that are due and shows the frame. A headless run has none, unless it takes screenshots:
+// then it draws offscreen at the reported screen's size, only the frames that are kept.
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/world_draw.h"
+#include "engine/platform/offscreen_context.h"
 #include "engine/platform/window.h"
 #include "engine/runtime.h"
 
@@ -24,7 +26,11 @@ public:
 
     // Opens the window and sets up drawing; false with `error` when either fails (nothing stays open).
     bool Open(const WindowConfig& config, std::string& error);
-    bool IsOpen() const { return _window.IsOpen(); }
+    // Sets up drawing into an offscreen picture, without a display, at the screen's size (Screen), which it
+    // follows from frame to frame; false with `error` when that fails.
+    bool OpenOffscreen(std::string& error);
+    bool IsOpen() const { return _window.IsOpen() || _offscreen.IsOpen(); }
+    bool HasWindow() const { return _window.IsOpen(); }
 
     const char* Name() const override { return "Render"; }
     void FrameStart() override;
@@ -42,6 +48,9 @@ public:
     void ScheduleScreenshots(const std::filesystem::path& file, std::vector<double> times);
     // Draws the last frame again and writes it to `file`.
     bool CaptureNow(const std::filesystem::path& file);
+    // Fills the draw list from the world as it is now, hands it to `edit` when given, draws it and reads the
+    // picture back.
+    Image DrawNow(const std::function<void(DrawList&)>& edit = {});
     int ScreenshotsWritten() const { return _written; }
     int ScreenshotsFailed() const { return _failed; }
     // Times asked for that the run has not reached.
@@ -55,8 +64,13 @@ public:
 
 private:
     void PublishScreen();
+    bool StartRenderer(std::string& error);
+    // The size drawn at now: the window's drawable, or the offscreen picture made to match the screen.
+    bool DrawableSize(int& width, int& height);
+    void FillList();
     Runtime& _runtime;
     Window _window;
+    OffscreenContext _offscreen;
     std::unique_ptr<Renderer> _renderer;
     std::function<void(const InputEvent&)> _inputSink;
     std::vector<Source> _sources;

@@ -364,6 +364,10 @@ struct Renderer::Impl {
         std::vector<uint8_t> flipped(w * h * 4);
         for (size_t y = 0; y < h; ++y)
             std::copy_n(sprite->Pixels().data() + y * w * 4, w * 4, flipped.data() + (h - 1 - y) * w * 4);
+        // Made on the sprites' unit: the unit active now may hold the font atlas for the text of this frame.
+        GLint active = GL_TEXTURE0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        glActiveTexture(GL_TEXTURE0);
         glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->Width(), sprite->Height(), 0, GL_RGBA,
@@ -372,6 +376,7 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glActiveTexture(static_cast<GLenum>(active));
         t.ok = true;
         return t.id;
     }

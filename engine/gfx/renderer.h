@@ -51,6 +51,13 @@ private:
     RenderStats _stats;
 };
 
+// A drawn picture: RGBA rows, top row first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
 // Writes RGBA rows (top first) as a PNG; false with the reason logged, naming the file.
 bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);
 

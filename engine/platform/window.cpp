@@ -1,6 +1,7 @@
 #include "engine/platform/window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include "engine/gfx/driver_allocations.h"
 
@@ -28,6 +29,28 @@ void StopVideo() {
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
             SDL_Quit(); // lets SDL release what it holds of the system's services
     }
+}
+
+// The size the window system really gave the window, when it can say. Full screen asked for without a
+// window manager leaves the window as it was while SDL takes the display's size for it.
+bool SystemSize(SDL_Window* window, int& width, int& height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {
+            width = attributes.width;
+            height = attributes.height;
+            return true;
+        }
+    }
+#else
+    (void)window;
+    (void)width;
+    (void)height;
+#endif
+    return false;
 }
 
 } // namespace
@@ -194,14 +217,23 @@ void Window::Swap() {
 
 void Window::Size(int& width, int& height) const {
     width = height = 0;
-    if (_window)
+    if (_window && !SystemSize(_window, width, height))
         SDL_GetWindowSize(_window, &width, &height);
 }
 
 void Window::FramebufferSize(int& width, int& height) const {
     width = height = 0;
-    if (_window)
-        SDL_GL_GetDrawableSize(_window, &width, &height);
+    if (!_window)
+        return;
+    int sdlWidth = 0, sdlHeight = 0, realWidth = 0, realHeight = 0;
+    SDL_GetWindowSize(_window, &sdlWidth, &sdlHeight);
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+    // The drawable is the real window at SDL's pixels per window unit (more than one on a dense display).
+    if (SystemSize(_window, realWidth, realHeight) && sdlWidth > 0 && sdlHeight > 0 &&
+        (realWidth != sdlWidth || realHeight != sdlHeight)) {
+        width = realWidth * width / sdlWidth;
+        height = realHeight * height / sdlHeight;
+    }
 }
 
 float Window::Dpi() const {

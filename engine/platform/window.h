@@ -42,7 +42,8 @@ public:
     bool Fullscreen() const { return _fullscreen; }
 
     void Swap();
-    // Size in window coordinates (events) and in framebuffer pixels (drawing).
+    // Size in window coordinates (events) and in framebuffer pixels (drawing), as the window system has the
+    // window now (not as it was asked for: full screen without a window manager leaves the window as it was).
     void Size(int& width, int& height) const;
     void FramebufferSize(int& width, int& height) const;
     // The display's dots per inch, or 0 when unknown; its native width in pixels, or 0 when unknown.

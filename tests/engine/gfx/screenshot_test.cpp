@@ -316,6 +316,31 @@ TEST_F(Screenshots, WindowSizeIsLetterboxed) {
     EXPECT_TRUE(Near(at(100, 230), 0, 0, 0)) << "the bar";
 }
 
+// A headless run draws offscreen, without a display, the picture the window shows: at the reported screen's
+// size, pixel for pixel the window's at the same size.
+TEST_F(Screenshots, AHeadlessRunDrawsWithoutADisplayWhatTheWindowShows) {
+    for (const std::string scene : {"ui", "shadow"}) {
+        SCOPED_TRACE(scene);
+        const fs::path shot = dir / ("headless-" + scene + ".png");
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(FORMHAND_BIN_DIR) +
+                                "/formhand --headless --screen 540x960 --assets tests/fixtures/render/" + scene +
+                                " --data-dir " + (dir / "data").string() +
+                                " --frames 3 --screenshot-at 0.03 --screenshot " + shot.string() + " >" +
+                                (dir / "headless.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        Shot headless;
+        ASSERT_TRUE(Load(shot, headless));
+        const Shot& window = Get(scene);
+        ASSERT_EQ(headless.width, window.width);
+        ASSERT_EQ(headless.height, window.height);
+        size_t differ = 0;
+        for (size_t i = 0; i < window.rgba.size(); ++i)
+            differ += std::abs(window.rgba[i] - headless.rgba[i]) > 2 ? 1 : 0;
+        EXPECT_EQ(differ, 0u);
+    }
+}
+
 TEST(NoDisplay, SaysSoInOneLineAndRunsHeadless) {
     const fs::path out =
         fs::temp_directory_path() / ("formhand-nodisplay-" + std::to_string(getpid()) + ".txt");

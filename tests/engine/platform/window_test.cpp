@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/gfx/render_subsystem.h"
@@ -157,6 +158,33 @@ TEST_F(WindowEvents, ClosingAsksToQuitAndFullScreenToggles) {
     Push(quit);
     Pump();
     EXPECT_TRUE(window.CloseRequested());
+}
+
+// The virtual display has no window manager, so full screen leaves the window as it is: drawing and the
+// canvas's pointer positions keep to the window's real size through both switches.
+TEST_F(WindowEvents, FullScreenWithoutAWindowManagerKeepsToTheRealWindow) {
+    for (const bool fullscreen : {true, false}) {
+        SCOPED_TRACE(fullscreen ? "switched to full screen" : "switched back");
+        Push(Key(SDL_KEYDOWN, SDLK_F11));
+        Pump();
+        ASSERT_EQ(window.Fullscreen(), fullscreen);
+        int width = 0, height = 0;
+        window.FramebufferSize(width, height);
+        EXPECT_EQ(width, 540);
+        EXPECT_EQ(height, 960);
+        window.Size(width, height);
+        EXPECT_EQ(width, 540);
+        EXPECT_EQ(height, 960);
+        Push(Mouse(SDL_MOUSEBUTTONDOWN, 270, 480));
+        const std::vector<InputEvent> events = Pump();
+        const auto down = std::find_if(events.begin(), events.end(),
+                                       [](const InputEvent& e) { return e.kind == InputEventKind::PointerDown; });
+        ASSERT_NE(down, events.end());
+        EXPECT_NEAR(down->position.x, 540.0f, 1.0f) << "the window's centre is the canvas's";
+        EXPECT_NEAR(down->position.y, 960.0f, 1.0f);
+        Push(Mouse(SDL_MOUSEBUTTONUP, 270, 480));
+        Pump();
+    }
 }
 
 TEST_F(WindowEvents, ClosingTheGameWindowEndsTheRunWithSettingsSaved) {
