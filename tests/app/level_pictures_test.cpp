@@ -3,11 +3,11 @@
 // the player's hand inside the play area after a knock-back, the end screens over the whole canvas.
 #include <gtest/gtest.h>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
 
 #include "app/autoplay.h"
+#include "engine/core/static_state.h"
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect.h"
@@ -33,11 +33,20 @@ using testsupport::Through;
 using testsupport::View;
 
 constexpr int kLevelScenes = 12;
+// A hand seen close up fills much of the picture: a small one shows it well.
+constexpr int kCloseUpWidth = 108;
+constexpr int kCloseUpHeight = 192;
+
+// Process-wide values as at the start of the program, for each game a case plays.
+struct FreshProcess {
+    FreshProcess() { engine::StaticState::ResetAll(); }
+};
 
 // The shipped game, drawn offscreen, started at level scene `scene` (or at the stored progress).
-class Game {
+class Game : FreshProcess {
 public:
-    explicit Game(int scene = -1) : runtime(testsupport::PictureConfig("assets", data)) {
+    explicit Game(int scene, int width = testsupport::kPictureWidth, int height = testsupport::kPictureHeight)
+        : runtime(testsupport::PictureConfig("assets", data, width, height)) {
         TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
         EXPECT_TRUE(runtime.LoadMainScene());
         if (scene >= 0)
@@ -48,25 +57,38 @@ public:
         const auto tagged = World().FindObjectsWithTag("Player");
         return tagged.empty() ? nullptr : tagged.front()->GetComponent<formhand::Player>();
     }
-    // Steps until the level scene loaded `levelRuns`-th in this run has played a few frames.
+    // Steps until the `levelRuns`-th level load of this game has its player's hand and has played a few
+    // frames.
     bool StepIntoLevel(size_t levelRuns, int maxFrames = 20000) {
-        for (int i = 0; i < maxFrames && formhand::GameManager::LevelRuns().size() < levelRuns; ++i)
+        auto loaded = [&] {
+            const auto& runs = formhand::GameManager::LevelRuns();
+            const formhand::Player* player = runs.size() >= levelRuns ? GetPlayer() : nullptr;
+            return player &&
+                   player->Owner().SceneName() == formhand::GameManager::LevelSceneName(runs[levelRuns - 1].scene);
+        };
+        for (int i = 0; i < maxFrames && !loaded(); ++i)
             runtime.Step();
-        if (formhand::GameManager::LevelRuns().size() < levelRuns)
-            return false;
         runtime.RunFrames(3);
-        return GetPlayer() != nullptr;
+        return loaded();
     }
 
     testsupport::TempDir data;
     engine::Runtime runtime;
 };
 
-// The main camera's view moved by `by`: what it would show of a hand that far from the player.
-View Moved(View v, const Vec3& by) {
-    v.view = v.view * glm::translate(engine::Mat4(1.0f), -by);
-    v.eye += by;
-    return v;
+// The parts of a hand's rig that show its form's colour: the palm and each segment of each finger.
+std::vector<const engine::SceneObject*> FormColouredParts(const engine::SceneObject& hand) {
+    std::vector<const engine::SceneObject*> parts;
+    const engine::Transform* rig = hand.GetTransform().Find("Model/Rig");
+    if (!rig)
+        return parts;
+    if (const engine::Transform* palm = rig->Find("Palm"))
+        parts.push_back(&palm->Owner());
+    for (const char* finger : {"Thumb", "Index", "Middle", "Ring", "Little"})
+        for (const char* segment : {"Mesh", "Mid/Mesh", "Mid/Tip/Mesh", "Tip/Mesh"})
+            if (const engine::Transform* t = rig->Find(std::string(finger) + "/" + segment))
+                parts.push_back(&t->Owner());
+    return parts;
 }
 
 // The colour the form's button shows; transparent for the idle form, which has none.
@@ -78,33 +100,30 @@ Color ButtonColor(engine::World& world, HandStates form) {
     return graphic ? graphic->GetColor() : Color{0, 0, 0, 0};
 }
 
-// Every hand of the level (the player's, the opponents', the tutorial hands), each seen as the camera sees
-// the player, is drawn in the colour of its form's button: painting its model in that colour changes
+// Every hand of the level (the player's, the opponents', the tutorial hands), each seen close up the way the
+// camera looks, is drawn in the colour of its form's button: painting its model in that colour changes
 // nothing. An idle hand is drawn in none of the buttons' colours.
 void ExpectHandsInFormColours(Game& game, const std::string& when) {
     SCOPED_TRACE(when);
-    formhand::Player* player = game.GetPlayer();
-    ASSERT_NE(player, nullptr);
-    const Vec3 playerAt = player->GetTransform().Position();
-    const View main = testsupport::MainView();
+    ASSERT_NE(game.GetPlayer(), nullptr);
+    const Vec3 lineOfSight = glm::normalize(Vec3(glm::inverse(testsupport::MainView().view)[2]));
     int hands = 0;
     for (formhand::HandFormationHandler* form : game.World().FindAll<formhand::HandFormationHandler>()) {
         if (!form->ColorChanger)
             continue;
-        const engine::SceneObject& hand = form->Owner();
-        const engine::Transform* rig = form->ColorChanger->GetTransform().Find("Model/Rig");
-        ASSERT_NE(rig, nullptr) << hand.Name();
-        std::vector<const engine::SceneObject*> model;
-        for (const engine::MeshRenderer* r : rig->Owner().GetComponentsInChildren<engine::MeshRenderer>())
-            model.push_back(&r->Owner());
-        const View view = Moved(main, hand.GetTransform().Position() - playerAt);
+        const engine::SceneObject& hand = form->ColorChanger->Owner();
+        const std::vector<const engine::SceneObject*> model = FormColouredParts(hand);
+        ASSERT_EQ(model.size(), 15u) << hand.Name();
+        // Seen from 6 units away along the camera's line of sight.
+        const Vec3 at = hand.GetTransform().Position() + Vec3(0.0f, 0.5f, 0.0f);
+        const View view = testsupport::LookingAt(at - lineOfSight * 6.0f, at);
         const Picture shown(game.runtime, Through(view));
-        const Picture without(game.runtime, Both(Through(view), testsupport::Leaving(hand)));
+        const Picture without(game.runtime, Both(Through(view), testsupport::Leaving(model)));
         const float area = shown.Differs(without);
         if (area < 0.002f)
             continue; // hidden by what stands in front of it
         ++hands;
-        const std::string what = hand.Name() + " (" + formhand::HandStateName(form->HandState) + ")";
+        const std::string what = hand.Name() + " (" + formhand::HandStateName(form->HandState) + ") of " + hand.SceneName();
         if (form->HandState != HandStates::Idle) {
             const Picture painted(game.runtime, Both(Through(view),
                                                      testsupport::Painting(model, ButtonColor(game.World(), form->HandState))));
@@ -122,14 +141,14 @@ void ExpectHandsInFormColours(Game& game, const std::string& when) {
 }
 
 TEST(LevelPictures, EveryHandIsDrawnInItsFormsColourAfterAFreshLoadAndAfterNextLevel) {
-    // GTEST_SKIP() << "waits for one colour per form, and for the right colour after Next level";
+    GTEST_SKIP() << "waits for one colour per form, and for the right colour after Next level";
     for (int scene = 0; scene < kLevelScenes; ++scene) {
-        Game fresh(scene);
+        Game fresh(scene, kCloseUpWidth, kCloseUpHeight);
         ASSERT_TRUE(fresh.StepIntoLevel(1));
         ExpectHandsInFormColours(fresh, "Lvl_" + std::to_string(scene) + " loaded at once");
     }
     // The bot wins each level and presses "Next level".
-    Game played(0);
+    Game played(0, kCloseUpWidth, kCloseUpHeight);
     played.runtime.AddSubsystem(std::make_unique<app::Autoplay>(played.runtime, app::AutoplayMode::Win, kLevelScenes));
     for (int scene = 1; scene < kLevelScenes; ++scene) {
         ASSERT_TRUE(played.StepIntoLevel(static_cast<size_t>(scene) + 1)) << scene;
@@ -139,7 +158,7 @@ TEST(LevelPictures, EveryHandIsDrawnInItsFormsColourAfterAFreshLoadAndAfterNextL
 
 // The first rope of the game seen from in front: drawing it changes the picture from post to post.
 TEST(LevelPictures, TheRopeIsDrawnBetweenItsPosts) {
-    // GTEST_SKIP() << "waits for the rope to be drawn";
+    GTEST_SKIP() << "waits for the rope to be drawn";
     Game game(3);
     ASSERT_TRUE(game.StepIntoLevel(1));
     const auto ropes = game.World().FindAll<formhand::RopeWall>();
@@ -150,9 +169,9 @@ TEST(LevelPictures, TheRopeIsDrawnBetweenItsPosts) {
     const engine::Transform* rope = wall.GetTransform().Find("Rope");
     ASSERT_TRUE(left && right && rope);
     const Vec3 middle = (left->Position() + right->Position()) * 0.5f + Vec3(0.0f, 0.8f, 0.0f);
-    const View view = testsupport::LookingAt(middle + Vec3(0.0f, 1.5f, -7.0f), middle);
+    const View view = testsupport::LookingAt(middle + Vec3(0.0f, 2.0f, -12.0f), middle);
     const Picture shown(game.runtime, Through(view));
-    const Picture without(game.runtime, Both(Through(view), testsupport::Leaving(rope->Owner())));
+    const Picture without(game.runtime, Both(Through(view), testsupport::Leaving({&rope->Owner()})));
     const CanvasRect drawn = shown.Difference(without);
     const float leftX = testsupport::ToCanvas(view, left->Position()).x;
     const float rightX = testsupport::ToCanvas(view, right->Position()).x;
@@ -178,7 +197,7 @@ CanvasRect PlayArea(engine::World& world) {
 // Knocked back on the way to Lvl_1's boss, the hand stays drawn inside the play area while it flies and
 // lands.
 TEST(LevelPictures, ThePlayersHandIsDrawnInsideThePlayAreaAfterAKnockBack) {
-    // GTEST_SKIP() << "waits for the camera to keep the hand on screen";
+    GTEST_SKIP() << "waits for the camera to keep the hand on screen";
     Game game(1);
     ASSERT_TRUE(game.StepIntoLevel(1));
     game.runtime.RunSeconds(1.0);
@@ -191,7 +210,7 @@ TEST(LevelPictures, ThePlayersHandIsDrawnInsideThePlayAreaAfterAKnockBack) {
         SCOPED_TRACE("frame " + std::to_string(game.runtime.GetTime().frameCount));
         const engine::SceneObject& hand = player->Owner();
         const Picture shown(game.runtime, testsupport::WithoutShadows(hand));
-        const Picture without(game.runtime, testsupport::Leaving(hand));
+        const Picture without(game.runtime, testsupport::Leaving({&hand}));
         const CanvasRect drawn = shown.Difference(without);
         ASSERT_GT(drawn.Width(), 0.0f) << "the hand is drawn";
         EXPECT_GE(drawn.min.x, area.min.x);

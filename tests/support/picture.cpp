@@ -43,12 +43,12 @@ bool Among(const Mat4& m, const std::vector<Mat4>& matrices) {
 
 } // namespace
 
-engine::RuntimeConfig PictureConfig(const std::string& assets, const TempDir& data) {
+engine::RuntimeConfig PictureConfig(const std::string& assets, const TempDir& data, int width, int height) {
     engine::RuntimeConfig cfg = ConfigFor(assets, data);
     cfg.offscreen = true;
-    cfg.screenWidth = kPictureWidth;
-    cfg.screenHeight = kPictureHeight;
-    cfg.nativeWidth = kPictureWidth;
+    cfg.screenWidth = width;
+    cfg.screenHeight = height;
+    cfg.nativeWidth = width;
     return cfg;
 }
 
@@ -103,12 +103,16 @@ Edit Through(const View& view) {
     };
 }
 
-Edit Leaving(const engine::SceneObject& object) {
-    std::vector<Mat4> meshes = MeshMatrices(object, true);
+Edit Leaving(const std::vector<const engine::SceneObject*>& objects) {
+    std::vector<Mat4> meshes;
     std::vector<Vec3> nodes;
-    for (const engine::Rope* rope : object.GetComponentsInChildren<engine::Rope>())
-        for (const Vec3& n : rope->NodePositions())
-            nodes.push_back(n);
+    for (const engine::SceneObject* object : objects) {
+        for (const Mat4& m : MeshMatrices(*object, true))
+            meshes.push_back(m);
+        for (const engine::Rope* rope : object->GetComponentsInChildren<engine::Rope>())
+            for (const Vec3& n : rope->NodePositions())
+                nodes.push_back(n);
+    }
     return [meshes, nodes](engine::gfx::DrawList& list) {
         std::erase_if(list.meshes, [&](const engine::gfx::MeshDraw& d) { return Among(d.model, meshes); });
         std::erase_if(list.lines, [&](const engine::gfx::LineDraw& l) {

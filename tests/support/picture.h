@@ -8,7 +8,7 @@
 //     ...
 //     const testsupport::View view = testsupport::MainView();
 //     testsupport::Picture shown(runtime);
-//     testsupport::Picture without(runtime, testsupport::Leaving(hand));
+//     testsupport::Picture without(runtime, testsupport::Leaving({&hand}));
 //     EXPECT_GT(shown.Differs(without, testsupport::CanvasBounds(view, hand)), 0.2f);
 
 #include <filesystem>
@@ -30,8 +30,9 @@ namespace testsupport {
 inline constexpr int kPictureWidth = 270;
 inline constexpr int kPictureHeight = 480;
 
-// A headless runtime's config that draws offscreen at kPictureWidth by kPictureHeight.
-engine::RuntimeConfig PictureConfig(const std::string& assets, const TempDir& data);
+// A headless runtime's config that draws offscreen, at kPictureWidth by kPictureHeight unless told.
+engine::RuntimeConfig PictureConfig(const std::string& assets, const TempDir& data, int width = kPictureWidth,
+                                    int height = kPictureHeight);
 
 // What the 3D view is drawn through.
 struct View {
@@ -53,8 +54,8 @@ engine::CanvasRect CanvasBounds(const View& view, const engine::SceneObject& obj
 using Edit = std::function<void(engine::gfx::DrawList&)>;
 // Draws through `view` instead of the main camera.
 Edit Through(const View& view);
-// Leaves out the meshes and ropes of the object and its children.
-Edit Leaving(const engine::SceneObject& object);
+// Leaves out the meshes and ropes of these objects and their children.
+Edit Leaving(const std::vector<const engine::SceneObject*>& objects);
 // Paints the meshes of these objects (each alone, without children) in `color`.
 Edit Painting(const std::vector<const engine::SceneObject*>& objects, engine::Color color);
 // Draws the meshes of the object and its children without their shadows.
