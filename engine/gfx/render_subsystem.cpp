@@ -118,7 +118,8 @@ void RenderSubsystem::Draw() {
     if (!_renderer)
         return;
     auto due = [this] {
-        return _nextShot < _shotTimes.size() && _runtime.GetTime().unscaledTime + 1e-9 >= _shotTimes[_nextShot];
+        return _nextShot < _shotTimes.size() &&
+               _runtime.GetTime().unscaledTime + 1e-9 >= _shotTimes[_nextShot];
     };
     // Offscreen, no one sees a frame that is not kept: only those are drawn.
     if (!_window.IsOpen() && !due())

@@ -22,7 +22,8 @@ EGLDisplay SoftwareDisplay() {
     if (!getPlatformDisplay)
         return EGL_NO_DISPLAY;
     if (has(client, "EGL_EXT_platform_device")) {
-        auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+        auto queryDevices =
+            reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
         auto queryDeviceString =
             reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
         EGLDeviceEXT devices[16];
@@ -54,7 +55,8 @@ bool OffscreenContext::Open(int width, int height, std::string& error) {
     const gfx::DriverAllocations driver;
     EGLDisplay display = SoftwareDisplay();
     if (display == EGL_NO_DISPLAY) {
-        error = "no offscreen OpenGL: EGL offers neither a software device nor a display without a window system";
+        error =
+            "no offscreen OpenGL: EGL offers neither a software device nor a display without a window system";
         return false;
     }
     EGLint major = 0, minor = 0;
@@ -63,10 +65,21 @@ bool OffscreenContext::Open(int width, int height, std::string& error) {
         return false;
     }
     _display = display;
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                       EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-                                       EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-                                       EGL_DEPTH_SIZE,   24,              EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1) {

@@ -63,8 +63,8 @@ public:
         auto loaded = [&] {
             const auto& runs = formhand::GameManager::LevelRuns();
             const formhand::Player* player = runs.size() >= levelRuns ? GetPlayer() : nullptr;
-            return player &&
-                   player->Owner().SceneName() == formhand::GameManager::LevelSceneName(runs[levelRuns - 1].scene);
+            return player && player->Owner().SceneName() ==
+                                 formhand::GameManager::LevelSceneName(runs[levelRuns - 1].scene);
         };
         for (int i = 0; i < maxFrames && !loaded(); ++i)
             runtime.Step();
@@ -95,7 +95,8 @@ std::vector<const engine::SceneObject*> FormColouredParts(const engine::SceneObj
 Color ButtonColor(engine::World& world, HandStates form) {
     const char* name = form == HandStates::Rock ? "Rock" : form == HandStates::Paper ? "Paper" : "Scissors";
     engine::SceneObject* buttons = world.FindObject("FormButtons");
-    const engine::Transform* button = buttons && form != HandStates::Idle ? buttons->GetTransform().Find(name) : nullptr;
+    const engine::Transform* button =
+        buttons && form != HandStates::Idle ? buttons->GetTransform().Find(name) : nullptr;
     const auto* graphic = button ? button->Owner().GetComponent<engine::Graphic>() : nullptr;
     return graphic ? graphic->GetColor() : Color{0, 0, 0, 0};
 }
@@ -123,16 +124,19 @@ void ExpectHandsInFormColours(Game& game, const std::string& when) {
         if (area < 0.002f)
             continue; // hidden by what stands in front of it
         ++hands;
-        const std::string what = hand.Name() + " (" + formhand::HandStateName(form->HandState) + ") of " + hand.SceneName();
+        const std::string what =
+            hand.Name() + " (" + formhand::HandStateName(form->HandState) + ") of " + hand.SceneName();
         if (form->HandState != HandStates::Idle) {
-            const Picture painted(game.runtime, Both(Through(view),
-                                                     testsupport::Painting(model, ButtonColor(game.World(), form->HandState))));
+            const Picture painted(
+                game.runtime, Both(Through(view),
+                                   testsupport::Painting(model, ButtonColor(game.World(), form->HandState))));
             EXPECT_LT(shown.Differs(painted), 0.05f * area) << what << " is not drawn in its button's colour";
             continue;
         }
         for (HandStates other : {HandStates::Rock, HandStates::Paper, HandStates::Scissors}) {
             const Picture painted(
-                game.runtime, Both(Through(view), testsupport::Painting(model, ButtonColor(game.World(), other))));
+                game.runtime,
+                Both(Through(view), testsupport::Painting(model, ButtonColor(game.World(), other))));
             EXPECT_GT(shown.Differs(painted), 0.3f * area)
                 << what << " is drawn in the colour of " << formhand::HandStateName(other);
         }
@@ -149,7 +153,8 @@ TEST(LevelPictures, EveryHandIsDrawnInItsFormsColourAfterAFreshLoadAndAfterNextL
     }
     // The bot wins each level and presses "Next level".
     Game played(0, kCloseUpWidth, kCloseUpHeight);
-    played.runtime.AddSubsystem(std::make_unique<app::Autoplay>(played.runtime, app::AutoplayMode::Win, kLevelScenes));
+    played.runtime.AddSubsystem(
+        std::make_unique<app::Autoplay>(played.runtime, app::AutoplayMode::Win, kLevelScenes));
     for (int scene = 1; scene < kLevelScenes; ++scene) {
         ASSERT_TRUE(played.StepIntoLevel(static_cast<size_t>(scene) + 1)) << scene;
         ExpectHandsInFormColours(played, "Lvl_" + std::to_string(scene) + " after Next level");

@@ -84,7 +84,8 @@ CanvasRect CanvasBounds(const View& view, const engine::SceneObject& object) {
     bool any = false;
     for (const Mat4& m : MeshMatrices(object, true))
         for (int corner = 0; corner < 8; ++corner) {
-            const Vec3 local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+            const Vec3 local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                             (corner & 4) ? 0.5f : -0.5f);
             const Vec3 p = ToCanvas(view, Vec3(m * Vec4(local, 1.0f)));
             if (p.z <= 0.0f)
                 continue;
@@ -116,7 +117,8 @@ Edit Leaving(const std::vector<const engine::SceneObject*>& objects) {
     return [meshes, nodes](engine::gfx::DrawList& list) {
         std::erase_if(list.meshes, [&](const engine::gfx::MeshDraw& d) { return Among(d.model, meshes); });
         std::erase_if(list.lines, [&](const engine::gfx::LineDraw& l) {
-            return !l.points.empty() && std::find(nodes.begin(), nodes.end(), l.points.front()) != nodes.end();
+            return !l.points.empty() &&
+                   std::find(nodes.begin(), nodes.end(), l.points.front()) != nodes.end();
         });
     };
 }
@@ -166,8 +168,10 @@ void Picture::PixelRange(const CanvasRect& region, int& x0, int& x1, int& y0, in
     // Pixel rows from the bottom of the game rectangle, then turned to rows from the top of the picture.
     x0 = std::clamp(game.x + static_cast<int>(std::floor(r.min.x * sx)), game.x, game.x + game.width);
     x1 = std::clamp(game.x + static_cast<int>(std::ceil(r.max.x * sx)), game.x, game.x + game.width);
-    const int b0 = std::clamp(game.y + static_cast<int>(std::floor(r.min.y * sy)), game.y, game.y + game.height);
-    const int b1 = std::clamp(game.y + static_cast<int>(std::ceil(r.max.y * sy)), game.y, game.y + game.height);
+    const int b0 =
+        std::clamp(game.y + static_cast<int>(std::floor(r.min.y * sy)), game.y, game.y + game.height);
+    const int b1 =
+        std::clamp(game.y + static_cast<int>(std::ceil(r.max.y * sy)), game.y, game.y + game.height);
     y0 = _image.height - b1;
     y1 = _image.height - b0;
 }
@@ -181,46 +185,46 @@ Color Picture::At(Vec2 canvas) const {
     if (!Drawn())
         return {0, 0, 0, 0};
     const engine::PixelRect game = engine::LetterboxRect(_image.width, _image.height);
-    const int x = game.x + static_cast<int>(std::floor(canvas.x * static_cast<float>(game.width) / engine::kCanvasWidth));
+    const int x = game.x + static_cast<int>(
+                               std::floor(canvas.x * static_cast<float>(game.width) / engine::kCanvasWidth));
     const int fromBottom =
-        game.y + static_cast<int>(std::floor(canvas.y * static_cast<float>(game.height) / engine::kCanvasHeight));
-    return Pixel(std::clamp(x, 0, _image.width - 1), std::clamp(_image.height - 1 - fromBottom, 0, _image.height - 1));
+        game.y +
+        static_cast<int>(std::floor(canvas.y * static_cast<float>(game.height) / engine::kCanvasHeight));
+    return Pixel(std::clamp(x, 0, _image.width - 1),
+                 std::clamp(_image.height - 1 - fromBottom, 0, _image.height - 1));
 }
 
 namespace {
 
 bool Near(const Color& a, const Color& b, float tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 } // namespace
 
-float Picture::Fraction(const CanvasRect& region, Color color, float tolerance) const {
-    if (!Drawn())
-        return 0.0f;
+float Picture::Share(const CanvasRect& region, const std::function<bool(int, int)>& counted) const {
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     PixelRange(region, x0, x1, y0, y1);
-    int total = 0, near = 0;
+    int total = 0, count = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             ++total;
-            near += Near(Pixel(x, y), color, tolerance) ? 1 : 0;
+            count += counted(x, y) ? 1 : 0;
         }
-    return total > 0 ? static_cast<float>(near) / static_cast<float>(total) : 0.0f;
+    return total > 0 ? static_cast<float>(count) / static_cast<float>(total) : 0.0f;
+}
+
+float Picture::Fraction(const CanvasRect& region, Color color, float tolerance) const {
+    if (!Drawn())
+        return 0.0f;
+    return Share(region, [&](int x, int y) { return Near(Pixel(x, y), color, tolerance); });
 }
 
 float Picture::Differs(const Picture& other, const CanvasRect& region, float tolerance) const {
     if (!Drawn() || _image.width != other._image.width || _image.height != other._image.height)
         return 1.0f;
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    PixelRange(region, x0, x1, y0, y1);
-    int total = 0, differ = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            ++total;
-            differ += Near(Pixel(x, y), other.Pixel(x, y), tolerance) ? 0 : 1;
-        }
-    return total > 0 ? static_cast<float>(differ) / static_cast<float>(total) : 0.0f;
+    return Share(region, [&](int x, int y) { return !Near(Pixel(x, y), other.Pixel(x, y), tolerance); });
 }
 
 CanvasRect Picture::Difference(const Picture& other, float tolerance) const {

@@ -73,7 +73,9 @@ public:
     // The fraction of the region's pixels (all the canvas when empty) within `tolerance` of `color` in every
     // channel (0 to 1).
     float Fraction(const engine::CanvasRect& region, engine::Color color, float tolerance = 0.05f) const;
-    float Coverage(engine::Color color, float tolerance = 0.05f) const { return Fraction({}, color, tolerance); }
+    float Coverage(engine::Color color, float tolerance = 0.05f) const {
+        return Fraction({}, color, tolerance);
+    }
     // The fraction of the region's pixels (all the canvas when empty) that differ from `other`'s by more than
     // `tolerance` in a channel.
     float Differs(const Picture& other, const engine::CanvasRect& region = {}, float tolerance = 0.02f) const;
@@ -86,6 +88,8 @@ private:
     // Canvas rectangle to picture pixels [x0, x1) by [y0, y1), rows from the top.
     void PixelRange(const engine::CanvasRect& region, int& x0, int& x1, int& y0, int& y1) const;
     engine::Color Pixel(int x, int y) const;
+    // The fraction of the region's pixels (picture x, y) that `counted` counts.
+    float Share(const engine::CanvasRect& region, const std::function<bool(int, int)>& counted) const;
     engine::gfx::Image _image;
 };
 

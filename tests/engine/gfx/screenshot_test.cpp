@@ -323,8 +323,8 @@ TEST_F(Screenshots, AHeadlessRunDrawsWithoutADisplayWhatTheWindowShows) {
         SCOPED_TRACE(scene);
         const fs::path shot = dir / ("headless-" + scene + ".png");
         const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(FORMHAND_BIN_DIR) +
-                                "/formhand --headless --screen 540x960 --assets tests/fixtures/render/" + scene +
-                                " --data-dir " + (dir / "data").string() +
+                                "/formhand --headless --screen 540x960 --assets tests/fixtures/render/" +
+                                scene + " --data-dir " + (dir / "data").string() +
                                 " --frames 3 --screenshot-at 0.03 --screenshot " + shot.string() + " >" +
                                 (dir / "headless.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());

@@ -177,8 +177,9 @@ TEST_F(WindowEvents, FullScreenWithoutAWindowManagerKeepsToTheRealWindow) {
         EXPECT_EQ(height, 960);
         Push(Mouse(SDL_MOUSEBUTTONDOWN, 270, 480));
         const std::vector<InputEvent> events = Pump();
-        const auto down = std::find_if(events.begin(), events.end(),
-                                       [](const InputEvent& e) { return e.kind == InputEventKind::PointerDown; });
+        const auto down = std::find_if(events.begin(), events.end(), [](const InputEvent& e) {
+            return e.kind == InputEventKind::PointerDown;
+        });
         ASSERT_NE(down, events.end());
         EXPECT_NEAR(down->position.x, 540.0f, 1.0f) << "the window's centre is the canvas's";
         EXPECT_NEAR(down->position.y, 960.0f, 1.0f);
