@@ -276,8 +276,9 @@ private:
 
     void CheckSeen(const engine::SceneObject& o) {
         if (!IsDrawn(o))
-            Report(PathOf(o), "nothing of this encounter is drawn (no enabled MeshRenderer or Rope on it or on "
-                              "an active object beneath it): a player cannot see it");
+            Report(PathOf(o),
+                   "nothing of this encounter is drawn (no enabled MeshRenderer or Rope on it or on "
+                   "an active object beneath it): a player cannot see it");
     }
 
     std::string _file;

@@ -23,7 +23,8 @@ void Hint::OnCreate() {
         throw engine::DataError(Owner().ToString() + ": Hint.Text is empty; " + NotEmpty(Text));
     _box = engine::Handle<engine::BoxCollider>(GetComponent<engine::BoxCollider>());
     if (_box.IsEmpty())
-        throw engine::MissingReference(Owner().ToString() + ": a Hint needs a BoxCollider (its volume) on its object");
+        throw engine::MissingReference(Owner().ToString() +
+                                       ": a Hint needs a BoxCollider (its volume) on its object");
 }
 
 bool Hint::Holds(const engine::Vec3& position) const {

@@ -82,10 +82,11 @@ TEST_F(HintTest, AHintWithoutItsTextOrWithAnUnknownFieldIsAnErrorNamingTheFileAn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
-        const engine::Json doc = {{"objects",
-                                   {{{"prefab", "Hint"},
-                                     {"name", "Bad"},
-                                     {"overrides", {{{"component", "Hint"}, {"fields", engine::Json::parse(c.fields)}}}}}}}};
+        const engine::Json doc = {
+            {"objects",
+             {{{"prefab", "Hint"},
+               {"name", "Bad"},
+               {"overrides", {{{"component", "Hint"}, {"fields", engine::Json::parse(c.fields)}}}}}}}};
         engine::SceneLoader loader(World(), runtime->GetAssets());
         try {
             loader.LoadScene(doc, "hints.json", World().AddScene("Bad"));
