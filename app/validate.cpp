@@ -1,6 +1,7 @@
 #include "app/validate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iostream>
 #include <set>
@@ -225,19 +226,17 @@ private:
         const std::optional<formhand::HandStates> form = formhand::UIController::FormChosenBy(button);
         if (!form)
             return;
-        std::vector<const formhand::BrickWall*> walls;
+        std::string names; // the walls that name the lock, all broken only by the locked form
         for (const engine::SceneObject* o : _objects)
-            for (const formhand::BrickWall* wall : o->GetComponents<formhand::BrickWall>())
-                if (wall->Activator.Get() == &lock)
-                    walls.push_back(wall);
-        if (walls.empty())
+            for (const formhand::BrickWall* wall : o->GetComponents<formhand::BrickWall>()) {
+                if (wall->Activator.Get() != &lock)
+                    continue;
+                if (wall->PassingForm() != *form)
+                    return;
+                names += (names.empty() ? "" : ", ") + PathOf(wall->Owner());
+            }
+        if (names.empty())
             return;
-        std::string names;
-        for (const formhand::BrickWall* wall : walls) {
-            if (wall->PassingForm() != *form)
-                return;
-            names += (names.empty() ? "" : ", ") + PathOf(wall->Owner());
-        }
         std::string formName = formhand::HandStateName(*form);
         formName[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(formName[0])));
         Report(PathOf(lock.Owner()), "locks the " + formName + " button " + PathOf(button.Owner()) +
