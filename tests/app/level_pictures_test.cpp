@@ -163,7 +163,6 @@ TEST(LevelPictures, EveryHandIsDrawnInItsFormsColourAfterAFreshLoadAndAfterNextL
 
 // The first rope of the game seen from in front: drawing it changes the picture from post to post.
 TEST(LevelPictures, TheRopeIsDrawnBetweenItsPosts) {
-    GTEST_SKIP() << "waits for the rope to be drawn";
     Game game(3);
     ASSERT_TRUE(game.StepIntoLevel(1));
     const auto ropes = game.World().FindAll<formhand::RopeWall>();
