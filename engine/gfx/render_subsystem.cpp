@@ -17,6 +17,7 @@ RenderSubsystem::RenderSubsystem(Runtime& runtime) : _runtime(runtime) {
 }
 
 RenderSubsystem::~RenderSubsystem() {
+    _offscreen.MakeCurrent();
     _renderer.reset(); // its GL objects go while the context still exists
     _window.Close();
     _offscreen.Close();
@@ -59,6 +60,7 @@ bool RenderSubsystem::DrawableSize(int& width, int& height) {
         return true;
     }
     // The offscreen picture follows the reported screen.
+    _offscreen.MakeCurrent();
     _offscreen.Size(width, height);
     if (width == Screen::Width() && height == Screen::Height())
         return true;

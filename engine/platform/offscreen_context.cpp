@@ -143,6 +143,11 @@ bool OffscreenContext::Resize(int width, int height, std::string& error) {
     return true;
 }
 
+void OffscreenContext::MakeCurrent() {
+    if (_context && eglGetCurrentContext() != _context)
+        eglMakeCurrent(_display, _surface, _surface, _context);
+}
+
 void OffscreenContext::Close() {
     if (!_display)
         return;

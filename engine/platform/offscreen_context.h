@@ -23,6 +23,8 @@ public:
     // A buffer of another size, current at once; its pixels start undefined. False with `error` on failure
     // (the old buffer stays).
     bool Resize(int width, int height, std::string& error);
+    // Makes the context current on this thread again (another may have been made current since).
+    void MakeCurrent();
     void Size(int& width, int& height) const {
         width = _width;
         height = _height;
