@@ -1,5 +1,7 @@
 #include "game/flow/game_manager.h"
 
+#include <limits>
+
 #include "engine/core/static_state.h"
 #include "engine/diag/log.h"
 #include "engine/platform/haptics.h"
@@ -21,6 +23,11 @@ bool GameManager::_campaingDone = false;
 std::vector<LevelRun> GameManager::_levelRuns;
 
 namespace {
+
+// The displayed number only grows, and stays at the top of its range once there.
+int32_t NextLevelBar(int32_t levelBar) {
+    return levelBar < std::numeric_limits<int32_t>::max() ? levelBar + 1 : levelBar;
+}
 
 // A stored integer, or the default when it is absent; a value stored as another type reads as absent.
 int StoredInt(const std::string& key, int defaultValue) {
@@ -63,9 +70,15 @@ void GameManager::LoadLevel(bool victory) {
     if (!_campaingDone) {
         if (victory) {
             CurrentLevelId += 1;
-            CurrentLevelBarId += 1;
+            CurrentLevelBarId = NextLevelBar(CurrentLevelBarId);
         }
-        if (CurrentLevelId >= _levelCount) {
+        if (CurrentLevelId < 0) {
+            // No scene has a number below 0: the first pass starts again at its beginning, and the mended
+            // number is stored below.
+            engine::Log::Warning("The stored level " + std::to_string(CurrentLevelId) +
+                                 " is not a level scene; playing scene 0");
+            CurrentLevelId = 0;
+        } else if (CurrentLevelId >= _levelCount) {
             if (!_keepProgress)
                 settings.SetInt(kCampaignDoneKey, 1);
             _campaingDone = true;
@@ -73,7 +86,7 @@ void GameManager::LoadLevel(bool victory) {
         }
     } else if (victory) {
         CurrentLevelId += 1;
-        CurrentLevelBarId += 1;
+        CurrentLevelBarId = NextLevelBar(CurrentLevelBarId);
         if (CurrentLevelId >= _levelCount)
             CurrentLevelId = 1;
     } else if (CurrentLevelId >= _levelCount || CurrentLevelId < 0) {
