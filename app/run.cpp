@@ -213,7 +213,8 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
         if (options.screenshotTimes.empty())
             render->CaptureNow(options.screenshotFile);
         if (const size_t pending = render->ScreenshotsPending(); pending > 0) {
-            engine::Log::Warning(std::to_string(pending) + " screenshot(s) asked for after the run's end at " +
+            engine::Log::Warning(std::to_string(pending) +
+                                 " screenshot(s) asked for after the run's end at " +
                                  std::to_string(runtime.GetTime().unscaledTime) + " s show its last frame");
             render->CapturePendingNow();
         }

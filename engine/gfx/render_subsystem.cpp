@@ -107,7 +107,8 @@ bool RenderSubsystem::CaptureNow(const std::filesystem::path& file) {
 
 void RenderSubsystem::CapturePendingNow() {
     for (; _renderer && _nextShot < _shotTimes.size(); ++_nextShot)
-        CaptureNow(_shotTimes.size() == 1 ? _shotFile : NumberedFile(_shotFile, static_cast<int>(_nextShot) + 1));
+        CaptureNow(_shotTimes.size() == 1 ? _shotFile
+                                          : NumberedFile(_shotFile, static_cast<int>(_nextShot) + 1));
 }
 
 void RenderSubsystem::Report(Json& report) {

@@ -4,8 +4,8 @@
 // handled at the start of the next frame, in the order pushed; script events join them when they fall due.
 //
 // Game code asks the Input facade: Input::GetKey("Q") while Q is held down, GetKeyDown/GetKeyUp in the frame
-// it went down or up; GetPointer, GetPointerDown and GetPointerUp do the same for the mouse button (pointer 0)
-// and each finger. A press seen in a frame counts in that frame: a key or button pressed and released
+// it went down or up; GetPointer, GetPointerDown and GetPointerUp do the same for the mouse button (pointer
+// 0) and each finger. A press seen in a frame counts in that frame: a key or button pressed and released
 // between two frames (a quick tap, or a script's down and up at one time) reads as held for that frame.
 
 #include <deque>

@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     Input, TapInOneFrame,
     ::testing::Values(
         TapCase{"Key", {{Kind::KeyDown, 0, {}, "Q"}, {Kind::KeyUp, 0, {}, "q"}}, 0},
-        TapCase{"MouseButton", {{Kind::PointerDown, 0, kOnButton, ""}, {Kind::PointerUp, 0, kOnButton, ""}}, 1},
+        TapCase{
+            "MouseButton", {{Kind::PointerDown, 0, kOnButton, ""}, {Kind::PointerUp, 0, kOnButton, ""}}, 1},
         TapCase{"Finger", {{Kind::PointerDown, 2, kOnButton, ""}, {Kind::PointerUp, 2, kOnButton, ""}}, 1},
         TapCase{"FingerOffTheButton",
                 {{Kind::PointerDown, 1, {100, 100}, ""}, {Kind::PointerUp, 1, {100, 100}, ""}},

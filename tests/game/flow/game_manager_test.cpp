@@ -210,16 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      2147483647,
                      0},
-        CampaignCase{"ALevelBarAtTheTopStaysThereAfterTheCampaign",
-                     3,
-                     Stored(2, 2147483646, 1),
-                     {true, true},
-                     {"Lvl_2", "Lvl_1", "Lvl_2"},
-                     {"Level count 3", "CurrentLevelId 2", "CurrentLevelId 2", "CurrentLevelId 1",
-                      "CurrentLevelId 2"},
-                     2,
-                     2147483647,
-                     1}),
+        CampaignCase{
+            "ALevelBarAtTheTopStaysThereAfterTheCampaign",
+            3,
+            Stored(2, 2147483646, 1),
+            {true, true},
+            {"Lvl_2", "Lvl_1", "Lvl_2"},
+            {"Level count 3", "CurrentLevelId 2", "CurrentLevelId 2", "CurrentLevelId 1", "CurrentLevelId 2"},
+            2,
+            2147483647,
+            1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CampaignTest, NWinsFromAFreshStartShowLevelNPlusOneWhateverTheSceneCount) {

@@ -209,8 +209,8 @@ TEST_F(ScreensTest, AJoystickHeldThroughTheLossStopsTheHandAndTheLevelIsLostOnce
             int failures = 0;
             for (const auto& h : services->HapticRecords())
                 failures += h.value("kind", 0) == formhand::HapticKinds::Failure ? 1 : 0;
-            return Ends{Count(services->AnalyticsRecords(), "event", "failed"), Count(audio->Played(), "name", "lose"),
-                        failures, loseScreen.ActiveSelf()};
+            return Ends{Count(services->AnalyticsRecords(), "event", "failed"),
+                        Count(audio->Played(), "name", "lose"), failures, loseScreen.ActiveSelf()};
         },
         {{4.0, wiggle}, {7.0, wiggle}});
     // The hand reaches the scissors' trigger about 1.1 s in and the scissors' hit lands 0.6 s later.
