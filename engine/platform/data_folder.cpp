@@ -157,8 +157,8 @@ void AppendToFile(const fs::path& path, const std::string& text) {
         if (n > 0 && ::ftruncate(fd, st.st_size) != 0) {
             const std::string truncateWhy = Reason(errno);
             ::close(fd);
-            throw WriteError(path.string() + ": a line was cut short " + why + " and could not be taken back " +
-                             truncateWhy);
+            throw WriteError(path.string() + ": a line was cut short " + why +
+                             " and could not be taken back " + truncateWhy);
         }
         ::close(fd);
         throw WriteError(path.string() + ": cannot be written " + why);
@@ -202,7 +202,8 @@ DataFolderLock::DataFolderLock(const fs::path& folder) {
         _problem = file.string() + ": cannot be locked " + Reason(error);
         return;
     }
-    // Held: no other run writes here, so every temporary file of our naming was left by a run that was killed.
+    // Held: no other run writes here, so every temporary file of our naming was left by a run that was
+    // killed.
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const auto status = entry.symlink_status(ec);
         if (!ec && !fs::is_directory(status) && IsTemporaryFileName(entry.path().filename().string()))

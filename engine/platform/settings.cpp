@@ -40,7 +40,8 @@ void Settings::Load() {
         // Never past the data file limit: a huge file is set aside, not held in memory.
         text = Assets::ReadWithinLimit(_file, false);
     } catch (const UnreadableFile& e) {
-        throw DataError(_file.string() + ": " + e.what() + "; the stored settings there are left as they are");
+        throw DataError(_file.string() + ": " + e.what() +
+                        "; the stored settings there are left as they are");
     } catch (const std::exception& e) {
         SetAside(e.what());
         return;
@@ -94,9 +95,9 @@ void Settings::Load() {
 
 void Settings::SetAside(const std::string& reason) {
     std::error_code ec;
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     fs::path aside = _file.string() + ".corrupt-" + std::to_string(stamp);
     for (int i = 1; fs::exists(aside, ec); ++i)
         aside = _file.string() + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(i);

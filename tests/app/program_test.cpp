@@ -282,7 +282,8 @@ TEST(ProgramTest, ARunWhoseProgressCouldNotBeSavedSaysSoLastAndExitsWithThree) {
         const char* shell;
         const char* reason;
     } cases[] = {
-        {"a full disk", dir.Path() / "full", "trap '' XFSZ; ulimit -f 0; exec ", "cannot be written (File too large)"},
+        {"a full disk", dir.Path() / "full", "trap '' XFSZ; ulimit -f 0; exec ",
+         "cannot be written (File too large)"},
         {"a data folder inside a file", dir.Path() / "taken" / "data", "",
          "cannot be written (Not a directory)"},
     };
@@ -291,7 +292,8 @@ TEST(ProgramTest, ARunWhoseProgressCouldNotBeSavedSaysSoLastAndExitsWithThree) {
     std::ofstream(dir.Path() / "full" / "settings.json") << stored;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Result r = testsupport::RunFormhand("--headless --frames 3 --data-dir " + c.data.string(), c.shell);
+        const Result r =
+            testsupport::RunFormhand("--headless --frames 3 --data-dir " + c.data.string(), c.shell);
         EXPECT_EQ(r.exitCode, 3) << r.output;
         EXPECT_EQ(LastLine(r.output), "formhand: the progress of this run could not be saved: " +
                                           (c.data / "settings.json").string() + ": " + c.reason)

@@ -1,6 +1,7 @@
 // Killing the program while it saves: the helper tests/support/save_writer.cpp saves stored settings and a
 // save record over and over and reports each generation on a pipe; the test kills it (SIGKILL) after a
-// random number of reports, then reads every file back and starts again. No clock is involved: the test waits on the pipe.
+// random number of reports, then reads every file back and starts again. No clock is involved: the test waits
+// on the pipe.
 
 #include <gtest/gtest.h>
 

@@ -56,11 +56,16 @@ TEST(DataFolderLockTest, TheTemporaryFilesOfKilledRunsGoAndNothingElse) {
         const char* name;
         bool removed;
     } cases[] = {
-        {"settings.json.tmp4711", true},           {"settings.json.tmp4711-Ab3dE9xQ", true},
-        {"Gems.save.tmp12-abcdefgh", true},        {"settings.json", false},
-        {"notes.tmp", false},                      {"settings.json.tmpX", false},
-        {"settings.json.tmp12-short", false},      {"settings.json.tmp12-Ab3dE9x!", false},
-        {".tmp12", false},                         {"settings.json.corrupt-17", false},
+        {"settings.json.tmp4711", true},
+        {"settings.json.tmp4711-Ab3dE9xQ", true},
+        {"Gems.save.tmp12-abcdefgh", true},
+        {"settings.json", false},
+        {"notes.tmp", false},
+        {"settings.json.tmpX", false},
+        {"settings.json.tmp12-short", false},
+        {"settings.json.tmp12-Ab3dE9x!", false},
+        {".tmp12", false},
+        {"settings.json.corrupt-17", false},
         {"settings.json.tmp4711-Ab3dE9xQ.x", false},
     };
     testsupport::TempDir dir;

@@ -119,8 +119,9 @@ TEST(AnalyticsFileTest, WhatIsNotARegularFileOfItsOwnIsNeverWrittenThrough) {
         engine::Runtime rt(cfg);
         engine::LogCapture log;
         TovrinSDK::Analytics.GetLevel(1).ProgressionStart();
-        EXPECT_EQ(log.Texts(engine::LogLevel::Warning),
-                  std::vector<std::string>{"Cannot write the analytics file: " + file.string() + ": " + c.reason});
+        EXPECT_EQ(
+            log.Texts(engine::LogLevel::Warning),
+            std::vector<std::string>{"Cannot write the analytics file: " + file.string() + ": " + c.reason});
         std::ifstream in(victim);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
         EXPECT_EQ(rt.BuildReport()["analytics"].size(), 1u);

@@ -187,12 +187,14 @@ TEST(SettingsTest, SavesCompactAndNeverAFileTheNextStartWouldRefuse) {
     engine::Settings s(file);
     s.SetInt("level", 3);
     ASSERT_TRUE(s.Save());
-    const std::string saved = R"({"float":{},"int":{"level":3},"string":{}})" "\n";
+    const std::string saved = R"({"float":{},"int":{"level":3},"string":{}})"
+                              "\n";
     EXPECT_EQ(ReadAll(file), saved);
     s.SetString("huge", std::string(16u << 20, 'x'));
     engine::LogCapture log;
     EXPECT_FALSE(s.Save());
-    EXPECT_EQ(s.SaveError().rfind(file.string() + ": not saved, the file would hold ", 0), 0u) << s.SaveError();
+    EXPECT_EQ(s.SaveError().rfind(file.string() + ": not saved, the file would hold ", 0), 0u)
+        << s.SaveError();
     EXPECT_NE(s.SaveError().find("more than the 16 MiB it could be read back with"), std::string::npos);
     EXPECT_TRUE(log.Contains("Stored settings could not be saved: " + s.SaveError()));
     EXPECT_EQ(ReadAll(file), saved);

@@ -250,7 +250,8 @@ TEST_F(SaveDataTest, HostileSaveFilesAreRefusedWithTheirPlaceAndLeftAsTheyWere) 
     } entries[] = {
         {"a folder", [](const std::string& at, const std::string&) { fs::create_directories(at); },
          ": is not a regular file"},
-        {"a pipe", [](const std::string& at, const std::string&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+        {"a pipe",
+         [](const std::string& at, const std::string&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
          ": is not a regular file"},
         {"a link to a good save file",
          [](const std::string& at, const std::string& elsewhere) { fs::create_symlink(elsewhere, at); },
@@ -284,7 +285,8 @@ TEST_F(SaveDataTest, AFailedWriteReachesTheCallerOfSaveAndTheOldFileStays) {
         void (*prepare)(Progress& record, const std::string& path);
         std::string reason;
     } cases[] = {
-        {"a folder at the file's name", "taken", [](Progress&, const std::string& path) { fs::create_directories(path); },
+        {"a folder at the file's name", "taken",
+         [](Progress&, const std::string& path) { fs::create_directories(path); },
          ": cannot be replaced (Is a directory)"},
         {"a record larger than the readers take", "huge",
          [](Progress& record, const std::string&) { record.player = std::string(16u << 20, 'x'); },
