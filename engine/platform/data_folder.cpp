@@ -11,7 +11,6 @@
 
 #include "engine/core/data_limits.h"
 #include "engine/core/type_registry.h"
-#include "engine/diag/log.h"
 
 namespace engine {
 
@@ -70,10 +69,13 @@ fs::path DefaultDataDirectory() {
         return fs::path(xdg) / "formhand";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "formhand";
+    const std::string askForFolder = "; give the folder for the progress with --data-dir";
     std::error_code ec;
     const fs::path shared = fs::temp_directory_path(ec);
-    const fs::path dir = (ec ? fs::path("/tmp") : shared) / "formhand";
-    const std::string askForFolder = "; give the folder for the progress with --data-dir";
+    if (ec)
+        throw DataError("no HOME, no XDG_DATA_HOME and no temporary directory (" + ec.message() + ")" +
+                        askForFolder);
+    const fs::path dir = shared / "formhand";
     if (::mkdir(dir.c_str(), 0700) == 0) {
         // Made now, by this user: only the umask could have narrowed the mode, never widened it.
         ::chmod(dir.c_str(), 0700);

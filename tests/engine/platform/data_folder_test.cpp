@@ -177,6 +177,18 @@ TEST_F(FallbackDataFolderTest, AFolderOfAnotherUserIsNotUsed) {
     EXPECT_THROW(engine::DefaultDataDirectory(), engine::DataError);
 }
 
+TEST_F(FallbackDataFolderTest, WithoutATemporaryDirectoryAFolderIsAskedFor) {
+    ::setenv("TMPDIR", (_tmp.Path() / "none").c_str(), 1);
+    try {
+        engine::DefaultDataDirectory();
+        ADD_FAILURE() << "found";
+    } catch (const engine::DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("give the folder for the progress with --data-dir"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(FallbackDataFolderTest, TheUsersOwnFoldersComeFirst) {
     ::setenv("HOME", "/home/ann", 1);
     EXPECT_EQ(engine::DefaultDataDirectory(), fs::path("/home/ann/.local/share/formhand"));
