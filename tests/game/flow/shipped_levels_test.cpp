@@ -9,6 +9,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "engine/diag/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/duels/interaction_handler.h"
 #include "game/duels/tutorial_trigger.h"
