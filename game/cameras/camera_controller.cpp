@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/scene_object.h"
-#include "engine/core/world.h"
 #include "engine/core/static_state.h"
+#include "engine/core/world.h"
 #include "engine/runtime.h"
 
 namespace formhand {
@@ -21,6 +21,16 @@ void SetPriority(const engine::Handle<engine::VirtualCamera>& camera, int priori
         c->SetPriority(priority);
 }
 
+// How long a close-up stays once asked for: the blend that brings it in, then a hold.
+double CloseUpSeconds() {
+    const engine::CameraBrain* brain = engine::World::Current().FindFirst<engine::CameraBrain>();
+    return (brain ? brain->BlendTime() : 0.0f) + CameraController::kCloseUpHoldSeconds;
+}
+
+double Now() {
+    return engine::GameTime().time;
+}
+
 } // namespace
 
 void CameraController::Describe(engine::TypeBuilder<CameraController>& t) {
@@ -35,20 +45,6 @@ void CameraController::OnCreate() {
     closeUpSince = -1.0;
     switchBackAt = -1.0;
 }
-
-namespace {
-
-// How long a close-up stays once asked for: the blend that brings it in, then a hold.
-double CloseUpSeconds() {
-    const engine::CameraBrain* brain = engine::World::Current().FindFirst<engine::CameraBrain>();
-    return (brain ? brain->BlendTime() : 0.0f) + CameraController::kCloseUpHoldSeconds;
-}
-
-double Now() {
-    return engine::GameTime().time;
-}
-
-} // namespace
 
 void CameraController::OnFrame() {
     // A frame's time summed in floats falls a hair short of the whole.

@@ -35,7 +35,8 @@ public:
 
     static engine::Handle<engine::VirtualCamera> mainCamera;
     static engine::Handle<engine::VirtualCamera> interactionCamera;
-    // The game time at which the close-up was last asked for, and when a waiting switch back is due (-1: none).
+    // The game time at which the close-up was last asked for, and when a waiting switch back is due (-1:
+    // none).
     static double closeUpSince;
     static double switchBackAt;
 

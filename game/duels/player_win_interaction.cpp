@@ -29,7 +29,6 @@ void FaceTheDebris(Player& player, const OpponentBehaviour& opponent) {
     player.GetTransform().LookAt(opponent.DestractableModel->GetTransform().Position(), engine::math::Up);
 }
 
-
 // Where the player's hand lands: in front of the opponent, which faces it since
 // the line-up.
 Vec3 InFrontOf(const OpponentBehaviour& opponent, float divisor) {

@@ -17,8 +17,8 @@
 #include "engine/core/type_registry.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/palette.h"
-#include "game/hands/hand_states.h"
 #include "engine/routine/routine.h"
+#include "game/hands/hand_states.h"
 
 namespace formhand {
 

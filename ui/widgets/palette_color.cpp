@@ -32,8 +32,8 @@ void PaletteColor::OnCreate() {
     else if (auto* image = Owner().GetComponent<engine::Image>())
         image->SetColor(colour);
     else
-        throw engine::MissingReference(Owner().ToString() +
-                                       ": PaletteColor paints a PerspectiveButton or an Image, and there is none");
+        throw engine::MissingReference(
+            Owner().ToString() + ": PaletteColor paints a PerspectiveButton or an Image, and there is none");
 }
 
 } // namespace formhand::ui

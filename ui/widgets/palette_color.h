@@ -1,7 +1,7 @@
 #pragma once
 // Paints its object in a colour of a palette when created: a PerspectiveButton there takes it as its button
-// colour (face and darker side), else an Image there takes it. `_lighten` moves it that fraction of the way to
-// white (an outline in a lighter shade of its button). A palette without the colour, or an object with
+// colour (face and darker side), else an Image there takes it. `_lighten` moves it that fraction of the way
+// to white (an outline in a lighter shade of its button). A palette without the colour, or an object with
 // neither a PerspectiveButton nor an Image, is an error naming the object.
 //
 //     {"type": "PaletteColor", "fields": {"_palette": "FormPalette", "_color": "rock"}}

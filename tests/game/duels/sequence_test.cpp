@@ -410,8 +410,11 @@ TEST_P(WonDuelCloseUp, IsSeenWholeFramesBothHandsAndTheOpponentBreaksInItsColour
         }
         EXPECT_EQ(piece.GetComponent<engine::MeshRenderer>()->GetColor(), colour);
     };
-    const auto timeline = Record<std::pair<bool, std::string>>(
-        1.4, [&] { return std::pair{CloseUp(), shown()}; }, {{c.back - 0.05, frame}});
+    const auto timeline = Record<std::pair<bool, std::string>>(1.4,
+                                                               [&] {
+                                                                   return std::pair{CloseUp(), shown()};
+                                                               },
+                                                               {{c.back - 0.05, frame}});
     gametest::ExpectTimeline<std::pair<bool, std::string>>(timeline, {{0.0, {false, "intact"}},
                                                                       {c.closeUp, {true, "intact"}},
                                                                       {c.bomb, {true, "pieces"}},

@@ -62,7 +62,8 @@ std::vector<const engine::MeshRenderer*> Skin(const HandFormationHandler& hand) 
     for (const char* part : {"Model/Rig/Palm", "Model/Rig/Thumb", "Model/Rig/Index", "Model/Rig/Middle",
                              "Model/Rig/Ring", "Model/Rig/Little"})
         if (const engine::Transform* bone = t.Find(part))
-            for (const engine::MeshRenderer* r : bone->Owner().GetComponentsInChildren<engine::MeshRenderer>(true))
+            for (const engine::MeshRenderer* r :
+                 bone->Owner().GetComponentsInChildren<engine::MeshRenderer>(true))
                 out.push_back(r);
     return out;
 }
@@ -80,7 +81,8 @@ void ExpectHandsShowTheirForms(Game& game, const std::string& how) {
     for (const HandFormationHandler* hand : hands) {
         const HandStates form = hand->HandState;
         const std::string name = hand->Owner().Name() + " (" + formhand::HandStateName(form) + ")";
-        EXPECT_EQ(hand->AnimationHandler->GetAnimator()->CurrentState(0), formhand::HandStateName(form)) << name;
+        EXPECT_EQ(hand->AnimationHandler->GetAnimator()->CurrentState(0), formhand::HandStateName(form))
+            << name;
         const engine::Color colour = hand->ColorChanger->FormColor(form);
         const auto skin = Skin(*hand);
         ASSERT_GE(skin.size(), 15u) << name;

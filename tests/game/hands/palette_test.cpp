@@ -27,7 +27,8 @@ protected:
         std::vector<Color> out;
         for (const char* part : {"Model/Rig/Palm", "Model/Rig/Thumb", "Model/Rig/Index", "Model/Rig/Middle",
                                  "Model/Rig/Ring", "Model/Rig/Little"})
-            for (const auto* r : hand.GetTransform().Find(part)->Owner().GetComponentsInChildren<engine::MeshRenderer>(true))
+            for (const auto* r :
+                 hand.GetTransform().Find(part)->Owner().GetComponentsInChildren<engine::MeshRenderer>(true))
                 out.push_back(r->DrawnMaterial()->GetColor());
         return out;
     }
@@ -57,7 +58,8 @@ TEST_F(FormPaletteTest, HandsButtonsOutlinesAndDebrisTakeTheFormsColourFromThePa
         const Color colour = Palette().Get(c.key);
         for (const FormCase& other : cases)
             if (other.key != c.key)
-                EXPECT_GT(ColourDistance(colour, Palette().Get(other.key)), 0.25f) << "too close to " << other.key;
+                EXPECT_GT(ColourDistance(colour, Palette().Get(other.key)), 0.25f)
+                    << "too close to " << other.key;
         player->HandFormation->ChangeHandState(c.form);
         runtime->Step();
         ExpectAll(Skin(*player), colour, "the player's hand");
@@ -75,7 +77,8 @@ TEST_F(FormPaletteTest, HandsButtonsOutlinesAndDebrisTakeTheFormsColourFromThePa
         EXPECT_LT(side.r + side.g + side.b, colour.r + colour.g + colour.b) << "the button's side is darker";
         EXPECT_NEAR(side.r * colour.g, side.g * colour.r, 1e-4f) << "the button's side is its shade";
         EXPECT_NEAR(side.b * colour.g, side.g * colour.b, 1e-4f) << "the button's side is its shade";
-        // The outline: a lighter shade of the same colour, the same fraction of the way to white in each channel.
+        // The outline: a lighter shade of the same colour, the same fraction of the way to white in each
+        // channel.
         engine::SceneObject& shownOutline = Object(std::string(c.button) + "Outline");
         shownOutline.SetActive(true); // as its button is chosen
         runtime->Step();
