@@ -56,10 +56,12 @@ TEST_F(FormPaletteTest, HandsButtonsOutlinesAndDebrisTakeTheFormsColourFromThePa
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.key);
         const Color colour = Palette().Get(c.key);
-        for (const FormCase& other : cases)
-            if (other.key != c.key)
+        for (const FormCase& other : cases) {
+            if (other.key != c.key) {
                 EXPECT_GT(ColourDistance(colour, Palette().Get(other.key)), 0.25f)
                     << "too close to " << other.key;
+            }
+        }
         player->HandFormation->ChangeHandState(c.form);
         runtime->Step();
         ExpectAll(Skin(*player), colour, "the player's hand");
