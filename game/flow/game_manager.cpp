@@ -7,6 +7,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/tovrin_sdk.h"
 #include "engine/runtime.h"
+#include "game/duels/interaction_handler.h"
 #include "game/flow/hint.h"
 #include "game/flow/level_number_text.h"
 #include "game/flow/ui_controller.h"
@@ -113,6 +114,9 @@ void GameManager::UnloadLevel() {
     if (!_levelRuns.empty() && _levelRuns.back().result.empty())
         _levelRuns.back().result = "left";
     engine::Runtime::Current().Scenes().UnloadScene(LevelSceneName(_prewLevelId));
+    // The freeze belongs to an encounter of the level just gone (a won duel holds it 0.25 s past the win
+    // screen): the next level starts free, its hands showing their forms.
+    InteractionHandler::ChangeInteractionState(false);
 }
 
 void GameManager::PlayFromScene(int sceneNumber) {
