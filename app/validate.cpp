@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -17,6 +19,7 @@
 #include "engine/diag/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rope.h"
+#include "engine/platform/data_folder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
@@ -312,7 +315,15 @@ void CheckBuildList(const std::vector<std::string>& scenes, const std::string& f
 std::vector<std::string> ValidateAssets(const std::filesystem::path& assetsDir,
                                         const std::filesystem::path& dataDir) {
     std::vector<std::string> problems;
-    engine::Runtime runtime(QuietHeadlessConfig(assetsDir, dataDir));
+    std::unique_ptr<engine::Runtime> ownRuntime;
+    try {
+        ownRuntime = std::make_unique<engine::Runtime>(QuietHeadlessConfig(assetsDir, dataDir));
+    } catch (const engine::DataError& e) {
+        // Stored settings that cannot be read (a pipe, a link, no permission).
+        problems.push_back(e.what());
+        return problems;
+    }
+    engine::Runtime& runtime = *ownRuntime;
 
     const std::string buildFile = (assetsDir / "build.json").string();
     try {
@@ -368,6 +379,16 @@ int RunValidate(const Options& options) {
     const bool ownData = data.empty();
     if (ownData)
         data = std::filesystem::temp_directory_path() / ("formhand_validate_" + std::to_string(::getpid()));
+    // A data folder given is the player's: no run plays on it meanwhile.
+    std::optional<engine::DataFolderLock> dataLock;
+    if (!ownData) {
+        try {
+            dataLock.emplace(data);
+        } catch (const engine::DataFolderBusy& e) {
+            std::cerr << "formhand: " << e.what() << std::endl;
+            return 1;
+        }
+    }
     std::vector<std::string> problems = ValidateAssets(assets, data);
     // The levels are played only once their data passes the checks.
     const bool proving = options.prove && problems.empty();

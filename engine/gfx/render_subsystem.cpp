@@ -173,6 +173,12 @@ Image RenderSubsystem::DrawNow(const std::function<void(DrawList&)>& edit) {
     return image;
 }
 
+void RenderSubsystem::CapturePendingNow() {
+    for (; _renderer && _nextShot < _shotTimes.size(); ++_nextShot)
+        CaptureNow(_shotTimes.size() == 1 ? _shotFile
+                                          : NumberedFile(_shotFile, static_cast<int>(_nextShot) + 1));
+}
+
 void RenderSubsystem::Report(Json& report) {
     if (!_renderer)
         return;

@@ -51,6 +51,8 @@ public:
     // Fills the draw list from the world as it is now, hands it to `edit` when given, draws it and reads the
     // picture back.
     Image DrawNow(const std::function<void(DrawList&)>& edit = {});
+    // Writes the last frame for every scheduled time the run has not reached, under that shot's file name.
+    void CapturePendingNow();
     int ScreenshotsWritten() const { return _written; }
     int ScreenshotsFailed() const { return _failed; }
     // Times asked for that the run has not reached.

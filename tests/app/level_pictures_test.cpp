@@ -145,7 +145,6 @@ void ExpectHandsInFormColours(Game& game, const std::string& when) {
 }
 
 TEST(LevelPictures, EveryHandIsDrawnInItsFormsColourAfterAFreshLoadAndAfterNextLevel) {
-    GTEST_SKIP() << "waits for one colour per form, and for the right colour after Next level";
     for (int scene = 0; scene < kLevelScenes; ++scene) {
         Game fresh(scene, kCloseUpWidth, kCloseUpHeight);
         ASSERT_TRUE(fresh.StepIntoLevel(1));
