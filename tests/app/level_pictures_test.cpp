@@ -176,13 +176,16 @@ TEST(LevelPictures, TheRopeIsDrawnBetweenItsPosts) {
     const Picture shown(game.runtime, Through(view));
     const Picture without(game.runtime, Both(Through(view), testsupport::Leaving({&rope->Owner()})));
     const CanvasRect drawn = shown.Difference(without);
-    const float leftX = testsupport::ToCanvas(view, left->Position()).x;
-    const float rightX = testsupport::ToCanvas(view, right->Position()).x;
-    const float gap = std::abs(rightX - leftX);
-    ASSERT_GT(gap, 200.0f) << "the posts are well apart in the picture";
-    EXPECT_LT(drawn.Width(), gap * 1.1f) << "the rope reaches no further than its posts";
-    EXPECT_GT(drawn.Width(), gap * 0.8f) << "the rope spans the gap between its posts";
-    EXPECT_NEAR(drawn.Center().x, (leftX + rightX) * 0.5f, gap * 0.1f);
+    // The posts on the canvas, the one further left first (the level may turn the wall round).
+    CanvasRect first = testsupport::CanvasBounds(view, left->Owner());
+    CanvasRect second = testsupport::CanvasBounds(view, right->Owner());
+    if (first.min.x > second.min.x)
+        std::swap(first, second);
+    ASSERT_GT(second.min.x - first.max.x, 200.0f) << "the posts stand well apart in the picture";
+    EXPECT_GE(drawn.min.x, first.min.x) << "the rope reaches no further than its posts";
+    EXPECT_LE(drawn.max.x, second.max.x);
+    EXPECT_LE(drawn.min.x, first.max.x) << "the rope spans the gap between its posts";
+    EXPECT_GE(drawn.max.x, second.min.x);
 }
 
 // The play area: below the level label, above the form buttons, inside the canvas's sides.
