@@ -121,6 +121,13 @@ VirtualCamera* CameraBrain::ChooseLive() const {
 
 void CameraBrain::UpdateCamera(float dt) {
     VirtualCamera* live = ChooseLive();
+    if (_cutNext && live) {
+        _cutNext = false;
+        if (live == _live.Get())
+            _blending = false;
+        else
+            _placed = false;
+    }
     if (live && live != _live.Get()) {
         const bool cut = !_placed || _blendTime <= 0.0f || _blendEase == "Cut";
         // Blend from the outgoing camera while it lives and no blend is under way, else from the pose shown.

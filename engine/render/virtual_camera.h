@@ -72,6 +72,9 @@ public:
     const CameraPose& Output() const { return _output; }
     float BlendTime() const { return _blendTime; }
     void SetBlend(float seconds, const std::string& ease);
+    // The next change of the live camera is a cut, and a blend under way ends at once: for a new scene's
+    // cameras, when the old view is gone.
+    void CutToNext() { _cutNext = true; }
 
     // Chooses the live camera, advances the blend by `dt` and places the Camera of this object.
     void UpdateCamera(float dt);
@@ -86,6 +89,7 @@ private:
     CameraPose _output;
     bool _blending = false;
     bool _placed = false;
+    bool _cutNext = false;
     float _elapsed = 0.0f;
     float _weight = 1.0f;
 };
