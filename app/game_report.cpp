@@ -66,7 +66,7 @@ bool GameReport::HandInView() {
     engine::World& world = engine::World::Current();
     formhand::Player* player = world.FindFirst<formhand::Player>();
     const engine::Camera* camera = engine::Camera::Main();
-    if (!player || !camera)
+    if (!player || !camera || !formhand::IsDrawn(player->Owner()))
         return true;
     const engine::Transform& t = camera->GetTransform();
     const engine::CameraPose pose{t.Position(), t.Rotation(), camera->FieldOfView()};

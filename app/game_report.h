@@ -22,7 +22,7 @@ public:
     static engine::Json Prefs(engine::Runtime& runtime);
 
     // Whether the live hand, seen from the real camera as placed this frame, stays in the play area; true
-    // when there is no hand or no camera.
+    // when there is no hand, nothing of it is drawn or there is no camera.
     static bool HandInView();
 
 private:

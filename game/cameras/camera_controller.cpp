@@ -96,7 +96,8 @@ bool CameraTargetController::Frames(const engine::VirtualCamera& camera, const e
 void CameraTargetController::OnLateFrame() {
     engine::SceneObject* target = FollowTarget.Get();
     const engine::VirtualCamera* camera = CameraController::mainCamera.Get();
-    if (!target || !camera || (camera->Follow().Get() != &Owner() && camera->LookAt().Get() != &Owner()))
+    if (!target || !camera || (camera->Follow().Get() != &Owner() && camera->LookAt().Get() != &Owner()) ||
+        !IsDrawn(*target))
         return;
     engine::CanvasRect area = PlayArea(engine::TheWorld(), engine::Screen::Width(), engine::Screen::Height());
     area.min += engine::Vec2(kFramingMargin);

@@ -48,6 +48,13 @@ engine::CanvasRect PlayArea(engine::World& world, int screenWidth, int screenHei
     return area;
 }
 
+bool IsDrawn(engine::SceneObject& object) {
+    for (engine::MeshRenderer* renderer : object.GetComponentsInChildren<engine::MeshRenderer>())
+        if (renderer->IsActiveAndEnabled())
+            return true;
+    return false;
+}
+
 bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object, engine::CanvasRect& out,
                      float nearClip) {
     const engine::Mat4 view =

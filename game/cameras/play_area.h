@@ -20,6 +20,9 @@ engine::CanvasRect PlayArea(engine::World& world, int screenWidth, int screenHei
 // The canvas rectangle covered by the active mesh renderers of `object` and its descendants, seen from
 // `pose` (the canvas's aspect, near clip at `nearClip`). False when nothing is drawn or a part of it lies
 // behind the near clip.
+// Whether `object` or a descendant has an active mesh renderer.
+bool IsDrawn(engine::SceneObject& object);
+
 bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object, engine::CanvasRect& out,
                      float nearClip = 0.3f);
 
