@@ -1,9 +1,6 @@
 #include "app/game_report.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include "engine/render/virtual_camera.h"
 
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
@@ -29,18 +26,8 @@ public:
             !engine::Camera::Main())
             return;
         ++_frames;
-        if (!GameReport::HandInView()) {
+        if (!GameReport::HandInView())
             ++_outside;
-            if (getenv("FH_DEBUG_VIEW")) {
-                auto* brain = engine::World::Current().FindFirst<engine::CameraBrain>();
-                auto* live = brain ? brain->LiveCamera().Get() : nullptr;
-                const engine::Transform& t = engine::Camera::Main()->GetTransform();
-                engine::CanvasRect b;
-                formhand::ProjectedBounds({t.Position(), t.Rotation(), engine::Camera::Main()->FieldOfView()}, engine::World::Current().FindFirst<formhand::Player>()->Owner(), b);
-                auto a = formhand::PlayArea(engine::World::Current(), engine::Screen::Width(), engine::Screen::Height());
-                fprintf(stderr, "OUT t=%.3f live=%s blend=%d b=(%.0f,%.0f)-(%.0f,%.0f) a=(%.0f,%.0f)-(%.0f,%.0f)\n", engine::GameTime().unscaledTime, live ? live->Name().c_str() : "-", brain && brain->IsBlending(), b.min.x,b.min.y,b.max.x,b.max.y,a.min.x,a.min.y,a.max.x,a.max.y);
-            }
-        }
     }
 
 private:
