@@ -5,6 +5,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/tovrin_sdk.h"
 #include "engine/runtime.h"
+#include "game/flow/hint.h"
 #include "game/flow/level_number_text.h"
 #include "game/flow/ui_controller.h"
 
@@ -148,6 +149,8 @@ void RegisterFlowTypes() {
     registry.Register<LevelManager, engine::Component>("Formhand.Game.LevelManager", "Formhand.Game");
     registry.Register<UIController, engine::Component>("Formhand.Game.UIController", "Formhand.Game");
     registry.Register<LevelNumberText, engine::Component>("Formhand.Game.LevelNumberText", "Formhand.Game");
+    registry.Register<Hint, engine::Component>("Formhand.Game.Hint", "Formhand.Game");
+    registry.Register<HintBoard, engine::Component>("Formhand.Game.HintBoard", "Formhand.Game");
     engine::StaticState::Register("GameManager", [] { GameManager::ResetStatics(); });
 }
 
