@@ -7,7 +7,9 @@
 // equal priorities, the one enabled last). The CameraBrain, on the object of the real Camera, places that
 // camera each late frame: on the live virtual camera, or while the live one has just changed, on a blend from
 // the previous pose to the new camera over `_blendTime` seconds of game time with the ease `_blendEase`
-// ("Linear", "InQuad", "OutQuad", "InOutQuad", ... as engine::Ease names them; "Cut" for no blend).
+// ("Linear", "InQuad", "OutQuad", "InOutQuad", ... as engine::Ease names them; "Cut" for no blend). A blend
+// between two cameras that both look at targets looks at the blended target, so that what both frame stays
+// framed on the way; other blends turn from one rotation to the other.
 
 #include <string>
 #include <vector>
