@@ -58,7 +58,8 @@ bool GameReport::HandInView() {
     const engine::CameraPose pose{t.Position(), t.Rotation(), camera->FieldOfView()};
     engine::CanvasRect bounds;
     return formhand::ProjectedBounds(pose, player->Owner(), bounds, camera->NearClip()) &&
-           formhand::Inside(bounds, formhand::PlayArea(world, engine::Screen::Width(), engine::Screen::Height()));
+           formhand::Inside(bounds,
+                            formhand::PlayArea(world, engine::Screen::Width(), engine::Screen::Height()));
 }
 
 void GameReport::CaptureGameState() {

@@ -297,9 +297,9 @@ private:
         const engine::Mat4 toWorld = o.GetTransform().LocalToWorld();
         const auto corners = [&](const engine::Vec3& center, const engine::Vec3& half) {
             for (int c = 0; c < 8; ++c) {
-                const engine::Vec3 local = center + engine::Vec3((c & 1) ? half.x : -half.x,
-                                                                 (c & 2) ? half.y : -half.y,
-                                                                 (c & 4) ? half.z : -half.z);
+                const engine::Vec3 local =
+                    center + engine::Vec3((c & 1) ? half.x : -half.x, (c & 2) ? half.y : -half.y,
+                                          (c & 4) ? half.z : -half.z);
                 const engine::Vec3 w(toWorld * engine::Vec4(local, 1.0f));
                 f.min = glm::min(f.min, engine::Vec2(w.x, w.z));
                 f.max = glm::max(f.max, engine::Vec2(w.x, w.z));
@@ -313,8 +313,8 @@ private:
             else if (const auto* sphere = dynamic_cast<const engine::SphereCollider*>(c))
                 corners(sphere->Center(), engine::Vec3(sphere->Radius()));
             else if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(c))
-                corners(capsule->Center(), engine::Vec3(capsule->Radius(), capsule->Height() * 0.5f,
-                                                        capsule->Radius()));
+                corners(capsule->Center(),
+                        engine::Vec3(capsule->Radius(), capsule->Height() * 0.5f, capsule->Radius()));
         }
         for (const engine::SceneObject* child : o.GetTransform().Children())
             AddTriggers(*child, f);

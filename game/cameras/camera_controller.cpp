@@ -90,7 +90,8 @@ bool CameraTargetController::Frames(const engine::VirtualCamera& camera, const e
     pose.fieldOfView = camera.FieldOfView();
     const engine::Camera* real = engine::Camera::Main();
     engine::CanvasRect bounds;
-    return ProjectedBounds(pose, *FollowTarget, bounds, real ? real->NearClip() : 0.3f) && Inside(bounds, area);
+    return ProjectedBounds(pose, *FollowTarget, bounds, real ? real->NearClip() : 0.3f) &&
+           Inside(bounds, area);
 }
 
 void CameraTargetController::OnLateFrame() {

@@ -75,7 +75,8 @@ bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object
             if (clip.w < nearClip)
                 return false;
             const engine::Vec2 ndc = engine::Vec2(clip) / clip.w;
-            const engine::Vec2 canvas = (ndc * 0.5f + 0.5f) * engine::Vec2(engine::kCanvasWidth, engine::kCanvasHeight);
+            const engine::Vec2 canvas =
+                (ndc * 0.5f + 0.5f) * engine::Vec2(engine::kCanvasWidth, engine::kCanvasHeight);
             out.min = glm::min(out.min, canvas);
             out.max = glm::max(out.max, canvas);
             any = true;

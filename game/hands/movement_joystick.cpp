@@ -32,7 +32,8 @@ engine::CanvasRect MovementJoystick::RestRect() const {
         return {};
     engine::CanvasRect rect = engine::ui::WorldRect(*background);
     if (_restTaken) {
-        const engine::Vec2 shift = _joystickOriginalPosition - engine::Vec2(background->GetTransform().Position());
+        const engine::Vec2 shift =
+            _joystickOriginalPosition - engine::Vec2(background->GetTransform().Position());
         rect.min += shift;
         rect.max += shift;
     }

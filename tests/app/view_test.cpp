@@ -98,7 +98,8 @@ TEST_P(LevelStart, TheNewLevelIsFramedFromItsFirstFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(View, LevelStart,
-                         ::testing::Values(LevelStartCase{"Reloaded", [] { formhand::GameManager::ReloadLevel(); }},
+                         ::testing::Values(LevelStartCase{"Reloaded",
+                                                          [] { formhand::GameManager::ReloadLevel(); }},
                                            LevelStartCase{"NextLevel",
                                                           [] {
                                                               formhand::GameManager::UnloadLevel();

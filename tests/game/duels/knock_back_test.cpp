@@ -35,8 +35,8 @@ protected:
             const Vec3 p = player->GetTransform().Position();
             lowestSpeedZ = std::min(lowestSpeedZ, player->PlayerRigidbody->Velocity().z);
             if (p.x < -6.0f || p.x > 6.0f || p.z < -10.0f || p.z > 200.0f)
-                return ::testing::AssertionFailure() << "the hand stands at (" << p.x << ", " << p.z << ") at "
-                                                     << runtime->GetTime().time << " s";
+                return ::testing::AssertionFailure() << "the hand stands at (" << p.x << ", " << p.z
+                                                     << ") at " << runtime->GetTime().time << " s";
         }
         return ::testing::AssertionSuccess();
     }
