@@ -1,11 +1,11 @@
 #include "game/cameras/play_area.h"
 
 #include <algorithm>
-#include <array>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/ui_controller.h"
@@ -59,8 +59,8 @@ bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object
                      float nearClip) {
     const engine::Mat4 view =
         glm::inverse(glm::translate(engine::Mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation));
-    const engine::Mat4 projection = glm::perspectiveLH_NO(
-        glm::radians(pose.fieldOfView), engine::kCanvasWidth / engine::kCanvasHeight, nearClip, 1000.0f);
+    const engine::Mat4 projection =
+        glm::perspectiveLH_NO(glm::radians(pose.fieldOfView), engine::Camera::Aspect(), nearClip, 1000.0f);
     bool any = false;
     out = {engine::Vec2(1e30f), engine::Vec2(-1e30f)};
     for (engine::MeshRenderer* renderer : object.GetComponentsInChildren<engine::MeshRenderer>()) {
