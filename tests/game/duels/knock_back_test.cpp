@@ -57,6 +57,28 @@ TEST_F(Stacked, TwentyDrawZonesInOneStepThrowTheHandBackOnceAndItStaysOnTheGroun
     EXPECT_NEAR(lowestSpeedZ, -6.0f, 0.5f);
 }
 
+// A second knock-back while the first acts freezes but adds no impulse; once the freeze fell, the next one
+// throws the hand again.
+TEST_F(Stacked, AKnockBackActsUntilItsFreezeFalls) {
+    Place(HandStates::Idle, {0, 0, 100});
+    const auto speed = [&] { return player->PlayerRigidbody->Velocity().z; };
+    InteractionHandler::PushPlayerBack(*player);
+    InteractionHandler::PushPlayerBack(*player);
+    runtime->Step();
+    EXPECT_NEAR(speed(), -10.0f, 0.1f);
+    for (int frame = 0; frame < 30; ++frame)
+        runtime->Step();
+    InteractionHandler::PushPlayerBack(*player); // 0.5 s in: the first still acts
+    runtime->Step();
+    EXPECT_NEAR(speed(), -10.0f, 0.1f);
+    while (InteractionHandler::InInteraction)
+        runtime->Step();
+    player->PlayerRigidbody->SetVelocity(Vec3(0.0f));
+    InteractionHandler::PushPlayerBack(*player);
+    runtime->Step();
+    EXPECT_NEAR(speed(), -10.0f, 0.1f);
+}
+
 struct PushCase {
     const char* name;
     Vec3 from;
