@@ -231,15 +231,18 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
             runtime.RunSeconds(seconds);
         }
     }
-    // A screenshot asked for without a time shows the last frame. A shot that could not be written, or whose
-    // time the run never reached, fails the run.
+    // A screenshot asked for without a time, or at a time the run never reached, shows the last frame. A shot
+    // that could not be written fails the run.
     if (render && !options.screenshotFile.empty()) {
         if (options.screenshotTimes.empty())
             render->CaptureNow(options.screenshotFile);
-        if (const size_t pending = render->ScreenshotsPending(); pending > 0)
-            engine::Log::Error(std::to_string(pending) + " screenshot(s) not taken: the run ended at " +
-                               std::to_string(runtime.GetTime().unscaledTime) + " s");
-        if ((render->ScreenshotsFailed() > 0 || render->ScreenshotsPending() > 0) && exitCode == 0)
+        if (const size_t pending = render->ScreenshotsPending(); pending > 0) {
+            engine::Log::Warning(std::to_string(pending) +
+                                 " screenshot(s) asked for after the run's end at " +
+                                 std::to_string(runtime.GetTime().unscaledTime) + " s show its last frame");
+            render->CapturePendingNow();
+        }
+        if (render->ScreenshotsFailed() > 0 && exitCode == 0)
             exitCode = 1;
     }
     if (autoplay && autoplay->TimedOut() && exitCode == 0)

@@ -131,6 +131,26 @@ TEST(ProgramTest, HelpListsTheOptions) {
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
+TEST(OptionsTest, TheReadmesTableNamesEveryOptionOfTheHelpAndTheHelpPromisesNothingMissing) {
+    std::ifstream f(std::string(FORMHAND_SOURCE_DIR) + "/README.md");
+    std::string table, line;
+    while (std::getline(f, line))
+        if (line.rfind("| `--", 0) == 0)
+            table += line + "\n";
+    ASSERT_FALSE(table.empty());
+    std::istringstream usage(app::Usage());
+    int options = 0;
+    while (std::getline(usage, line)) {
+        if (line.rfind("  --", 0) != 0)
+            continue;
+        ++options;
+        const std::string name = line.substr(2, line.find(' ', 2) - 2);
+        EXPECT_NE(table.find("`" + name), std::string::npos) << name << " is not in the README's table";
+        EXPECT_EQ(line.find("not available"), std::string::npos) << line;
+    }
+    EXPECT_GT(options, 0);
+}
+
 TEST(OptionsTest, ValuesAreParsed) {
     const auto r =
         app::ParseOptions({"--frames", "10", "--seconds=2.5", "--data-dir", "/tmp/x", "--headless"});
