@@ -68,6 +68,18 @@ protected:
         v->SetPriority(priority);
         return v;
     }
+    // A hand at (2, 0, 3) that `camera` follows at `offset` and looks at.
+    engine::SceneObject* Hand(engine::VirtualCamera& camera, Vec3 offset) {
+        engine::SceneObject* hand = W().FindObject("Hand");
+        if (!hand) {
+            hand = W().CreateObject("Hand");
+            hand->GetTransform().SetPosition({2, 0, 3});
+        }
+        camera.SetFollow(hand);
+        camera.SetLookAt(hand);
+        camera.SetFollowOffset(offset);
+        return hand;
+    }
     std::string Live() const {
         auto live = brain->LiveCamera();
         return live ? live->Name() : "none";
@@ -161,11 +173,7 @@ TEST_F(VirtualCameraTest, EqualPrioritiesGoToTheCameraEnabledLast) {
 }
 
 TEST_F(VirtualCameraTest, AVirtualCameraFollowsWithAnOffsetAndLooksAtItsTarget) {
-    engine::SceneObject* hand = W().CreateObject("Hand");
-    hand->GetTransform().SetPosition({2, 0, 3});
-    running->SetFollow(hand);
-    running->SetLookAt(hand);
-    running->SetFollowOffset({0, 6, -8});
+    engine::SceneObject* hand = Hand(*running, {0, 6, -8});
     Rt().Step();
     EXPECT_EQ(real->GetTransform().Position(), Vec3(2, 6, -5));
     const Vec3 forward = real->GetTransform().Forward();
@@ -178,14 +186,8 @@ TEST_F(VirtualCameraTest, AVirtualCameraFollowsWithAnOffsetAndLooksAtItsTarget) 
 // Two cameras looking at one hand from far apart: all through the blend, the hand stays at the middle of the
 // picture.
 TEST_F(VirtualCameraTest, ABlendBetweenCamerasThatLookAtTargetsLooksAtTheBlendedTarget) {
-    engine::SceneObject* hand = W().CreateObject("Hand");
-    hand->GetTransform().SetPosition({2, 0, 3});
-    running->SetFollow(hand);
-    running->SetLookAt(hand);
-    running->SetFollowOffset({0, 6, -7});
-    closeUp->SetFollow(hand);
-    closeUp->SetLookAt(hand);
-    closeUp->SetFollowOffset({2.5f, 2.5f, -3.5f});
+    engine::SceneObject* hand = Hand(*running, {0, 6, -7});
+    Hand(*closeUp, {2.5f, 2.5f, -3.5f});
     Rt().Step();
     closeUp->SetPriority(20);
     auto* camera = real->GetComponent<engine::Camera>();
