@@ -203,7 +203,6 @@ CanvasRect PlayArea(engine::World& world) {
 // Knocked back on the way to Lvl_1's boss, the hand stays drawn inside the play area while it flies and
 // lands.
 TEST(LevelPictures, ThePlayersHandIsDrawnInsideThePlayAreaAfterAKnockBack) {
-    GTEST_SKIP() << "waits for the camera to keep the hand on screen";
     Game game(1);
     ASSERT_TRUE(game.StepIntoLevel(1));
     game.runtime.RunSeconds(1.0);
