@@ -2,8 +2,10 @@
 
 #include <fstream>
 
+#include "engine/assets/assets.h"
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
+#include "engine/serial/json_reader.h"
 #include "game/duels/interaction_handler.h"
 #include "game/flow/game_manager.h"
 #include "game/hands/health_system.h"
@@ -65,11 +67,11 @@ engine::Json GameReport::Prefs(engine::Runtime& runtime) {
                           {"float", engine::Json::object()},
                           {"string", engine::Json::object()}};
     const std::filesystem::path file = runtime.GetSettings().File();
-    std::ifstream in(file);
-    if (!in)
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
         return prefs;
     try {
-        const engine::Json stored = engine::Json::parse(in);
+        const engine::Json stored = engine::ReadJsonText(engine::Assets::ReadWithinLimit(file));
         for (const char* section : {"int", "float", "string"})
             if (stored.contains(section) && stored.at(section).is_object())
                 prefs[section] = stored.at(section);
