@@ -25,6 +25,13 @@ COUNTER_GOALS = [
 ]
 
 
+# Data files of 16 MiB in each shape, read as a scene, an input script and the stored settings
+# (bench_data_shapes): each parsed and refused or loaded within this many seconds.
+DATA_SHAPE_PREFIX = "BM_DataShape/"
+DATA_SHAPE_READERS = ["scene", "script", "settings"]
+DATA_SHAPE_GOAL_S = 2.0
+
+
 def read_benchmarks(paths):
     times = {}
     counters = {}
@@ -79,7 +86,30 @@ def main(paths):
             missing += 1
             continue
         print_goal(label, value, goal, kind, unit)
+    missing += print_data_shapes(counters)
     return 1 if missing else 0
+
+
+def print_data_shapes(counters):
+    """The table of data shapes, each figure with its verdict; 1 when none was measured."""
+    figures = {}
+    for name, b in counters.items():
+        if name.startswith(DATA_SHAPE_PREFIX) and "seconds" in b:
+            reader, shape = name[len(DATA_SHAPE_PREFIX):].split("/")[:2]
+            figures.setdefault(shape, {})[reader] = b["seconds"]
+    print(f"== data files of 16 MiB by shape (goal: parse and refuse or load within {DATA_SHAPE_GOAL_S:g} s each)")
+    if not figures:
+        print(f"data shapes: missing ({DATA_SHAPE_PREFIX}... not measured)")
+        return 1
+    print(f"{'shape':<12}" + "".join(f"{reader:>16}" for reader in DATA_SHAPE_READERS))
+    for shape, by_reader in figures.items():
+        cells = []
+        for reader in DATA_SHAPE_READERS:
+            value = by_reader.get(reader)
+            cells.append("missing" if value is None else
+                         f"{value:.2f} s {verdict(value, DATA_SHAPE_GOAL_S, 'max')}")
+        print(f"{shape:<12}" + "".join(f"{cell:>16}" for cell in cells))
+    return 0
 
 
 if __name__ == "__main__":
