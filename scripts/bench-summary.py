@@ -3,6 +3,7 @@
 (--benchmark_out=FILE --benchmark_out_format=json). Ratios compare benchmarks of one run of one program.
 Exits 1 when a figure is missing, so a renamed benchmark does not drop its goal unseen."""
 import json
+import re
 import sys
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -15,6 +16,7 @@ GOALS = [
     ("physics step / Bullet alone", "BM_PhysicsStepEngine", "BM_PhysicsStepBullet", 1.3, "max", "x"),
     ("scene load 1000 / its JSON parse", "BM_SceneLoad1000", "BM_JsonParse1000", 3.0, "max", "x"),
     ("copy and destroy / pool hand-out", "BM_CopyDestroy", "BM_PoolHandOutGiveBack", 10.0, "min", "x"),
+    ("a frame of 2,000 encounters while the bot plays", "BM_Encounters2000", None, 0.5, "max", "ms"),
 ]
 
 # Figures a benchmark reports as counters: (label, benchmark name prefix, counter, goal, "max" or "min", unit).
@@ -41,7 +43,9 @@ def read_benchmarks(paths):
         for b in doc.get("benchmarks", []):
             if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
                 continue
-            times[b["name"]] = b["real_time"] * UNIT_NS[b.get("time_unit", "ns")]
+            # A benchmark run a fixed number of times is named "BM_Name/iterations:N".
+            name = re.sub(r"/iterations:\d+$", "", b["name"])
+            times[name] = b["real_time"] * UNIT_NS[b.get("time_unit", "ns")]
             counters[b["name"]] = b
     return times, counters
 
