@@ -286,6 +286,23 @@ std::optional<Autoplay::Target> Autoplay::NextTarget(const formhand::Player& pla
     return std::nullopt;
 }
 
+std::vector<formhand::OpponentBehaviour*> Autoplay::Opponents() const {
+    engine::World& world = _runtime.GetWorld();
+    if (_opponentsVersion != world.HoldingVersion()) {
+        _opponents.clear();
+        for (formhand::OpponentBehaviour* opponent : world.FindAll<formhand::OpponentBehaviour>(true))
+            _opponents.emplace_back(opponent);
+        _opponentsVersion = world.HoldingVersion();
+    }
+    std::vector<formhand::OpponentBehaviour*> out;
+    for (const auto& handle : _opponents)
+        if (formhand::OpponentBehaviour* opponent = handle.Get(); opponent && !opponent->IsBeingDestroyed() &&
+                                                                  !opponent->Owner().IsBeingDestroyed() &&
+                                                                  opponent->Owner().ActiveInHierarchy())
+            out.push_back(opponent);
+    return out;
+}
+
 engine::Vec2 Autoplay::Steer(const formhand::Player& player, engine::Vec3 from, engine::Vec3 to) const {
     // Around the nearest opponent on the way that is not the target (not key, or one that cannot be beaten).
     const engine::Vec2 start = Flat(from);
@@ -298,7 +315,7 @@ engine::Vec2 Autoplay::Steer(const formhand::Player& player, engine::Vec3 from, 
     const engine::Vec2 side{unit.y, -unit.x};
     float blockerAlong = length;
     std::optional<engine::Vec2> waypoint;
-    for (formhand::OpponentBehaviour* opponent : _runtime.GetWorld().FindAll<formhand::OpponentBehaviour>()) {
+    for (formhand::OpponentBehaviour* opponent : Opponents()) {
         const bool beatable = opponent->IsActive && FormOf(opponent->HandFormation) != HandStates::Idle;
         if ((IsKey(player, opponent) && beatable) || !opponent->IsActive)
             continue;

@@ -26,8 +26,9 @@
 #include "game/hands/hand_states.h"
 
 namespace formhand {
+class OpponentBehaviour;
 class Player;
-}
+} // namespace formhand
 
 namespace app {
 
@@ -89,12 +90,16 @@ private:
     void Play(formhand::Player& player);
     std::optional<Target> NextTarget(const formhand::Player& player, engine::Vec3 from) const;
     engine::Vec2 Steer(const formhand::Player& player, engine::Vec3 from, engine::Vec3 to) const;
+    // The opponents that searches find, kept until a component or an object comes or goes.
+    std::vector<formhand::OpponentBehaviour*> Opponents() const;
     void HoldJoystick(engine::Vec2 direction);
     void ReleaseJoystick();
     void PressKey(const std::string& key);
     void Push(engine::InputEventKind kind, engine::Vec2 position, const std::string& key = "");
 
     engine::Runtime& _runtime;
+    mutable std::vector<engine::Handle<formhand::OpponentBehaviour>> _opponents;
+    mutable uint64_t _opponentsVersion = 0;
     AutoplayMode _mode;
     int _levels;
     std::vector<engine::Json> _levelResults;

@@ -1,7 +1,7 @@
 // A headless frame of a level of 2,000 opponents (about 98,000 objects, inside the limits of a scene) while
 // the bot plays it, as --prove plays every level: the key opponent waits ahead of the hand, the other 1,999
-// stand far beyond it. Goal: at most 0.5 ms a frame, so that an encounter far from the hand costs nearly
-// nothing. The level is written here, into a copy of the build's assets.
+// stand far beyond it, 3 units apart. Goal: at most 0.5 ms a frame, so that an encounter far from the hand
+// costs nearly nothing. The level is written here, into a copy of the build's assets.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 constexpr int kOpponents = 2000;
 constexpr int kFramesMeasured = 300;
 
-// The key opponent 60 units ahead, and the others in rows of four across the ground from 80 units on.
+// The key opponent 60 units ahead, and the others beyond it from 80 units on, 3 units apart (as the level
+// guide asks of hands) in rows of twenty, wider and longer than the ground.
 std::string LevelText() {
     const char* kinds[] = {"OpponentRock", "OpponentPaper", "OpponentScissors", "OpponentIdle"};
     std::string out =
@@ -37,8 +38,8 @@ std::string LevelText() {
     for (int i = 0; i < kOpponents - 1; ++i) {
         const std::string id = "o" + std::to_string(i);
         out += R"(,{"prefab":")" + std::string(kinds[i % 4]) + R"(","id":")" + id + R"(","name":")" + id +
-               R"(","position":[)" + std::to_string(-4.5 + 3.0 * (i % 4)) + ",0," +
-               std::to_string(80.0 + 0.24 * (i / 4)) + R"(],"rotation":[0,180,0]})";
+               R"(","position":[)" + std::to_string(-28.5 + 3.0 * (i % 20)) + ",0," +
+               std::to_string(80.0 + 3.0 * (i / 20)) + R"(],"rotation":[0,180,0]})";
     }
     return out + "]}";
 }

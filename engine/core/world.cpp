@@ -116,6 +116,7 @@ void World::FinishBuilding(const std::vector<SceneObject*>& roots) {
         CollectTree(*r, all);
     for (SceneObject* o : all)
         o->_building = false;
+    ++_holdingVersion; // the built objects can be found from now on
     std::vector<Component*> toCreate;
     for (SceneObject* o : all) {
         if (o->_dormant || !o->ActiveInHierarchy())
