@@ -169,7 +169,8 @@ void Autoplay::CountResults() {
         if (run.result != "won" && run.result != "lost")
             continue;
         _results.push_back(run.result);
-        _levelResults.push_back({{"scene", run.scene}, {"level", run.level}, {"result", run.result}});
+        if (_runtime.KeepsHistory())
+            _levelPlaces.push_back({run.scene, run.level});
         engine::Log::Message("Autoplay: level " + std::to_string(run.level) + " (scene " +
                              std::to_string(run.scene) + ") " + run.result);
         _wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _wallStart).count();
@@ -370,11 +371,15 @@ void Autoplay::Push(engine::InputEventKind kind, engine::Vec2 position, const st
 }
 
 void Autoplay::Report(engine::Json& report) {
+    engine::Json results = engine::Json::array();
+    for (size_t i = 0; i < _levelPlaces.size() && i < _results.size(); ++i)
+        results.push_back(
+            {{"scene", _levelPlaces[i].first}, {"level", _levelPlaces[i].second}, {"result", _results[i]}});
     const double speed = _wallSeconds > 0.0 ? _simulatedSeconds / _wallSeconds : 0.0;
     report["autoplay"] = {
         {"mode", _mode == AutoplayMode::Win ? "win" : "lose"},
         {"levels_played", _results.size()},
-        {"results", _levelResults},
+        {"results", results},
         {"timed_out", _timedOut},
         {"wall_seconds", _wallSeconds},
         {"simulated_seconds", _simulatedSeconds},

@@ -102,7 +102,7 @@ private:
     mutable uint64_t _opponentsVersion = 0;
     AutoplayMode _mode;
     int _levels;
-    std::vector<engine::Json> _levelResults;
+    std::vector<std::pair<int, int>> _levelPlaces; // the scene and the level of each result, for the report
     std::vector<std::string> _results;
     size_t _runsSeen = 0;
     double _levelStart = 0.0;

@@ -32,14 +32,16 @@ std::filesystem::path PlatformServices::AnalyticsFile() const {
 
 void PlatformServices::RecordHaptic(int kind) {
     const double time = _runtime.GetTime().unscaledTime;
-    _haptics.push_back({{"time", time}, {"kind", kind}});
+    if (_runtime.KeepsHistory())
+        _haptics.Add(time, {kind});
     _runtime.GetTrace().Instant("haptic", "platform", {{"kind", kind}});
 }
 
 void PlatformServices::RecordLevelProgression(int level, const std::string& event) {
     const double time = _runtime.GetTime().unscaledTime;
     const Json line = {{"time", time}, {"level", level}, {"event", event}};
-    _analytics.push_back(line);
+    if (_runtime.KeepsHistory())
+        _analytics.Add(time, {level}, {event});
     _runtime.GetTrace().Instant("analytics", "platform", line);
     const std::filesystem::path file = AnalyticsFile();
     std::error_code ec;
@@ -54,8 +56,8 @@ void PlatformServices::RecordLevelProgression(int level, const std::string& even
 }
 
 void PlatformServices::Report(Json& report) {
-    report["haptics"] = _haptics;
-    report["analytics"] = _analytics;
+    report["haptics"] = _haptics.AsJson();
+    report["analytics"] = _analytics.AsJson();
 }
 
 } // namespace engine
