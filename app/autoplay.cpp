@@ -12,6 +12,7 @@
 #include "game/duels/interaction_handler.h"
 #include "game/duels/tutorial_trigger.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/ui_controller.h"
 #include "game/hands/hand_formation_handler.h"
 #include "game/hands/player.h"
 #include "game/obstacles/brick_wall.h"
@@ -32,6 +33,8 @@ constexpr float kLaneLimit = 4.8f;
 // Directions closer than this (cosine) are the same drag.
 constexpr float kSameDirection = 0.9995f;
 constexpr double kButtonRetrySeconds = 0.5;
+// The joystick is held by the mouse pointer; the form buttons are tapped by a finger beside it.
+constexpr int kFormFinger = 1;
 
 // The form that `form` beats.
 HandStates BeatenBy(HandStates form) {
@@ -104,19 +107,6 @@ std::optional<HandStates> FormFor(EncounterKind kind, HandStates form, AutoplayM
     return std::nullopt;
 }
 
-std::string FormKey(HandStates form) {
-    switch (form) {
-    case HandStates::Rock:
-        return "Q";
-    case HandStates::Paper:
-        return "W";
-    case HandStates::Scissors:
-        return "E";
-    default:
-        return "";
-    }
-}
-
 JoystickDrag DragToward(engine::Vec2 direction) {
     const float length = glm::length(direction);
     const engine::Vec2 unit = length > 1e-6f ? direction / length : engine::Vec2{0.0f, 1.0f};
@@ -138,10 +128,12 @@ Autoplay::Autoplay(engine::Runtime& runtime, AutoplayMode mode, int levels)
 void Autoplay::LateFrame() {
     if (_runtime.QuitRequested())
         return;
-    // A key is held for one frame: the form buttons choose once a frame while it is down.
-    if (!_keyHeld.empty()) {
-        Push(engine::InputEventKind::KeyUp, {}, _keyHeld);
-        _keyHeld.clear();
+    // A form button is held for one frame, then the finger lifts: the click chooses at the start of the next
+    // frame, so no new tap goes before it.
+    _formTapLanding = _formButtonHeld;
+    if (_formButtonHeld) {
+        Push(engine::InputEventKind::PointerUp, _formButtonAt, kFormFinger);
+        _formButtonHeld = false;
     }
     CountResults();
     if (_runtime.QuitRequested())
@@ -232,9 +224,13 @@ void Autoplay::Play(formhand::Player& player) {
     const bool free = !formhand::InteractionHandler::InInteraction &&
                       player.CurremtInteraction.Value() == formhand::InteractionTypes::None;
     if (target && free) {
-        const std::optional<HandStates> form = FormFor(target->kind, target->form, _mode);
+        std::optional<HandStates> form = FormFor(target->kind, target->form, _mode);
+        // A duel that cannot be lost while the losing form's button is locked is won instead, on the way to
+        // the next one.
+        if (form && target->kind == EncounterKind::Opponent && _mode == AutoplayMode::Lose && IsLocked(*form))
+            form = FormFor(target->kind, target->form, AutoplayMode::Win);
         if (form && *form != FormOf(player.HandFormation))
-            PressKey(FormKey(*form));
+            PressFormButton(*form);
     }
     const engine::Vec3 goal = target ? target->position : at + engine::Vec3{0.0f, 0.0f, 10.0f};
     HoldJoystick(Steer(player, at, goal));
@@ -357,16 +353,37 @@ void Autoplay::ReleaseJoystick() {
     _dragDirection = engine::Vec2{0.0f};
 }
 
-void Autoplay::PressKey(const std::string& key) {
-    Push(engine::InputEventKind::KeyDown, {}, key);
-    _keyHeld = key;
+bool Autoplay::IsLocked(HandStates form) const {
+    bool found = false;
+    for (engine::Button* button : _runtime.GetWorld().FindAll<engine::Button>()) {
+        if (formhand::UIController::FormChosenBy(*button) != form)
+            continue;
+        if (button->Interactable())
+            return false;
+        found = true;
+    }
+    return found;
 }
 
-void Autoplay::Push(engine::InputEventKind kind, engine::Vec2 position, const std::string& key) {
+void Autoplay::PressFormButton(HandStates form) {
+    if (_formButtonHeld || _formTapLanding)
+        return;
+    for (engine::Button* button : _runtime.GetWorld().FindAll<engine::Button>()) {
+        if (formhand::UIController::FormChosenBy(*button) != form)
+            continue;
+        // Pressed like any finger would: where the button is drawn, locked or not.
+        _formButtonAt = engine::ui::WorldRect(button->Owner()).Center();
+        Push(engine::InputEventKind::PointerDown, _formButtonAt, kFormFinger);
+        _formButtonHeld = true;
+        return;
+    }
+}
+
+void Autoplay::Push(engine::InputEventKind kind, engine::Vec2 position, int pointerId) {
     engine::InputEvent event;
     event.kind = kind;
+    event.pointerId = pointerId;
     event.position = position;
-    event.key = key;
     _runtime.GetSubsystem<engine::InputSystem>()->Push(event);
 }
 

@@ -6,8 +6,9 @@
 //
 //   - the joystick: a press inside its touch area, then a drag from there in the direction of the next target
 //     (joystick x is world x, joystick y is world z);
-//   - the form keys Q, W and E: the form that gets through the next encounter, or, playing to lose, the one
-//     that loses the duel against a key opponent;
+//   - the form buttons on the screen, tapped by a second finger where they are drawn (a locked button does
+//     not answer): the form that gets through the next encounter, or, playing to lose, the one that loses
+//     the duel against a key opponent (one whose losing form's button is locked is beaten instead);
 //   - the end screens: a click at the centre of the screen's button once the level has a result.
 //
 // After `levels` level results (won or lost) it asks the run to quit; a level that has no result after
@@ -41,8 +42,6 @@ enum class EncounterKind { Opponent, Wall, Rope, Slit, Tutorial };
 // when no form gets through it (an idle opponent). Playing to lose changes only the duels: the form that the
 // opponent beats.
 std::optional<formhand::HandStates> FormFor(EncounterKind kind, formhand::HandStates form, AutoplayMode mode);
-// "Q", "W" or "E"; empty for the idle form, which has no key.
-std::string FormKey(formhand::HandStates form);
 
 // A joystick drag in canvas pixels: pressed at `from`, moved to `to`.
 struct JoystickDrag {
@@ -94,8 +93,10 @@ private:
     std::vector<formhand::OpponentBehaviour*> Opponents() const;
     void HoldJoystick(engine::Vec2 direction);
     void ReleaseJoystick();
-    void PressKey(const std::string& key);
-    void Push(engine::InputEventKind kind, engine::Vec2 position, const std::string& key = "");
+    // Whether the buttons that choose `form` are all locked (dimmed, not interactable).
+    bool IsLocked(formhand::HandStates form) const;
+    void PressFormButton(formhand::HandStates form);
+    void Push(engine::InputEventKind kind, engine::Vec2 position, int pointerId = 0);
 
     engine::Runtime& _runtime;
     mutable std::vector<engine::Handle<formhand::OpponentBehaviour>> _opponents;
@@ -110,7 +111,9 @@ private:
     // Input state as the bot left it.
     bool _joystickHeld = false;
     engine::Vec2 _dragDirection{0.0f};
-    std::string _keyHeld;
+    bool _formButtonHeld = false;
+    bool _formTapLanding = false;
+    engine::Vec2 _formButtonAt{0.0f};
     bool _buttonHeld = false;
     engine::Vec2 _buttonAt{0.0f};
     double _lastPress = -1.0;

@@ -1,7 +1,5 @@
 #include "app/game_report.h"
 
-#include <fstream>
-
 #include "engine/assets/assets.h"
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
@@ -68,10 +66,11 @@ engine::Json GameReport::Prefs(engine::Runtime& runtime) {
                           {"string", engine::Json::object()}};
     const std::filesystem::path file = runtime.GetSettings().File();
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found)
         return prefs;
     try {
-        const engine::Json stored = engine::ReadJsonText(engine::Assets::ReadWithinLimit(file));
+        // Read as the next start reads it: a regular file only, never a pipe that would hold the run.
+        const engine::Json stored = engine::ReadJsonText(engine::Assets::ReadWithinLimit(file, false));
         for (const char* section : {"int", "float", "string"})
             if (stored.contains(section) && stored.at(section).is_object())
                 prefs[section] = stored.at(section);

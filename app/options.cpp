@@ -107,8 +107,7 @@ const std::vector<OptionEntry>& OptionTable() {
          }},
         {"--validate", nullptr, "check the level data of the build (with --assets, another one), then exit",
          [](Options& o, const std::string&) { return o.validate = true; }},
-        {"--prove", nullptr,
-         "with --validate, also play each level to a win and to a loss (not available yet)",
+        {"--prove", nullptr, "with --validate, also play each level headless to a win and to a loss",
          [](Options& o, const std::string&) { return o.prove = true; }},
         {"--level", "N", "start on level scene N, leaving the stored progress as it is",
          [](Options& o, const std::string& v) {

@@ -17,6 +17,7 @@
 #include "engine/diag/log.h"
 #include "engine/gfx/render_subsystem.h"
 #include "engine/input/input.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/window.h"
 #include "engine/runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
@@ -119,9 +120,23 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
         }
     }
 
+    // One run at a time on a data folder, from before the stored progress is read to after it is saved.
+    std::filesystem::path dataDir = options.dataDir;
+    std::optional<engine::DataFolderLock> dataLock;
+    try {
+        if (dataDir.empty())
+            dataDir = engine::DefaultDataDirectory();
+        dataLock.emplace(dataDir);
+    } catch (const std::exception& e) {
+        std::cerr << "formhand: " << e.what() << std::endl;
+        return 1;
+    }
+    if (!dataLock->Held())
+        engine::Log::Warning("The data folder is not locked: " + dataLock->Problem());
+
     engine::RuntimeConfig config;
     config.assetsDir = FindAssets(options.assetsDir);
-    config.dataDir = options.dataDir;
+    config.dataDir = dataDir;
     config.headless = headless;
     config.mute = options.mute;
     config.screenWidth = options.screenWidth;
@@ -132,7 +147,16 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
     config.windowHeight = options.windowHeight;
     config.programStart = started;
 
-    engine::Runtime runtime(config);
+    // Stored settings that cannot be read stop the run before it plays: playing on would replace the progress
+    // they hold with a fresh start.
+    std::unique_ptr<engine::Runtime> ownRuntime;
+    try {
+        ownRuntime = std::make_unique<engine::Runtime>(config);
+    } catch (const engine::DataError& e) {
+        std::cerr << "formhand: " << e.what() << std::endl;
+        return 1;
+    }
+    engine::Runtime& runtime = *ownRuntime;
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
     GameReport gameReport(runtime);
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
@@ -208,15 +232,18 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
             runtime.RunSeconds(seconds);
         }
     }
-    // A screenshot asked for without a time shows the last frame. A shot that could not be written, or whose
-    // time the run never reached, fails the run.
+    // A screenshot asked for without a time, or at a time the run never reached, shows the last frame. A shot
+    // that could not be written fails the run.
     if (render && !options.screenshotFile.empty()) {
         if (options.screenshotTimes.empty())
             render->CaptureNow(options.screenshotFile);
-        if (const size_t pending = render->ScreenshotsPending(); pending > 0)
-            engine::Log::Error(std::to_string(pending) + " screenshot(s) not taken: the run ended at " +
-                               std::to_string(runtime.GetTime().unscaledTime) + " s");
-        if ((render->ScreenshotsFailed() > 0 || render->ScreenshotsPending() > 0) && exitCode == 0)
+        if (const size_t pending = render->ScreenshotsPending(); pending > 0) {
+            engine::Log::Warning(std::to_string(pending) +
+                                 " screenshot(s) asked for after the run's end at " +
+                                 std::to_string(runtime.GetTime().unscaledTime) + " s show its last frame");
+            render->CapturePendingNow();
+        }
+        if (render->ScreenshotsFailed() > 0 && exitCode == 0)
             exitCode = 1;
     }
     if (autoplay && autoplay->TimedOut() && exitCode == 0)
@@ -237,6 +264,12 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
         exitCode = 1;
     if (!options.traceFile.empty() && !runtime.GetTrace().WriteFile(options.traceFile) && exitCode == 0)
         exitCode = 1;
+    // The last save, at shutdown, holds the whole run: when it failed the run's progress is lost, whatever
+    // else went right, and this is the last thing the run says.
+    if (const std::string& lost = runtime.GetSettings().SaveError(); !lost.empty()) {
+        std::cerr << "formhand: the progress of this run could not be saved: " << lost << std::endl;
+        exitCode = kProgressLostExitCode;
+    }
     return exitCode;
 }
 

@@ -8,6 +8,9 @@
 
 namespace app {
 
+// The exit code of a run whose progress could not be saved (a full or read-only data folder).
+inline constexpr int kProgressLostExitCode = 3;
+
 // Runs the program with parsed options; returns the exit code. `started` is when the program began, for the
 // report's `startup_ms`.
 int Run(const Options& options,

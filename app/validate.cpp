@@ -1,8 +1,11 @@
 #include "app/validate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -14,13 +17,18 @@
 #include "engine/assets/assets.h"
 #include "engine/core/scene_object.h"
 #include "engine/diag/log.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rope.h"
+#include "engine/platform/data_folder.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "game/duels/tutorial_trigger.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/hint.h"
+#include "game/flow/ui_controller.h"
 #include "game/hands/opponent_behaviour.h"
 #include "game/hands/player.h"
 #include "game/obstacles/brick_wall.h"
@@ -65,8 +73,13 @@ public:
                 CheckStanding(*o);
             if (auto* rope = o->GetComponent<formhand::RopeWall>())
                 CheckRope(*rope);
+            if (IsEncounter(*o))
+                CheckSeen(*o);
+            if (auto* hint = o->GetComponent<formhand::Hint>())
+                CheckHint(*hint);
             if (auto* lock = o->GetComponent<formhand::ButtonActivator>())
-                CheckLock(*lock, roots);
+                if (const engine::Button* button = CheckLock(*lock, roots))
+                    CheckSelfLock(*lock, *button);
         }
         if (players.size() != 1) {
             Report("objects", "a level holds one Player (the level kit's PlayerHand); found " +
@@ -168,17 +181,19 @@ private:
                    "Rope has " + std::to_string(elements) + " elements; a rope has at least one");
     }
 
-    void CheckLock(const formhand::ButtonActivator& lock, const std::vector<engine::SceneObject*>& roots) {
+    // The locked button, or null when the lock cannot find one (named as a problem).
+    const engine::Button* CheckLock(const formhand::ButtonActivator& lock,
+                                    const std::vector<engine::SceneObject*>& roots) {
         const std::string place = PathOf(lock.Owner());
         const engine::Button* button = lock.FormationButton.Get();
         const std::string& path = lock.FormationButtonPath;
         if (button && !path.empty()) {
             Report(place, "ButtonActivator names its button twice (FormationButton and FormationButtonPath)");
-            return;
+            return nullptr;
         }
         if (!button && path.empty()) {
             Report(place, "ButtonActivator needs FormationButton or FormationButtonPath");
-            return;
+            return nullptr;
         }
         if (!button) {
             const size_t slash = path.find('/');
@@ -192,19 +207,80 @@ private:
                 }
             if (!found) {
                 Report(place, "ButtonActivator.FormationButtonPath \"" + path + "\" finds no object");
-                return;
+                return nullptr;
             }
             button = found->Owner().GetComponent<engine::Button>();
             if (!button) {
                 Report(place, "ButtonActivator.FormationButtonPath \"" + path + "\" finds " +
                                   PathOf(found->Owner()) + ", which carries no Button");
-                return;
+                return nullptr;
             }
         }
         const engine::Transform& t = button->GetTransform();
         if (t.ChildCount() < 2 || !t.ChildObject(0).GetComponent<engine::Image>())
             Report(place, "the locked button " + PathOf(button->Owner()) +
                               " needs an icon Image as its first child and a highlight as its second");
+        return button;
+    }
+
+    // A lock opens when a wall naming it breaks; a wall that only the locked button's form gets through
+    // can never be broken, since that form cannot be chosen while the button is locked.
+    void CheckSelfLock(const formhand::ButtonActivator& lock, const engine::Button& button) {
+        const std::optional<formhand::HandStates> form = formhand::UIController::FormChosenBy(button);
+        if (!form)
+            return;
+        std::string names; // the walls that name the lock, all broken only by the locked form
+        for (const engine::SceneObject* o : _objects)
+            for (const formhand::BrickWall* wall : o->GetComponents<formhand::BrickWall>()) {
+                if (wall->Activator.Get() != &lock)
+                    continue;
+                if (wall->PassingForm() != *form)
+                    return;
+                names += (names.empty() ? "" : ", ") + PathOf(wall->Owner());
+            }
+        if (names.empty())
+            return;
+        std::string formName = formhand::HandStateName(*form);
+        formName[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(formName[0])));
+        Report(PathOf(lock.Owner()), "locks the " + formName + " button " + PathOf(button.Owner()) +
+                                         " until a wall naming it breaks, but only the " + formName +
+                                         " breaks " + names + ": the button can never be unlocked");
+    }
+
+    void CheckHint(const formhand::Hint& hint) {
+        if (hint.Text.empty())
+            Report(PathOf(hint.Owner()), "Hint.Text is empty; a hint shows a short text");
+        if (!hint.GetComponent<engine::BoxCollider>())
+            Report(PathOf(hint.Owner()), "a Hint needs a BoxCollider (its volume) on its object");
+    }
+
+    static bool IsEncounter(const engine::SceneObject& o) {
+        return o.GetComponent<formhand::OpponentBehaviour>() || o.GetComponent<formhand::HandTuto>() ||
+               o.GetComponent<formhand::BrickWall>() || o.GetComponent<formhand::RopeWall>() ||
+               o.GetComponent<formhand::SlitWall>() || o.GetComponent<formhand::ObjectDestroyer>();
+    }
+
+    // Drawn: an enabled mesh renderer or rope on an active object.
+    static bool IsDrawn(const engine::SceneObject& o) {
+        if (!o.ActiveSelf())
+            return false;
+        for (const auto* r : o.GetComponents<engine::MeshRenderer>())
+            if (r->Enabled())
+                return true;
+        for (const auto* r : o.GetComponents<engine::Rope>())
+            if (r->Enabled())
+                return true;
+        for (const engine::SceneObject* child : o.GetTransform().Children())
+            if (IsDrawn(*child))
+                return true;
+        return false;
+    }
+
+    void CheckSeen(const engine::SceneObject& o) {
+        if (!IsDrawn(o))
+            Report(PathOf(o),
+                   "nothing of this encounter is drawn (no enabled MeshRenderer or Rope on it or on "
+                   "an active object beneath it): a player cannot see it");
     }
 
     std::string _file;
@@ -239,7 +315,15 @@ void CheckBuildList(const std::vector<std::string>& scenes, const std::string& f
 std::vector<std::string> ValidateAssets(const std::filesystem::path& assetsDir,
                                         const std::filesystem::path& dataDir) {
     std::vector<std::string> problems;
-    engine::Runtime runtime(QuietHeadlessConfig(assetsDir, dataDir));
+    std::unique_ptr<engine::Runtime> ownRuntime;
+    try {
+        ownRuntime = std::make_unique<engine::Runtime>(QuietHeadlessConfig(assetsDir, dataDir));
+    } catch (const engine::DataError& e) {
+        // Stored settings that cannot be read (a pipe, a link, no permission).
+        problems.push_back(e.what());
+        return problems;
+    }
+    engine::Runtime& runtime = *ownRuntime;
 
     const std::string buildFile = (assetsDir / "build.json").string();
     try {
@@ -295,6 +379,16 @@ int RunValidate(const Options& options) {
     const bool ownData = data.empty();
     if (ownData)
         data = std::filesystem::temp_directory_path() / ("formhand_validate_" + std::to_string(::getpid()));
+    // A data folder given is the player's: no run plays on it meanwhile.
+    std::optional<engine::DataFolderLock> dataLock;
+    if (!ownData) {
+        try {
+            dataLock.emplace(data);
+        } catch (const engine::DataFolderBusy& e) {
+            std::cerr << "formhand: " << e.what() << std::endl;
+            return 1;
+        }
+    }
     std::vector<std::string> problems = ValidateAssets(assets, data);
     // The levels are played only once their data passes the checks.
     const bool proving = options.prove && problems.empty();

@@ -15,6 +15,7 @@
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/palette.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -59,6 +60,7 @@ void RegisterEngineTypes() {
     reg.Register<VirtualCamera, Component>("Formhand.Engine.VirtualCamera", kEngineModule);
     reg.Register<CameraBrain, Component>("Formhand.Engine.CameraBrain", kEngineModule);
     reg.Register<Material, Asset>("Formhand.Engine.Material", kEngineModule);
+    reg.Register<Palette, Asset>("Formhand.Engine.Palette", kEngineModule);
     reg.Register<MeshRenderer, Component>("Formhand.Engine.MeshRenderer", kEngineModule);
     reg.Register<DirectionalLight, Component>("Formhand.Engine.DirectionalLight", kEngineModule);
     reg.Register<gfx::MeshAsset, Asset>("Formhand.Engine.MeshAsset", kEngineModule);

@@ -9,6 +9,7 @@ packages=(
     libbullet-dev libglm-dev nlohmann-json3-dev libstb-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth
+    python3
     clang-14 libclang-rt-14-dev
 )
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes the pictures of the README into docs/: the first level at its start, a duel in the close-up camera,
 # a wall breaking and the win screen. The game plays itself in a window on a virtual display of its own,
-# stepping a fixed time each frame, so each picture shows the same moment on every run.
+# stepping a fixed time each frame, so a run played again is the same run. Each level is played twice: the
+# first run's trace names the moment of each picture (the level loaded, the close-up camera live during a
+# duel, the wall's break, the level won), and the second run takes the pictures at those moments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work="$(mktemp -d)"
@@ -12,18 +14,80 @@ trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
-shoot() { # level, seconds, then the shot times
-    local level=$1 seconds=$2
+
+play() { # level, run name, then more options
+    local level=$1 name=$2
     shift 2
-    local at=()
-    for t in "$@"; do at+=(--screenshot-at "$t"); done
-    build/bin/formhand --data-dir "$work/data$level" --mute --autoplay --levels 2 --level "$level" \
-        --seconds "$seconds" --screenshot "$work/level$level.png" "${at[@]}" >/dev/null 2>&1
+    rm -rf "$work/data-$name"
+    build/bin/formhand --data-dir "$work/data-$name" --mute --autoplay --levels 1 --level "$level" "$@" \
+        >"$work/$name.log" 2>&1 || { cat "$work/$name.log" >&2; exit 1; }
 }
-shoot 0 1.5 1.0
-shoot 2 14.6 5.6 13.6 14.45
-cp "$work/level0.png" docs/level-start.png
-cp "$work/level2_1.png" docs/wall-breaking.png
-cp "$work/level2_2.png" docs/duel-close-up.png
-cp "$work/level2_3.png" docs/win-screen.png
+
+# The moments of the pictures in a trace, one "name seconds" line each, for the pictures that the run shows.
+moments() {
+    python3 - "$1" <<'EOF'
+import json
+import sys
+
+with open(sys.argv[1]) as f:
+    trace = json.load(f)
+events = trace["traceEvents"] if isinstance(trace, dict) else trace
+moments = sorted(((e["ts"] / 1e6, e["name"], e.get("args", {})) for e in events if e.get("ph") in ("i", "I")),
+                 key=lambda m: m[0])
+found = {}
+interaction = "None"
+close_up = None
+for t, name, args in moments:
+    if name.startswith("scene loaded: Lvl_"):
+        found.setdefault("start", t + 0.1)  # its first frames have run
+    elif name.startswith("CurremtInteraction "):
+        interaction = args.get("to", "None")
+    elif name == "live camera":
+        if args.get("camera") == "InteractionCamera" and interaction == "Opponent_hand":
+            close_up = t
+        elif close_up is not None:
+            found.setdefault("duel", (close_up + t) / 2)  # halfway through the close-up
+            close_up = None
+    elif name == "sound" and args.get("name") == "wall_break":
+        found.setdefault("wall", t + 0.15)  # the pieces in the air
+    elif name == "analytics" and args.get("event") == "complete":
+        found.setdefault("win", t)  # the win screen's first frame: the button moves on at once
+for key, t in found.items():
+    print(key, f"{t:.4f}")
+EOF
+}
+
+# shoot level picture... : plays the level once for its trace, then again taking each picture at its moment,
+# written to "$work/<picture>.png".
+shoot() {
+    local level=$1
+    shift
+    play "$level" "trace$level" --seconds 60 --trace "$work/trace$level.json"
+    moments "$work/trace$level.json" >"$work/moments$level"
+    for picture in "$@"; do
+        grep -q "^$picture " "$work/moments$level" ||
+            { echo "screenshots: level $level shows no \"$picture\" moment" >&2; exit 1; }
+    done
+    # The run numbers its pictures in the order of their times.
+    local order=() at=() last=0
+    while read -r picture t; do
+        order+=("$picture")
+        at+=(--screenshot-at "$t")
+        last=$t
+    done < <(grep -E "^($(IFS='|'; echo "$*")) " "$work/moments$level" | sort -g -k2)
+    play "$level" "shots$level" --seconds "$(python3 -c "print($last + 0.05)")" \
+        --screenshot "$work/level$level.png" "${at[@]}"
+    if [[ ${#order[@]} -eq 1 ]]; then
+        mv "$work/level$level.png" "$work/${order[0]}.png"
+    else
+        for i in "${!order[@]}"; do mv "$work/level${level}_$((i + 1)).png" "$work/${order[$i]}.png"; done
+    fi
+}
+
+shoot 0 start
+shoot 2 wall duel win
+cp "$work/start.png" docs/level-start.png
+cp "$work/duel.png" docs/duel-close-up.png
+cp "$work/wall.png" docs/wall-breaking.png
+cp "$work/win.png" docs/win-screen.png
 echo "screenshots: docs/level-start.png docs/duel-close-up.png docs/wall-breaking.png docs/win-screen.png"

@@ -2,6 +2,7 @@
 
 #include "engine/core/type_registry.h"
 #include "ui/widgets/button_event_trigger.h"
+#include "ui/widgets/palette_color.h"
 #include "ui/widgets/perspective_button.h"
 
 namespace formhand::ui {
@@ -10,6 +11,7 @@ void RegisterUiTypes() {
     auto& reg = engine::TypeRegistry::Instance();
     reg.Register<ButtonEventTrigger, engine::EventTrigger>("Formhand.UI.ButtonEventTrigger", "Formhand.UI");
     reg.Register<PerspectiveButton, engine::Component>("Formhand.UI.PerspectiveButton", "Formhand.UI");
+    reg.Register<PaletteColor, engine::Component>("Formhand.UI.PaletteColor", "Formhand.UI");
 }
 
 } // namespace formhand::ui

@@ -1,6 +1,10 @@
 #include "engine/assets/assets.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/data_limits.h"
 #include "engine/core/world.h"
@@ -61,21 +65,38 @@ void Assets::RegisterFileLoader(const std::string& extension, FileLoader loader)
     _fileLoaders[extension] = std::move(loader);
 }
 
-std::string Assets::ReadWithinLimit(const fs::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f)
-        throw std::runtime_error("cannot be read");
+std::string Assets::ReadWithinLimit(const fs::path& file, bool followLinks) {
+    // Opened without waiting: a pipe with no writer would hold the program forever.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        if (errno == ELOOP && !followLinks)
+            throw UnreadableFile("is a symbolic link, not followed");
+        throw UnreadableFile(std::string("cannot be read (") + std::strerror(errno) + ")");
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw UnreadableFile(std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (!S_ISREG(st.st_mode))
+        throw UnreadableFile("is not a regular file");
     // Read in pieces, never past the limit: the size a file system reports may be missing or wrong.
     std::string text;
     char buffer[1 << 16];
-    while (f.read(buffer, sizeof buffer) || f.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(f.gcount()));
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw UnreadableFile(std::string("cannot be read (") + std::strerror(errno) + ")");
+        if (n == 0)
+            return text;
+        text.append(buffer, static_cast<size_t>(n));
         if (text.size() > limits::kFileBytes)
             throw std::runtime_error("larger than " + limits::Bytes(limits::kFileBytes));
     }
-    if (f.bad())
-        throw std::runtime_error("cannot be read");
-    return text;
 }
 
 std::string Assets::ReadDataFile(const fs::path& file) {

@@ -17,6 +17,13 @@ namespace engine {
 class SceneObject;
 class World;
 
+// A file that could not be read at all (missing, permission denied, not a regular file, a refused link),
+// as opposed to one read and found wrong. The message is the reason alone.
+class UnreadableFile : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Base of every asset object: settings assets, prefabs, animation controllers, meshes...
 class Asset : public Object {
 public:
@@ -82,9 +89,11 @@ public:
     static Json ParseJson(const std::string& text, const std::string& source);
     // The whole of a data file; throws DataError when it cannot be read or is larger than limits::kFileBytes.
     static std::string ReadDataFile(const std::filesystem::path& file);
-    // The same read, its failure a std::runtime_error without the file's name ("cannot be read", "larger
-    // than 16 MiB"), for readers that name the file their own way.
-    static std::string ReadWithinLimit(const std::filesystem::path& file);
+    // The same read, its failure a std::runtime_error without the file's name ("cannot be read (Permission
+    // denied)", "larger than 16 MiB"), for readers that name the file their own way; an UnreadableFile when
+    // nothing could be read. Only a regular file is read: a pipe or a device is refused at once, never waited
+    // on. With `followLinks` false a symbolic link is refused too.
+    static std::string ReadWithinLimit(const std::filesystem::path& file, bool followLinks = true);
 
     size_t LoadedCount() const { return _loaded.size(); }
     // The names of the assets loaded so far, in no order.

@@ -105,6 +105,12 @@ bool RenderSubsystem::CaptureNow(const std::filesystem::path& file) {
     return ok;
 }
 
+void RenderSubsystem::CapturePendingNow() {
+    for (; _renderer && _nextShot < _shotTimes.size(); ++_nextShot)
+        CaptureNow(_shotTimes.size() == 1 ? _shotFile
+                                          : NumberedFile(_shotFile, static_cast<int>(_nextShot) + 1));
+}
+
 void RenderSubsystem::Report(Json& report) {
     if (!_renderer)
         return;

@@ -42,6 +42,8 @@ public:
     void ScheduleScreenshots(const std::filesystem::path& file, std::vector<double> times);
     // Draws the last frame again and writes it to `file`.
     bool CaptureNow(const std::filesystem::path& file);
+    // Writes the last frame for every scheduled time the run has not reached, under that shot's file name.
+    void CapturePendingNow();
     int ScreenshotsWritten() const { return _written; }
     int ScreenshotsFailed() const { return _failed; }
     // Times asked for that the run has not reached.

@@ -54,20 +54,28 @@ void WorldDrawer::FillView(World& world, Assets& assets, DrawList& list) {
         break;
     }
 
+    // Every rope is drawn along its elements that are not torn, coloured by the renderer beside it (white
+    // without one).
+    for (Rope* rope : world.FindAll<Rope>()) {
+        if (!rope->Enabled())
+            continue;
+        const MeshRenderer* r = rope->GetComponent<MeshRenderer>();
+        const Material* material = r && r->Enabled() ? r->DrawnMaterial() : nullptr;
+        const Color color = material ? material->GetColor() : Color::White();
+        const std::vector<Vec3> nodes = rope->NodePositions();
+        for (const RopeElement& e : rope->Elements()) {
+            const auto a = static_cast<size_t>(e.startNode), b = static_cast<size_t>(e.endNode);
+            if (!e.torn && a < nodes.size() && b < nodes.size())
+                list.lines.push_back({{nodes[a], nodes[b]}, kRopeWidth, color});
+        }
+    }
+
     for (MeshRenderer* r : world.FindAll<MeshRenderer>()) {
-        if (!r->Enabled())
+        // A renderer beside a rope only colours it.
+        if (!r->Enabled() || r->GetComponent<Rope>())
             continue;
         const Material* material = r->DrawnMaterial();
         const Color color = material ? material->GetColor() : Color::White();
-        if (const Rope* rope = r->GetComponent<Rope>()) {
-            const std::vector<Vec3> nodes = rope->NodePositions();
-            for (const RopeElement& e : rope->Elements()) {
-                const auto a = static_cast<size_t>(e.startNode), b = static_cast<size_t>(e.endNode);
-                if (!e.torn && a < nodes.size() && b < nodes.size())
-                    list.lines.push_back({{nodes[a], nodes[b]}, kRopeWidth, color});
-            }
-            continue;
-        }
         MeshDraw d;
         d.shape = r->Kind();
         d.model = r->GetTransform().LocalToWorld();

@@ -17,7 +17,8 @@ namespace engine::gfx {
 
 class WorldDrawer {
 public:
-    // The rope of an object with a mesh renderer is drawn through its nodes, in the renderer's colour.
+    // Every rope is drawn through its nodes, element by element, in the colour of a mesh renderer on its
+    // object (white without one); that renderer draws no mesh of its own.
     static constexpr float kRopeWidth = 0.08f;
 
     void Fill(World& world, Assets& assets, DrawList& list);

@@ -54,6 +54,8 @@ double InputSystem::ScriptEnd() const {
 void InputSystem::FrameStart() {
     _downThisFrame.clear();
     _upThisFrame.clear();
+    _pointersDownThisFrame.clear();
+    _pointersUpThisFrame.clear();
     const double now = _runtime.GetTime().unscaledTime;
     while (_scriptNext < _script.size() && _script[_scriptNext].time <= now + 1e-9)
         _queue.push_back(_script[_scriptNext++].event);
@@ -92,6 +94,18 @@ void InputSystem::Handle(const InputEvent& event) {
             _upThisFrame.insert(key);
         break;
     }
+    case InputEventKind::PointerDown:
+        _pointersHeld.insert(event.pointerId);
+        _pointersDownThisFrame.insert(event.pointerId);
+        _pointerPosition = event.position;
+        _events.Process(event);
+        break;
+    case InputEventKind::PointerUp:
+        if (_pointersHeld.erase(event.pointerId))
+            _pointersUpThisFrame.insert(event.pointerId);
+        _pointerPosition = event.position;
+        _events.Process(event);
+        break;
     default:
         _pointerPosition = event.position;
         _events.Process(event);
@@ -104,7 +118,8 @@ void InputSystem::Report(Json& report) {
 }
 
 bool InputSystem::GetKey(const std::string& key) const {
-    return _held.count(KeyName(key)) > 0;
+    const std::string name = KeyName(key);
+    return _held.count(name) > 0 || _downThisFrame.count(name) > 0;
 }
 
 bool InputSystem::GetKeyDown(const std::string& key) const {
@@ -113,6 +128,18 @@ bool InputSystem::GetKeyDown(const std::string& key) const {
 
 bool InputSystem::GetKeyUp(const std::string& key) const {
     return _upThisFrame.count(KeyName(key)) > 0;
+}
+
+bool InputSystem::GetPointer(int pointerId) const {
+    return _pointersHeld.count(pointerId) > 0 || _pointersDownThisFrame.count(pointerId) > 0;
+}
+
+bool InputSystem::GetPointerDown(int pointerId) const {
+    return _pointersDownThisFrame.count(pointerId) > 0;
+}
+
+bool InputSystem::GetPointerUp(int pointerId) const {
+    return _pointersUpThisFrame.count(pointerId) > 0;
 }
 
 InputSystem* Input::System() {
@@ -132,6 +159,21 @@ bool Input::GetKeyDown(const std::string& key) {
 bool Input::GetKeyUp(const std::string& key) {
     InputSystem* s = System();
     return s && s->GetKeyUp(key);
+}
+
+bool Input::GetPointer(int pointerId) {
+    InputSystem* s = System();
+    return s && s->GetPointer(pointerId);
+}
+
+bool Input::GetPointerDown(int pointerId) {
+    InputSystem* s = System();
+    return s && s->GetPointerDown(pointerId);
+}
+
+bool Input::GetPointerUp(int pointerId) {
+    InputSystem* s = System();
+    return s && s->GetPointerUp(pointerId);
 }
 
 Vec2 Input::PointerPosition() {

@@ -4,7 +4,9 @@
 // handled at the start of the next frame, in the order pushed; script events join them when they fall due.
 //
 // Game code asks the Input facade: Input::GetKey("Q") while Q is held down, GetKeyDown/GetKeyUp in the frame
-// it went down or up.
+// it went down or up; GetPointer, GetPointerDown and GetPointerUp do the same for the mouse button (pointer
+// 0) and each finger. A press seen in a frame counts in that frame: a key or button pressed and released
+// between two frames (a quick tap, or a script's down and up at one time) reads as held for that frame.
 
 #include <deque>
 #include <memory>
@@ -48,6 +50,9 @@ public:
     bool GetKey(const std::string& key) const;
     bool GetKeyDown(const std::string& key) const;
     bool GetKeyUp(const std::string& key) const;
+    bool GetPointer(int pointerId) const;
+    bool GetPointerDown(int pointerId) const;
+    bool GetPointerUp(int pointerId) const;
     // Where the mouse or a finger was last seen (the most recent pointer event), in canvas pixels.
     Vec2 PointerPosition() const { return _pointerPosition; }
 
@@ -64,6 +69,7 @@ private:
     bool _recording = false;
     std::vector<TimedInputEvent> _recorded;
     std::set<std::string> _held, _downThisFrame, _upThisFrame;
+    std::set<int> _pointersHeld, _pointersDownThisFrame, _pointersUpThisFrame;
     Vec2 _pointerPosition{0.0f};
     size_t _handled = 0;
 };
@@ -74,6 +80,9 @@ public:
     static bool GetKey(const std::string& key);
     static bool GetKeyDown(const std::string& key);
     static bool GetKeyUp(const std::string& key);
+    static bool GetPointer(int pointerId);
+    static bool GetPointerDown(int pointerId);
+    static bool GetPointerUp(int pointerId);
     static Vec2 PointerPosition();
     static void Push(const InputEvent& event);
     // Null outside a runtime.

@@ -1,9 +1,8 @@
 #include "engine/platform/platform_services.h"
 
-#include <fstream>
-
 #include "engine/diag/log.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/haptics.h"
 
 namespace engine {
@@ -43,15 +42,13 @@ void PlatformServices::RecordLevelProgression(int level, const std::string& even
     if (_runtime.KeepsHistory())
         _analytics.Add(time, {level}, {event});
     _runtime.GetTrace().Instant("analytics", "platform", line);
-    const std::filesystem::path file = AnalyticsFile();
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::app);
-    out << line.dump() << '\n';
-    out.flush();
-    if (!out && !_warnedWrite) {
+    // Each line whole or not at all: a full disk never glues the next line to half of this one.
+    try {
+        AppendToFile(AnalyticsFile(), line.dump() + '\n');
+    } catch (const WriteError& e) {
+        if (!_warnedWrite)
+            Log::Warning(std::string("Cannot write the analytics file: ") + e.what());
         _warnedWrite = true;
-        Log::Warning("Cannot write the analytics file " + file.string());
     }
 }
 

@@ -1,16 +1,12 @@
 #include "engine/platform/settings.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine/assets/assets.h"
 #include "engine/diag/log.h"
@@ -18,65 +14,6 @@
 namespace engine {
 
 namespace fs = std::filesystem;
-
-fs::path DefaultDataDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return fs::path(xdg) / "formhand";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local" / "share" / "formhand";
-    return fs::temp_directory_path() / "formhand";
-}
-
-namespace {
-
-// Writes every byte and forces it to the disk; false on any failure.
-bool WriteAndSync(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return ::fsync(fd) == 0;
-}
-
-// The rename itself reaches the disk only with the directory's entries.
-void SyncDirectory(const fs::path& directory) {
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-} // namespace
-
-void WriteFileAtomically(const fs::path& path, const std::string& text) {
-    std::error_code ec;
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path(), ec);
-    // The new text goes to a file of its own, on the disk before it takes the real name: whenever the program
-    // stops, the real name holds either the old text or the new, whole. A leftover temporary file is never
-    // read: readers open the real name only.
-    const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::runtime_error("cannot write " + temp.string());
-    const bool written = WriteAndSync(fd, text);
-    if (::close(fd) != 0 || !written) {
-        fs::remove(temp, ec);
-        throw std::runtime_error("cannot write " + temp.string());
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        throw std::runtime_error("cannot replace " + path.string());
-    }
-    SyncDirectory(path.parent_path());
-}
 
 Settings::Settings(fs::path file) : _file(std::move(file)) {
     if (!_file.empty())
@@ -91,14 +28,25 @@ Settings& Settings::Current() {
 
 void Settings::Load() {
     std::error_code ec;
-    if (_file.empty() || !fs::exists(_file, ec)) {
+    if (_file.empty() || fs::symlink_status(_file, ec).type() == fs::file_type::not_found) {
         _values.clear();
         _dirty = false;
         return;
     }
+    // A file that cannot be read (permission denied, a pipe, a link) says nothing about the progress in it:
+    // it is left where it is and the start stops. Only a file read and found wrong is set aside.
+    std::string text;
     try {
         // Never past the data file limit: a huge file is set aside, not held in memory.
-        const std::string text = Assets::ReadWithinLimit(_file);
+        text = Assets::ReadWithinLimit(_file, false);
+    } catch (const UnreadableFile& e) {
+        throw DataError(_file.string() + ": " + e.what() +
+                        "; the stored settings there are left as they are");
+    } catch (const std::exception& e) {
+        SetAside(e.what());
+        return;
+    }
+    try {
         const nlohmann::json doc = nlohmann::json::parse(text);
         if (!doc.is_object())
             throw std::runtime_error("not an object");
@@ -141,16 +89,21 @@ void Settings::Load() {
         _values = std::move(values);
         _dirty = false;
     } catch (const std::exception& e) {
-        const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
-        fs::path aside = _file.string() + ".corrupt-" + std::to_string(stamp);
-        for (int i = 1; fs::exists(aside, ec); ++i)
-            aside = _file.string() + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(i);
-        fs::rename(_file, aside, ec);
-        Log::Warning("Stored settings in " + _file.string() + " could not be read (" + e.what() +
-                     "); kept as " + aside.string() + ", starting from the defaults");
+        SetAside(e.what());
     }
+}
+
+void Settings::SetAside(const std::string& reason) {
+    std::error_code ec;
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    fs::path aside = _file.string() + ".corrupt-" + std::to_string(stamp);
+    for (int i = 1; fs::exists(aside, ec); ++i)
+        aside = _file.string() + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(i);
+    fs::rename(_file, aside, ec);
+    Log::Warning("Stored settings in " + _file.string() + " could not be read (" + reason + "); kept as " +
+                 aside.string() + ", starting from the defaults");
 }
 
 bool Settings::Save() {
@@ -168,11 +121,14 @@ bool Settings::Save() {
             doc["string"][k] = std::get<std::string>(v);
     }
     try {
-        WriteFileAtomically(_file, doc.dump(2) + "\n");
+        // Compact: the file stays as small as the settings, and within what the next start reads.
+        WriteFileAtomically(_file, doc.dump() + "\n");
     } catch (const std::exception& e) {
+        _saveError = e.what();
         Log::Error(std::string("Stored settings could not be saved: ") + e.what());
         return false;
     }
+    _saveError.clear();
     _dirty = false;
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Stored key-value settings (int, float, string) in one file of the persistent data directory. Saving
-// writes a new file and renames it over the old one, so a crash while saving never loses what was saved
-// before. A corrupt or unreadable file is kept aside under another name, a warning is logged and play goes
-// on from the defaults.
+// writes a new file, compact, and renames it over the old one, so a crash while saving never loses what was
+// saved before. A corrupt file (read, and found wrong) is kept aside under another name, a warning is logged
+// and play goes on from the defaults; one that cannot be read at all is left alone and stops the load.
 
 #include <filesystem>
 #include <map>
@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "engine/core/current.h"
+#include "engine/platform/data_folder.h"
 
 namespace engine {
 
@@ -29,10 +30,14 @@ public:
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
-    // Writes the file; returns false (and logs an error) when it cannot.
+    // Writes the file; returns false (and logs an error) when it cannot, keeping the old file.
     bool Save();
-    // Reads the file again, replacing what is in memory. A file that cannot be read whole (corrupt, or a
-    // value of the wrong type) changes nothing in memory: it is kept aside and a warning is logged.
+    // Why the last save failed; empty when it succeeded (or none was made).
+    const std::string& SaveError() const { return _saveError; }
+    // Reads the file again, replacing what is in memory. A file that does not parse whole (corrupt, or a
+    // value of the wrong type) changes nothing in memory: it is kept aside and a warning is logged. One that
+    // cannot be read (permission denied, not a regular file, a symbolic link) changes nothing at all and
+    // throws DataError naming it and the reason.
     void Load();
 
     const std::filesystem::path& File() const { return _file; }
@@ -41,18 +46,15 @@ public:
 
 private:
     using Value = std::variant<int, float, std::string>;
+    void SetAside(const std::string& reason);
     std::filesystem::path _file;
     std::map<std::string, Value> _values;
     bool _dirty = false;
+    std::string _saveError;
     CurrentScope<Settings> _current{*this};
 
 public:
     ~Settings();
 };
-
-// The per-user data directory: $XDG_DATA_HOME/formhand, else ~/.local/share/formhand.
-std::filesystem::path DefaultDataDirectory();
-// Writes `text` to `path` through a temporary file and a rename. Throws std::runtime_error on failure.
-void WriteFileAtomically(const std::filesystem::path& path, const std::string& text);
 
 } // namespace engine

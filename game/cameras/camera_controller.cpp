@@ -4,18 +4,31 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/static_state.h"
+#include "engine/core/world.h"
 #include "engine/runtime.h"
 
 namespace formhand {
 
 engine::Handle<engine::VirtualCamera> CameraController::mainCamera;
 engine::Handle<engine::VirtualCamera> CameraController::interactionCamera;
+double CameraController::closeUpSince = -1.0;
+double CameraController::switchBackAt = -1.0;
 
 namespace {
 
 void SetPriority(const engine::Handle<engine::VirtualCamera>& camera, int priority) {
     if (engine::VirtualCamera* c = camera.Get())
         c->SetPriority(priority);
+}
+
+// How long a close-up stays once asked for: the blend that brings it in, then a hold.
+double CloseUpSeconds() {
+    const engine::CameraBrain* brain = engine::World::Current().FindFirst<engine::CameraBrain>();
+    return (brain ? brain->BlendTime() : 0.0f) + CameraController::kCloseUpHoldSeconds;
+}
+
+double Now() {
+    return engine::GameTime().time;
 }
 
 } // namespace
@@ -28,14 +41,44 @@ void CameraController::Describe(engine::TypeBuilder<CameraController>& t) {
 void CameraController::OnCreate() {
     mainCamera = _mainCamera;
     interactionCamera = _interactionCamera;
+    // A switch back still waiting belonged to the cameras of a level gone.
+    closeUpSince = -1.0;
+    switchBackAt = -1.0;
+}
+
+void CameraController::OnFrame() {
+    // A frame's time summed in floats falls a hair short of the whole.
+    if (switchBackAt >= 0.0 && Now() >= switchBackAt - 1e-6)
+        SwitchToMain();
 }
 
 void CameraController::SetMainCamera() {
+    SwitchToMain();
+}
+
+void CameraController::SetMainCameraOnceSeen() {
+    const engine::VirtualCamera* closeUp = interactionCamera.Get();
+    if (closeUp && closeUp->Priority() == kLivePriority && closeUpSince >= 0.0) {
+        const double due = closeUpSince + CloseUpSeconds();
+        if (Now() < due - 1e-6) {
+            switchBackAt = due;
+            return;
+        }
+    }
+    SwitchToMain();
+}
+
+void CameraController::SwitchToMain() {
+    switchBackAt = -1.0;
     SetPriority(interactionCamera, kStandbyPriority);
     SetPriority(mainCamera, kLivePriority);
 }
 
 void CameraController::SetInteractionCamera() {
+    switchBackAt = -1.0;
+    const engine::VirtualCamera* closeUp = interactionCamera.Get();
+    if (!closeUp || closeUp->Priority() != kLivePriority)
+        closeUpSince = Now();
     SetPriority(mainCamera, kStandbyPriority);
     SetPriority(interactionCamera, kLivePriority);
 }
@@ -58,14 +101,36 @@ void CameraTargetController::OnFrame() {
     own.SetRotation(target->GetTransform().Rotation());
 }
 
+void CloseUpFocus::Describe(engine::TypeBuilder<CloseUpFocus>& t) {
+    t.Field("FollowTarget", &CloseUpFocus::FollowTarget);
+    t.Field("Ahead", &CloseUpFocus::Ahead);
+    t.Field("Height", &CloseUpFocus::Height, engine::checks::NotNegative<float>);
+}
+
+void CloseUpFocus::OnLateFrame() {
+    const engine::SceneObject* target = FollowTarget.Get();
+    if (!target)
+        return;
+    const engine::Transform& t = target->GetTransform();
+    engine::Vec3 forward = t.Forward();
+    forward.y = 0.0f;
+    if (glm::length(forward) > 1e-6f)
+        forward = glm::normalize(forward);
+    const engine::Vec3 p = t.Position();
+    GetTransform().SetPosition(engine::Vec3(p.x, Height, p.z) + forward * Ahead);
+}
+
 void RegisterCamerasTypes() {
     auto& registry = engine::TypeRegistry::Instance();
     registry.Register<CameraController, engine::Component>("Formhand.Game.CameraController", "Formhand.Game");
     registry.Register<CameraTargetController, engine::Component>("Formhand.Game.CameraTargetController",
                                                                  "Formhand.Game");
+    registry.Register<CloseUpFocus, engine::Component>("Formhand.Game.CloseUpFocus", "Formhand.Game");
     engine::StaticState::Register("CameraController", [] {
         CameraController::mainCamera = {};
         CameraController::interactionCamera = {};
+        CameraController::closeUpSince = -1.0;
+        CameraController::switchBackAt = -1.0;
     });
 }
 

@@ -86,6 +86,10 @@ void InteractionHandler::PrepareHandsForIntercation(Player& player, OpponentBeha
     player.CurremtInteraction = InteractionTypes::Opponent_hand;
     InInteraction = true;
     engine::TweenManager::Current().DelayedCall(kLineUpFreezeSeconds, [] { InInteraction = false; });
+    // The run that carried the hand into the opponent stops here: the duel places the hand itself, and a body
+    // still running would slide it on through the opponent. A knock-back's impulse still acts after this.
+    player.PlayerRigidbody->SetVelocity(engine::Vec3(0.0f));
+    player.PlayerRigidbody->SetAngularVelocity(engine::Vec3(0.0f));
     engine::Transform& hand = player.GetTransform();
     engine::Transform& other = opponent.GetTransform();
     hand.LookAt(other.Position(), engine::math::Up);

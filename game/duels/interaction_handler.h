@@ -68,7 +68,7 @@ public:
     CheckInteractionWinner(Player& player, OpponentBehaviour& opponent);
     // Starts the duel when there is a winner and the player's hand is free; true only when the player won.
     static bool InteractPlayerAndOpponent(Player& player, OpponentBehaviour& opponent);
-    // Marks the duel, freezes for 1.5 s and turns the hands to face each other.
+    // Marks the duel, freezes for 1.5 s, stops the player's body and turns the hands to face each other.
     static void PrepareHandsForIntercation(Player& player, OpponentBehaviour& opponent);
     // Throws the hand back from where it faces (an impulse of 10) and freezes for 1 s.
     static void PushPlayerBack(Player& player);

@@ -29,11 +29,6 @@ void FaceTheDebris(Player& player, const OpponentBehaviour& opponent) {
     player.GetTransform().LookAt(opponent.DestractableModel->GetTransform().Position(), engine::math::Up);
 }
 
-void ShowTheBreakableModel(OpponentBehaviour& opponent) {
-    opponent.DefaultModel->SetActive(false);
-    opponent.DestractableModel->SetActive(true);
-}
-
 // Where the player's hand lands: in front of the opponent, which faces it since
 // the line-up.
 Vec3 InFrontOf(const OpponentBehaviour& opponent, float divisor) {
@@ -64,14 +59,14 @@ engine::Sequence PlayerWinInteraction::Wins(PlayerRef player, OpponentRef oppone
     case HandStates::Rock:
     case HandStates::Scissors:
         co_await Step("close in");
-        ShowTheBreakableModel(*opponent);
+        opponent->ArmTheBreakableModel();
         Tweens().LocalMove(player->Owner(), InFrontOf(*opponent, 1.0f), 0.1f);
         co_await engine::All(StrikeAndBreak(player, opponent), RockOrScissorsRecover(player, opponent));
         break;
     case HandStates::Paper: {
         co_await Step("close in");
         engine::SceneObject& model = Model(*player);
-        ShowTheBreakableModel(*opponent);
+        opponent->ArmTheBreakableModel();
         Tweens().LocalMove(player->Owner(), InFrontOf(*opponent, 1.4f), 0.25f);
         Tweens().MoveY(model, LocalHeight(model) + kRise, 0.25f);
         Tweens().LocalRotate(model, kTilt, 0.25f);
@@ -136,7 +131,7 @@ engine::Sequence PlayerWinInteraction::Wrap(PlayerRef player, OpponentRef oppone
 }
 
 void PlayerWinInteraction::Finish(Player& player, OpponentBehaviour& opponent) {
-    CameraController::SetMainCamera();
+    CameraController::SetMainCameraOnceSeen();
     RemoveOpponentFromPlayerList(player, opponent);
     player.CurremtInteraction = InteractionTypes::None;
 }

@@ -9,9 +9,12 @@
 // Rock and scissors: close-up at 0.35 s, bomb set off at 0.65 s (it goes off
 // 0.2 s later), back and freed at 1.25 s. Paper: the hand swells to 1.25, wraps
 // the opponent, which shrinks to 0.4 and stays so, and is freed at 0.75 s. The
-// steps chain on tween completions and real-time delays and are marked in the
-// trace. The sequence watches both hands: a level unloaded meanwhile ends it
-// quietly, touching nothing.
+// beaten opponent shows its own form until the bomb breaks it (0.85 s, paper
+// 0.75 s); the switch back waits until the close-up has blended in and held
+// (paper: 1.2 s). The hand's body was stopped at the line-up, so the hand stands
+// where the steps put it. The steps chain on tween completions and real-time
+// delays and are marked in the trace. The sequence watches both hands: a level
+// unloaded meanwhile ends it quietly, touching nothing.
 
 #include "engine/core/object.h"
 #include "engine/sequence/sequence.h"

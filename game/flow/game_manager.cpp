@@ -1,10 +1,14 @@
 #include "game/flow/game_manager.h"
 
+#include <limits>
+
 #include "engine/core/static_state.h"
 #include "engine/diag/log.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/tovrin_sdk.h"
 #include "engine/runtime.h"
+#include "game/duels/interaction_handler.h"
+#include "game/flow/hint.h"
 #include "game/flow/level_number_text.h"
 #include "game/flow/ui_controller.h"
 
@@ -21,6 +25,11 @@ bool GameManager::_campaingDone = false;
 std::vector<LevelRun> GameManager::_levelRuns;
 
 namespace {
+
+// The displayed number only grows, and stays at the top of its range once there.
+int32_t NextLevelBar(int32_t levelBar) {
+    return levelBar < std::numeric_limits<int32_t>::max() ? levelBar + 1 : levelBar;
+}
 
 // A stored integer, or the default when it is absent; a value stored as another type reads as absent.
 int StoredInt(const std::string& key, int defaultValue) {
@@ -63,9 +72,15 @@ void GameManager::LoadLevel(bool victory) {
     if (!_campaingDone) {
         if (victory) {
             CurrentLevelId += 1;
-            CurrentLevelBarId += 1;
+            CurrentLevelBarId = NextLevelBar(CurrentLevelBarId);
         }
-        if (CurrentLevelId >= _levelCount) {
+        if (CurrentLevelId < 0) {
+            // No scene has a number below 0: the first pass starts again at its beginning, and the mended
+            // number is stored below.
+            engine::Log::Warning("The stored level " + std::to_string(CurrentLevelId) +
+                                 " is not a level scene; playing scene 0");
+            CurrentLevelId = 0;
+        } else if (CurrentLevelId >= _levelCount) {
             if (!_keepProgress)
                 settings.SetInt(kCampaignDoneKey, 1);
             _campaingDone = true;
@@ -73,7 +88,7 @@ void GameManager::LoadLevel(bool victory) {
         }
     } else if (victory) {
         CurrentLevelId += 1;
-        CurrentLevelBarId += 1;
+        CurrentLevelBarId = NextLevelBar(CurrentLevelBarId);
         if (CurrentLevelId >= _levelCount)
             CurrentLevelId = 1;
     } else if (CurrentLevelId >= _levelCount || CurrentLevelId < 0) {
@@ -99,6 +114,9 @@ void GameManager::UnloadLevel() {
     if (!_levelRuns.empty() && _levelRuns.back().result.empty())
         _levelRuns.back().result = "left";
     engine::Runtime::Current().Scenes().UnloadScene(LevelSceneName(_prewLevelId));
+    // The freeze belongs to an encounter of the level just gone (a won duel holds it 0.25 s past the win
+    // screen): the next level starts free, its hands showing their forms.
+    InteractionHandler::ChangeInteractionState(false);
 }
 
 void GameManager::PlayFromScene(int sceneNumber) {
@@ -148,6 +166,8 @@ void RegisterFlowTypes() {
     registry.Register<LevelManager, engine::Component>("Formhand.Game.LevelManager", "Formhand.Game");
     registry.Register<UIController, engine::Component>("Formhand.Game.UIController", "Formhand.Game");
     registry.Register<LevelNumberText, engine::Component>("Formhand.Game.LevelNumberText", "Formhand.Game");
+    registry.Register<Hint, engine::Component>("Formhand.Game.Hint", "Formhand.Game");
+    registry.Register<HintBoard, engine::Component>("Formhand.Game.HintBoard", "Formhand.Game");
     engine::StaticState::Register("GameManager", [] { GameManager::ResetStatics(); });
 }
 

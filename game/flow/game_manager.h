@@ -48,7 +48,7 @@ public:
     // Chooses the level (the next one after a victory), saves progress, updates the label, reports the level
     // start and starts loading its scene additively.
     static void LoadLevel(bool victory);
-    // Unloads the level scene loaded last, at once.
+    // Unloads the level scene loaded last, at once, and with it the freeze of its encounters.
     static void UnloadLevel();
     // Plays from level scene `sceneNumber` instead of the stored one, and leaves the stored progress as it
     // was for the rest of the run. Call before the main scene's first frame.

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui_event.h"
 #include "game/duels/interaction_handler.h"
 #include "game/hands/player.h"
@@ -12,6 +13,14 @@ namespace {
 Player* LoadedPlayer() {
     return engine::World::Current().FindFirst<Player>();
 }
+
+// The bindable choices, by method name.
+constexpr std::pair<const char*, HandStates> kChoices[] = {
+    {"SetRockState", HandStates::Rock},
+    {"SetPaperState", HandStates::Paper},
+    {"SetScissorsState", HandStates::Scissors},
+    {"SetIdleState", HandStates::Idle},
+};
 } // namespace
 
 void UIController::Describe(engine::TypeBuilder<UIController>& t) {
@@ -22,6 +31,17 @@ void UIController::Describe(engine::TypeBuilder<UIController>& t) {
     engine::BindMethod(t, "SetPaperState", &UIController::SetPaperState);
     engine::BindMethod(t, "SetScissorsState", &UIController::SetScissorsState);
     engine::BindMethod(t, "SetIdleState", &UIController::SetIdleState);
+}
+
+std::optional<HandStates> UIController::FormChosenBy(const engine::Button& button) {
+    for (const engine::EventCall& call : button.onClick.Calls()) {
+        if (!dynamic_cast<const UIController*>(call.target.Get()))
+            continue;
+        for (const auto& [method, form] : kChoices)
+            if (call.method == method)
+                return form;
+    }
+    return std::nullopt;
 }
 
 void UIController::OnCreate() {

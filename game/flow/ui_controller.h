@@ -9,10 +9,16 @@
 //
 //     "onClick": [ { "target": "formControls", "method": "SetRockState" } ]
 
+#include <optional>
+
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "game/hands/hand_states.h"
+
+namespace engine {
+class Button;
+}
 
 namespace formhand {
 
@@ -28,6 +34,10 @@ public:
     void SetPaperState();
     void SetScissorsState();
     void SetIdleState();
+
+    // The form that a click of `button` chooses: the first of its designer-set calls that goes to a
+    // UIController's choice. Empty for a button that chooses no form.
+    static std::optional<HandStates> FormChosenBy(const engine::Button& button);
 
 private:
     void Choose(HandStates form);

@@ -62,13 +62,15 @@ void HandFormationHandler::ChangeHandState(HandStates handState) {
         ChangeHandToScissors();
         break;
     default:
-        AnimationHandler->ChangeStateToIdle();
+        ChangeHandToIdle();
         break;
     }
 }
 
 void HandFormationHandler::ChangeHandToIdle() {
     AnimationHandler->ChangeStateToIdle();
+    if (ColorChanger)
+        ColorChanger->ChangeColorToIdle();
 }
 
 void HandFormationHandler::ChangeHandToRock() {

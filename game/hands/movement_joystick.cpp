@@ -34,9 +34,12 @@ void MovementJoystick::PointerDown() {
     Place(*_joystick, p);
     Place(*_joystickBackground, p);
     _joystickTouchPosition = p;
+    _released = false;
 }
 
 void MovementJoystick::Drag(const engine::PointerEventData& baseEventData) {
+    if (_released)
+        return;
     const engine::Vec2 p = baseEventData.position;
     const engine::Vec2 t = _joystickTouchPosition;
     const engine::Vec2 difference = p - t;
@@ -50,6 +53,11 @@ void MovementJoystick::PointerUp() {
     JoystickVector = {0.0f, 0.0f};
     Place(*_joystick, _joystickOriginalPosition);
     Place(*_joystickBackground, _joystickOriginalPosition);
+}
+
+void MovementJoystick::Release() {
+    PointerUp();
+    _released = true;
 }
 
 } // namespace formhand

@@ -4,7 +4,9 @@
 // direction of length 1 (never a strength). Lifting the finger gives (0, 0) and sends it back to rest.
 // The knob follows the finger within a quarter of the base's height around the touch point.
 //
-// PointerDown, Drag and PointerUp are bound in scene data to the touch area's pointer events.
+// PointerDown, Drag and PointerUp are bound in scene data to the touch area's pointer events. Release lets
+// go as a lifted finger does and ignores the drags of the finger still down until the next press: an end
+// screen shown over a held joystick stops the hand.
 
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
@@ -22,6 +24,7 @@ public:
     void PointerDown();
     void Drag(const engine::PointerEventData& baseEventData);
     void PointerUp();
+    void Release();
 
     float JoystickRadius() const { return _joystickRadius; }
 
@@ -36,6 +39,7 @@ private:
     engine::Vec2 _joystickTouchPosition{0.0f};
     engine::Vec2 _joystickOriginalPosition{0.0f};
     float _joystickRadius = 0.0f;
+    bool _released = false; // drags are ignored until the next press
 };
 
 } // namespace formhand

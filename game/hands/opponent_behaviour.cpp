@@ -55,6 +55,12 @@ void OpponentBehaviour::OnCreate() {
         IsActive = false;
     _player = engine::World::Current().FindFirst<Player>();
     _drawBoxCollider = box;
+    // The pieces it breaks into wear its form's colour.
+    if (const ColorChanger* colors = HandFormation->ColorChanger.Get()) {
+        const engine::Color colour = colors->FormColor(HandFormation->HandState);
+        for (const engine::SceneObject* piece : DestractableModel->GetTransform().Children())
+            piece->GetComponent<engine::MeshRenderer>()->SetColor(colour);
+    }
 }
 
 void OpponentBehaviour::OnTriggerEntered(engine::Collider& other) {
@@ -80,6 +86,25 @@ void OpponentBehaviour::Retire() {
             if (auto* renderer = piece->GetComponent<engine::MeshRenderer>())
                 renderer->SetColor(kDebrisGrey);
     });
+}
+
+void OpponentBehaviour::ArmTheBreakableModel() {
+    ShowThePieces(false);
+    DestractableModel->SetActive(true);
+    _armed = true;
+}
+
+void OpponentBehaviour::OnFrame() {
+    if (!_armed || !DestractableModel->GetComponent<engine::Breakable>()->IsBroken())
+        return;
+    _armed = false;
+    DefaultModel->SetActive(false);
+    ShowThePieces(true);
+}
+
+void OpponentBehaviour::ShowThePieces(bool shown) {
+    for (const engine::SceneObject* piece : DestractableModel->GetTransform().Children())
+        piece->GetComponent<engine::MeshRenderer>()->SetEnabled(shown);
 }
 
 void OpponentBehaviour::HandleDrawBoxCollider(bool active) {

@@ -5,7 +5,10 @@
 // its breakable model 1.5 s later (a real-time delayed call that finds nothing to do once the level is gone).
 //
 // Its first child is its model, which the duels lift, tilt and put back. DefaultModel is the intact model;
-// DestractableModel the breakable one, whose direct children are the pieces, each with a MeshRenderer.
+// DestractableModel the breakable one, whose direct children are the pieces, each with a MeshRenderer; they
+// wear the colour of the opponent's form. A beaten opponent shows its own form until the bomb breaks it:
+// ArmTheBreakableModel readies the pieces unseen, and the frame they break they show in place of the intact
+// model.
 //
 // DrawInteractionHandler is the opponent's draw zone, a box trigger directly under the opponent: a player
 // whose hand is free (CurremtInteraction None) entering it turns the opponent towards it and is knocked
@@ -28,8 +31,12 @@ public:
     static void Describe(engine::TypeBuilder<OpponentBehaviour>& t);
     void OnCreate() override;
     void OnTriggerEntered(engine::Collider& other) override;
+    void OnFrame() override;
 
     void HandleDrawBoxCollider(bool active);
+    // The breakable model is made ready for the bomb, its pieces unseen; the intact model stays until they
+    // break.
+    void ArmTheBreakableModel();
     // The collider of the draw zone found when the opponent was created.
     engine::BoxCollider* DrawBoxCollider() const { return _drawBoxCollider.Get(); }
 
@@ -40,9 +47,11 @@ public:
 
 private:
     void Retire();
+    void ShowThePieces(bool shown);
 
     engine::Handle<Player> _player;
     engine::Handle<engine::BoxCollider> _drawBoxCollider;
+    bool _armed = false;
 };
 
 class DrawInteractionHandler : public engine::Component {

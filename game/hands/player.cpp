@@ -103,16 +103,21 @@ void Player::ShowEndScreen(const engine::Handle<engine::SceneObject>& screen, bo
                                  : nullptr;
     if (!button)
         throw engine::MissingReference(root.ToString() + ": its first child carries no Button");
-    // One click, one level change: a second Win or Lose replaces the earlier binding.
+    // One click, one level change.
     button->onClick.RemoveAllListeners();
     button->onClick.AddListener([victory] {
         GameManager::UnloadLevel();
         GameManager::LoadLevel(victory);
     });
     root.SetActive(true);
+    // A finger held on the joystick would steer the hand on behind the screen.
+    _movementJoystick->Release();
 }
 
 void Player::Win() {
+    if (_ended)
+        return;
+    _ended = true;
     engine::Audio::Play("win");
     GameManager::Haptic(HapticKinds::Success);
     GameManager::SetLevelResult("won");
@@ -121,6 +126,9 @@ void Player::Win() {
 }
 
 void Player::Lose() {
+    if (_ended)
+        return;
+    _ended = true;
     engine::Audio::Play("lose");
     GameManager::Haptic(HapticKinds::Failure);
     GameManager::SetLevelResult("lost");

@@ -5,7 +5,9 @@
 //
 // When created it crowns every key opponent with a copy of the "Crown" asset. Win and Lose play their pulse,
 // show their screen, whose first child's button then moves on (next level, or the same one again), and
-// report the level; neither stops the hand.
+// report the level. The first of them to run ends the level for this load of it: any later Win or Lose does
+// nothing, so a level is reported once. Showing the screen lets go of the joystick, so the hand stops; the
+// sequences still playing run to their end.
 
 #include <vector>
 
@@ -56,6 +58,7 @@ private:
     float _jumpDistance = 0.0f;
     engine::Handle<engine::Bomb> _blastBomb;
     bool _inMovement = false;
+    bool _ended = false; // Win or Lose has run
 };
 
 } // namespace formhand

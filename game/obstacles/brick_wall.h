@@ -60,8 +60,9 @@ public:
     engine::Handle<ButtonActivator> Activator;
     engine::Handle<BricksDestroyer> Destroyer;
 
-protected:
     HandStates PassingForm() const override { return HandStates::Rock; }
+
+protected:
     void Pass() override { InteractWall(); }
 
 private:

@@ -21,8 +21,10 @@ public:
 
     bool IsActive = true;
 
-protected:
+    // The one form that gets through.
     virtual HandStates PassingForm() const = 0;
+
+protected:
     // The passing form entered; IsActive is already false.
     virtual void Pass() = 0;
 

@@ -18,8 +18,9 @@ public:
 
     engine::Handle<engine::Rope> Rope;
 
-protected:
     HandStates PassingForm() const override { return HandStates::Scissors; }
+
+protected:
     void Pass() override { InteractRope(); }
 };
 

@@ -16,8 +16,9 @@ public:
     // The opening marker (the first child).
     engine::SceneObject& Opening() const;
 
-protected:
     HandStates PassingForm() const override { return HandStates::Paper; }
+
+protected:
     void Pass() override { InteractSlit(); }
 };
 

@@ -5,6 +5,17 @@
 
 #include "app/autoplay.h"
 #include "app/options.h"
+#include "app/prove.h"
+#include "engine/core/static_state.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect.h"
+#include "framework/core/design_patterns/singleton_startup.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/ui_controller.h"
+#include "game/hands/hand_formation_handler.h"
+#include "game/hands/player.h"
 #include "tests/support/run_program.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -45,13 +56,6 @@ TEST(AutoplayDecisionTest, EachEncounterGetsTheFormThatPassesItOrLosesTheDuel) {
         EXPECT_EQ(app::FormFor(c.kind, c.form, c.mode), c.expected)
             << "kind " << static_cast<int>(c.kind) << ", form " << formhand::HandStateName(c.form)
             << ", mode " << static_cast<int>(c.mode);
-}
-
-TEST(AutoplayDecisionTest, FormsAreChosenWithTheirKeys) {
-    EXPECT_EQ(app::FormKey(HandStates::Rock), "Q");
-    EXPECT_EQ(app::FormKey(HandStates::Paper), "W");
-    EXPECT_EQ(app::FormKey(HandStates::Scissors), "E");
-    EXPECT_EQ(app::FormKey(HandStates::Idle), "");
 }
 
 TEST(AutoplayDecisionTest, TheDragStartsInTheTouchAreaAndPointsTheWorldDirectionOnScreen) {
@@ -207,6 +211,51 @@ TEST(AutoplayRunTest, TheBotGetsThroughEachObstacleAndALevelThatCannotBeWonEndsT
     EXPECT_EQ(encounters, (std::vector<std::string>{"CurremtInteraction Wall", "CurremtInteraction Rope",
                                                     "CurremtInteraction Slit"}));
     EXPECT_EQ(Hits(r.trace), 0u);
+}
+
+// tests/fixtures/locks: a wall at z 10 locks a form button, a key scissors hand waits at z 25. In Lvl_0 the
+// wall locks the rock button, and only the rock breaks it; in Lvl_1 it locks the paper button.
+TEST(AutoplayRunTest, FormsAreChosenByTappingTheButtonsOnScreenSoALockedButtonCannotBeChosen) {
+    const struct {
+        int scene;
+        bool rockSeen;
+        std::string result;
+    } cases[] = {{0, false, ""}, {1, true, "won"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("Lvl_" + std::to_string(c.scene));
+        engine::StaticState::ResetAll();
+        testsupport::TempDir data;
+        engine::Runtime runtime(app::QuietHeadlessConfig("tests/fixtures/locks", data.Path()));
+        TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
+        runtime.AddSubsystem(std::make_unique<app::Autoplay>(runtime, AutoplayMode::Win, 1));
+        auto* input = runtime.GetSubsystem<engine::InputSystem>();
+        input->StartRecording();
+        ASSERT_TRUE(runtime.LoadMainScene());
+        formhand::GameManager::PlayFromScene(c.scene);
+        bool rockSeen = false;
+        engine::Vec2 rockButton{-1.0f};
+        for (int frame = 0; frame < 60 * 20 && !runtime.QuitRequested(); ++frame) {
+            runtime.Step();
+            const auto* player = runtime.GetWorld().FindFirst<formhand::Player>();
+            rockSeen |= player && player->HandFormation->HandState == HandStates::Rock;
+            for (engine::Button* button : runtime.GetWorld().FindAll<engine::Button>())
+                if (formhand::UIController::FormChosenBy(*button) == HandStates::Rock)
+                    rockButton = engine::ui::WorldRect(button->Owner()).Center();
+        }
+        EXPECT_EQ(rockSeen, c.rockSeen);
+        const auto& runs = formhand::GameManager::LevelRuns();
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.back().result, c.result);
+        // No key is pressed; a second finger taps the rock button where it is drawn.
+        size_t rockTaps = 0;
+        for (const engine::TimedInputEvent& e : input->Recorded()) {
+            EXPECT_NE(e.event.kind, engine::InputEventKind::KeyDown) << e.event.key;
+            rockTaps += e.event.kind == engine::InputEventKind::PointerDown && e.event.pointerId == 1 &&
+                        glm::length(e.event.position - rockButton) < 1.0f;
+        }
+        EXPECT_GT(rockTaps, 0u);
+        runtime.Shutdown();
+    }
 }
 
 } // namespace

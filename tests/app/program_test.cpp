@@ -5,9 +5,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "app/options.h"
+#include "engine/platform/data_folder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -129,6 +131,26 @@ TEST(ProgramTest, HelpListsTheOptions) {
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
+TEST(OptionsTest, TheReadmesTableNamesEveryOptionOfTheHelpAndTheHelpPromisesNothingMissing) {
+    std::ifstream f(std::string(FORMHAND_SOURCE_DIR) + "/README.md");
+    std::string table, line;
+    while (std::getline(f, line))
+        if (line.rfind("| `--", 0) == 0)
+            table += line + "\n";
+    ASSERT_FALSE(table.empty());
+    std::istringstream usage(app::Usage());
+    int options = 0;
+    while (std::getline(usage, line)) {
+        if (line.rfind("  --", 0) != 0)
+            continue;
+        ++options;
+        const std::string name = line.substr(2, line.find(' ', 2) - 2);
+        EXPECT_NE(table.find("`" + name), std::string::npos) << name << " is not in the README's table";
+        EXPECT_EQ(line.find("not available"), std::string::npos) << line;
+    }
+    EXPECT_GT(options, 0);
+}
+
 TEST(OptionsTest, ValuesAreParsed) {
     const auto r =
         app::ParseOptions({"--frames", "10", "--seconds=2.5", "--data-dir", "/tmp/x", "--headless"});
@@ -231,6 +253,152 @@ TEST(ProgramTest, StoredSettingsOfManyKeysReachTheReport) {
     EXPECT_EQ(j["prefs"]["int"].size(), 300003u);
     EXPECT_EQ(j["prefs"]["int"]["k299999"], 299999);
     EXPECT_EQ(j["prefs"]["int"]["levelBar"], 6);
+}
+
+std::string ReadText(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string LastLine(const std::string& output) {
+    const std::string text = output.substr(0, output.find_last_not_of('\n') + 1);
+    return text.substr(text.rfind('\n') + 1);
+}
+
+// A run never waits on them: a regression fails in bounded time instead of holding the tests.
+constexpr const char* kBounded = "timeout 60 ";
+
+// Stored settings that cannot be read stop the run before it plays, and stay as they are; only a file read
+// and found wrong is set aside.
+TEST(ProgramTest, StoredSettingsThatCannotBeReadStopTheRunAndStayAsTheyAre) {
+    const struct {
+        const char* what;
+        const char* args;
+        void (*plant)(const std::filesystem::path& at, const std::filesystem::path& elsewhere);
+        const char* line;
+    } cases[] = {
+        {"a pipe, played", "--headless --frames 3",
+         [](const auto& at, const auto&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+         "formhand: {}: is not a regular file; the stored settings there are left as they are"},
+        {"a pipe, validated", "--validate",
+         [](const auto& at, const auto&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+         "{}: is not a regular file; the stored settings there are left as they are"},
+        {"a folder", "--headless --frames 3",
+         [](const auto& at, const auto&) { std::filesystem::create_directories(at); },
+         "formhand: {}: is not a regular file; the stored settings there are left as they are"},
+        {"a link", "--headless --frames 3",
+         [](const auto& at, const auto& elsewhere) { std::filesystem::create_symlink(elsewhere, at); },
+         "formhand: {}: is a symbolic link, not followed; the stored settings there are left as they are"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const auto elsewhere = dir.Path() / "elsewhere.json";
+        std::ofstream(elsewhere) << R"({"int": {"level": 2}})";
+        const auto data = dir.Path() / "data";
+        std::filesystem::create_directories(data);
+        const auto file = data / "settings.json";
+        c.plant(file, elsewhere);
+        const auto type = std::filesystem::symlink_status(file).type();
+        const Result r =
+            testsupport::RunFormhand(std::string(c.args) + " --data-dir " + data.string(), kBounded);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        std::string line = c.line;
+        line.replace(line.find("{}"), 2, file.string());
+        EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
+        EXPECT_FALSE(std::filesystem::exists(data / "analytics.jsonl"));
+        EXPECT_EQ(ReadText(elsewhere), R"({"int": {"level": 2}})");
+    }
+}
+
+// Saves that fail (a full disk, a data folder that cannot be made) leave the last good file, and the run
+// ends with a line saying its progress is lost and exit code 3.
+TEST(ProgramTest, ARunWhoseProgressCouldNotBeSavedSaysSoLastAndExitsWithThree) {
+    testsupport::TempDir dir;
+    std::ofstream(dir.Path() / "taken") << "kept";
+    const struct {
+        const char* what;
+        std::filesystem::path data;
+        const char* shell;
+        const char* reason;
+    } cases[] = {
+        {"a full disk", dir.Path() / "full", "trap '' XFSZ; ulimit -f 0; exec ",
+         "cannot be written (File too large)"},
+        {"a data folder inside a file", dir.Path() / "taken" / "data", "",
+         "cannot be written (Not a directory)"},
+    };
+    const std::string stored = R"({"float":{},"int":{"level":1,"levelBar":2},"string":{}})";
+    std::filesystem::create_directories(dir.Path() / "full");
+    std::ofstream(dir.Path() / "full" / "settings.json") << stored;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r =
+            testsupport::RunFormhand("--headless --frames 3 --data-dir " + c.data.string(), c.shell);
+        EXPECT_EQ(r.exitCode, 3) << r.output;
+        EXPECT_EQ(LastLine(r.output), "formhand: the progress of this run could not be saved: " +
+                                          (c.data / "settings.json").string() + ": " + c.reason)
+            << r.output;
+    }
+    EXPECT_EQ(ReadText(dir.Path() / "full" / "settings.json"), stored);
+    EXPECT_EQ(ReadText(dir.Path() / "taken"), "kept");
+}
+
+// One run at a time on a data folder: a second one stops before it reads or writes anything there.
+TEST(ProgramTest, ASecondRunOnTheSameDataFolderStopsBeforeItPlays) {
+    testsupport::TempDir dir;
+    const std::string stored = R"({"float":{},"int":{"level":1,"levelBar":2},"string":{}})";
+    std::ofstream(dir.Path() / "settings.json") << stored;
+    const std::string line = "formhand: another run holds the data folder " + dir.Path().string() +
+                             " (its lock " + (dir.Path() / "formhand.lock").string() +
+                             "); one run at a time saves progress there";
+    {
+        engine::DataFolderLock held(dir.Path());
+        for (const char* args : {"--headless --frames 3", "--validate"}) {
+            SCOPED_TRACE(args);
+            const Result r = RunProgram(std::string(args) + " --data-dir " + dir.Path().string());
+            EXPECT_EQ(r.exitCode, 1) << r.output;
+            EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+            EXPECT_EQ(ReadText(dir.Path() / "settings.json"), stored);
+            EXPECT_FALSE(std::filesystem::exists(dir.Path() / "analytics.jsonl"));
+        }
+    }
+    const Result r = RunProgram("--headless --frames 3 --data-dir " + dir.Path().string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// Without HOME and XDG_DATA_HOME the progress goes to $TMPDIR/formhand only when that folder is the user's
+// alone; otherwise the run asks for --data-dir.
+TEST(ProgramTest, TheSharedFallbackFolderIsUsedOnlyWhenItIsTheUsersOwn) {
+    const struct {
+        const char* what;
+        bool openToAll;
+        int exitCode;
+    } cases[] = {{"missing", false, 0}, {"open to all", true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir tmp;
+        const auto folder = tmp.Path() / "formhand";
+        if (c.openToAll) {
+            std::filesystem::create_directories(folder);
+            std::filesystem::permissions(folder, std::filesystem::perms::all);
+        }
+        const Result r = testsupport::RunFormhand(
+            "--headless --frames 3", "env -u HOME -u XDG_DATA_HOME TMPDIR=" + tmp.Path().string() + " ");
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        if (c.openToAll) {
+            EXPECT_NE(r.output.find("formhand: " + folder.string() +
+                                    ": in a shared temporary directory and not a folder of this user's "
+                                    "alone (mode 0700), so not used; give the folder for the progress with "
+                                    "--data-dir"),
+                      std::string::npos)
+                << r.output;
+            EXPECT_FALSE(std::filesystem::exists(folder / "settings.json"));
+        } else {
+            EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+            EXPECT_TRUE(std::filesystem::is_regular_file(folder / "settings.json"));
+        }
+    }
 }
 
 // A level of tests/fixtures/duels played by an input script, with its report.

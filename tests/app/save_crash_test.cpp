@@ -1,6 +1,7 @@
 // Killing the program while it saves: the helper tests/support/save_writer.cpp saves stored settings and a
 // save record over and over and reports each generation on a pipe; the test kills it (SIGKILL) after a
-// random number of reports, then reads every file back. No clock is involved: the test waits on the pipe.
+// random number of reports, then reads every file back and starts again. No clock is involved: the test waits
+// on the pipe.
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,12 @@ TEST(SaveCrashTest, EveryKillLeavesTheOldOrTheNewSaveWholeAndTheNextStartUsesIt)
         const int inRecord = stored.at("generation").get<int>();
         EXPECT_TRUE(inRecord == lastSaved || inRecord == lastSaved + 1) << inRecord << " " << lastSaved;
 
-        // A fresh start reads the same values, never a leftover temporary file.
+        // A fresh start removes the temporary files the kill left, and reads the same values.
+        {
+            engine::DataFolderLock lock(dir.Path());
+            for (const auto& e : fs::directory_iterator(dir.Path()))
+                EXPECT_FALSE(engine::IsTemporaryFileName(e.path().filename().string())) << e.path();
+        }
         engine::Settings settings(settingsFile);
         EXPECT_EQ(settings.GetInt("generation", -1), inSettings);
         EXPECT_EQ(settings.GetInt("key199", -1), inSettings);

@@ -97,12 +97,13 @@ TEST(ScreensRun, APointerOnlyRunWinsALevelShowsBothScreensAndReplaysToTheSameRep
     const Shot play(dir.Path() / "shot_1.png");
     ASSERT_TRUE(play.Loaded());
     ExpectProbes(play, {
-                           {"rock face", 125, 196, 143, 143, 163, true},
-                           {"paper face", 445, 196, 84, 153, 230, true},
-                           {"scissors face", 765, 196, 224, 92, 92, true},
-                           {"rock outline above the face", 220, 287, 255, 217, 51, true},
-                           {"rock outline left of the face", 92, 188, 255, 217, 51, true},
-                           {"no paper outline", 540, 287, 255, 217, 51, false},
+                           // The form palette's colours; an outline is its form's colour, lighter.
+                           {"rock face", 125, 196, 138, 122, 110, true},
+                           {"paper face", 445, 196, 158, 201, 247, true},
+                           {"scissors face", 765, 196, 224, 74, 74, true},
+                           {"rock outline above the face", 220, 287, 202, 195, 190, true},
+                           {"rock outline left of the face", 92, 188, 202, 195, 190, true},
+                           {"no paper outline", 540, 287, 211, 231, 252, false},
                        });
     // Each icon has a part the other two lack: the fist's thumb, the flat hand's raised middle finger, the
     // scissors' spread index finger.

@@ -109,7 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
             "finds no object"},
         BrokenLevel{"lock_path_without_button.json", "Lock",
                     "ButtonActivator.FormationButtonPath \"LevelKit/LevelCanvas/PlayScreen\" finds "
-                    "LevelKit/LevelCanvas/PlayScreen, which carries no Button"}),
+                    "LevelKit/LevelCanvas/PlayScreen, which carries no Button"},
+        BrokenLevel{
+            "rock_locked_behind_its_wall.json", "RockLock",
+            "locks the rock button LevelKit/LevelCanvas/PlayScreen/FormButtons/Rock until a wall naming "
+            "it breaks, but only the rock breaks wall: the button can never be unlocked"},
+        BrokenLevel{
+            "invisible_encounter.json", "slit",
+            "nothing of this encounter is drawn (no enabled MeshRenderer or Rope on it or on an active "
+            "object beneath it): a player cannot see it"},
+        BrokenLevel{"hint_without_text.json", "RunHint", "Hint.Text is empty; a hint shows a short text"}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));

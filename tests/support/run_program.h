@@ -12,8 +12,9 @@ struct ProgramResult {
     std::string output; // stdout and stderr together
 };
 
-inline ProgramResult RunFormhand(const std::string& args) {
-    const std::string cmd = std::string(FORMHAND_BIN_DIR) + "/formhand " + args + " 2>&1";
+// `shell` goes before the program in the shell's command line: "env -u HOME ", "ulimit -f 0; exec ".
+inline ProgramResult RunFormhand(const std::string& args, const std::string& shell = "") {
+    const std::string cmd = shell + std::string(FORMHAND_BIN_DIR) + "/formhand " + args + " 2>&1";
     ProgramResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)

@@ -28,7 +28,8 @@ public:
                 element->SetStoreSave(*storeSave);
         Store<T>::Initialize();
     }
-    // Every element puts its state into the record, then the record replaces the file.
+    // Every element puts its state into the record, then the record replaces the file. A file that cannot be
+    // written throws engine::WriteError naming it and the reason.
     virtual void Save() {
         if (!storeSave)
             throw engine::MissingReference("the store \"" + this->AssetName() +

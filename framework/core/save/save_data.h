@@ -40,7 +40,9 @@ public:
     virtual void OnBeforeLoad() {}
     virtual void OnAfterLoad() {}
 
-    // False when the file could not be written (the reason is logged).
+    // False when the configured path is refused (the conflict error is logged). A file that cannot be
+    // written throws engine::WriteError naming the file and the reason, before `OnAfterSave()`; the caller
+    // decides what a lost save means.
     bool Save() {
         OnBeforeSave();
         const std::string path = saveFileConfig.GetFilePath();

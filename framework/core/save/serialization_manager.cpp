@@ -8,7 +8,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/diag/log.h"
-#include "engine/platform/settings.h"
+#include "engine/platform/data_folder.h"
 #include "engine/serial/json_serializer.h"
 
 namespace TovrinTools::Core::Save {
@@ -50,9 +50,15 @@ std::string NextCandidate(const std::string& candidate, const std::string& exten
     return (path.parent_path() / (path.stem().string() + "_0001" + extension)).string();
 }
 
-// The whole file, never more than the data file limit: a save file of gigabytes is refused, not read.
+// The whole file, never more than the data file limit: a save file of gigabytes is refused, not read. Only a
+// regular file is read, never through a symbolic link.
 std::string ReadText(const std::string& filePath) {
-    std::string s = engine::Assets::ReadDataFile(filePath);
+    std::string s;
+    try {
+        s = engine::Assets::ReadWithinLimit(filePath, false);
+    } catch (const std::runtime_error& e) {
+        throw engine::DataError(filePath + ": " + e.what());
+    }
     if (s.rfind("\xEF\xBB\xBF", 0) == 0)
         s.erase(0, 3);
     return s;
@@ -63,17 +69,6 @@ bool ResolveOrReport(const std::string& filePath, std::string& newFilePath, Exis
         return true;
     SerializationManager::LogConflict(filePath);
     return false;
-}
-
-// False, with the reason logged, when the file cannot be written (its name is a directory, the disk is full).
-bool WriteOrReport(const std::string& filePath, const std::string& text) {
-    try {
-        engine::WriteFileAtomically(filePath, text);
-        return true;
-    } catch (const std::exception& e) {
-        engine::Log::Error("[Save] Error, fail to save file at " + filePath + " (" + e.what() + ")");
-        return false;
-    }
 }
 
 void LogLoadFailure(const std::string& filePath, const std::exception& e) {
@@ -127,8 +122,10 @@ bool SerializationManager::SaveToJson(const engine::Object& dataToSave, const st
     std::string newFilePath;
     if (!ResolveOrReport(filePath, newFilePath, fileResolveMode))
         return false;
-    // A new file renamed over the old one: a failed write never leaves half a file where a good one was.
-    return WriteOrReport(newFilePath, engine::JsonSerializer::ToJson(dataToSave));
+    // A new file renamed over the old one: a failed write never leaves half a file where a good one was. The
+    // failure itself (a full disk, a folder that cannot be written) is the caller's to handle.
+    engine::WriteFileAtomically(newFilePath, engine::JsonSerializer::ToJson(dataToSave));
+    return true;
 }
 
 bool SerializationManager::OverwriteFromJson(engine::Object& dataToOverwrite, const std::string& filePath) {
@@ -165,7 +162,8 @@ bool SerializationManager::SaveToBinary(const engine::Object& dataToSave, const 
     if (!ResolveOrReport(filePath, newFilePath, fileResolveMode))
         return false;
     const std::vector<uint8_t> bytes = engine::JsonSerializer::ToBinary(dataToSave);
-    return WriteOrReport(newFilePath, std::string(bytes.begin(), bytes.end()));
+    engine::WriteFileAtomically(newFilePath, std::string(bytes.begin(), bytes.end()));
+    return true;
 }
 
 std::unique_ptr<engine::Object> SerializationManager::LoadFromBinary(const std::string& filePath) {

@@ -26,6 +26,9 @@ public:
     static bool ResolveExistingFile(ExistingFileResolveMode mode, const std::string& fullPath,
                                     std::string& newFullPath);
 
+    // False, with the conflict error logged, when the conflict step refuses the path. A file that cannot be
+    // written (a full disk, a folder that cannot be written, more than the readers take) throws
+    // engine::WriteError naming the file and the reason, and the file there stays as it was.
     static bool SaveToJson(const engine::Object& dataToSave, const std::string& filePath,
                            ExistingFileResolveMode fileResolveMode = ExistingFileResolveMode::Replace);
     // A new object of `type` from the file; empty after a logged problem.
@@ -34,6 +37,7 @@ public:
     // Applies the file to `dataToOverwrite`: the fields the file names change, the others stay.
     static bool OverwriteFromJson(engine::Object& dataToOverwrite, const std::string& filePath);
 
+    // As SaveToJson, in the binary format.
     static bool SaveToBinary(const engine::Object& dataToSave, const std::string& filePath,
                              ExistingFileResolveMode fileResolveMode = ExistingFileResolveMode::Replace);
     static std::unique_ptr<engine::Object> LoadFromBinary(const std::string& filePath);

@@ -278,16 +278,34 @@ TEST_F(Screenshots, SeveralTimesWriteNumberedFilesAndTheReportTimesFrames) {
     EXPECT_EQ(r["render"]["framebuffer"], Json::array({540, 960}));
 }
 
+TEST_F(Screenshots, ShotsAskedForAfterTheEndShowTheLastFrameWithAWarning) {
+    const fs::path shot = dir / "late.png";
+    ASSERT_EQ(Run("--assets tests/fixtures/render/ui --frames 3 --screenshot " + shot.string() +
+                  " --screenshot-at 0.02 --screenshot-at 5 --screenshot-at 9"),
+              0);
+    std::ifstream f(dir / "out.txt");
+    std::stringstream text;
+    text << f.rdbuf();
+    EXPECT_NE(text.str().find("[warning] 2 screenshot(s) asked for after the run's end at 0.05"),
+              std::string::npos)
+        << text.str();
+    Shot first, last;
+    ASSERT_TRUE(Load(dir / "late_1.png", first));
+    ASSERT_TRUE(Load(dir / "late_3.png", last));
+    EXPECT_TRUE(fs::exists(dir / "late_2.png"));
+    EXPECT_EQ(last.width, kWidth);
+    EXPECT_EQ(last.rgba, first.rgba) << "the scene stands still";
+}
+
 TEST_F(Screenshots, ShotsThatCannotBeTakenFailTheRun) {
-    const std::string shot = (dir / "late.png").string();
     const struct {
         std::string args;
         std::string line;
     } cases[] = {
-        {"--frames 3 --screenshot-at 5 --screenshot " + shot,
-         "[error] 1 screenshot(s) not taken: the run ended at 0.05"},
         // A file stands where the folder would have to be.
         {"--frames 3 --screenshot " + (dir / "plain" / "x.png").string(),
+         "[error] Cannot write the screenshot"},
+        {"--frames 3 --screenshot-at 9 --screenshot " + (dir / "plain" / "y.png").string(),
          "[error] Cannot write the screenshot"},
     };
     std::ofstream(dir / "plain") << "not a folder";

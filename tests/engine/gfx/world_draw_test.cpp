@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/gfx/mesh.h"
+#include "engine/physics/rope.h"
 #include "engine/render/camera.h"
 #include "engine/runtime.h"
 #include "engine/ui/canvas.h"
@@ -121,6 +122,54 @@ TEST_F(WorldDraw, ShadowsAndOutlinesComeBeforeTheirImageInComponentOrder) {
     }
     EXPECT_FLOAT_EQ(list.ui[0].quad.color.a, 0.4f) << "the effect's alpha times the image's";
     EXPECT_EQ(list.ui.back().quad.color, Color(1, 1, 1, 0.5f));
+}
+
+// A rope is drawn along each element that is not torn, with or without a renderer beside it; a renderer only
+// gives it its colour.
+TEST_F(WorldDraw, EveryRopeIsDrawnAlongItsWholeElementsInTheColourOfTheRendererBesideIt) {
+    Make("Camera", {0, 0, -5})->AddComponent<Camera>();
+    const struct {
+        const char* name;
+        bool renderer;
+        int torn; // the element torn, or -1
+        Color color;
+    } cases[] = {
+        {"bare", false, -1, Color::White()},
+        {"coloured", true, -1, Color(0.9f, 0.6f, 0.1f, 1.0f)},
+        {"torn", true, 2, Color(0.9f, 0.6f, 0.1f, 1.0f)},
+    };
+    std::vector<SceneObject*> made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (SceneObject* o : made)
+            rt.GetWorld().DestroyImmediate(o);
+        SceneObject* left = Make("Left", {-3, 1, 0});
+        SceneObject* right = Make("Right", {3, 1, 0});
+        SceneObject* o = Make(c.name);
+        made = {left, right, o};
+        o->SetActive(false);
+        auto* rope = o->AddComponent<Rope>();
+        rope->SetAnchors(left, Vec3(0.0f), right, Vec3(0.0f));
+        if (c.renderer)
+            o->AddComponent<MeshRenderer>()->SetColor(c.color);
+        o->SetActive(true);
+        if (c.torn >= 0)
+            rope->TearAt(c.torn);
+
+        const DrawList list = Fill();
+        EXPECT_TRUE(list.meshes.empty());
+        const std::vector<Vec3> nodes = rope->NodePositions();
+        std::vector<std::vector<Vec3>> expected;
+        for (const RopeElement& e : rope->Elements())
+            if (!e.torn)
+                expected.push_back({nodes[e.startNode], nodes[e.endNode]});
+        ASSERT_EQ(list.lines.size(), expected.size());
+        EXPECT_EQ(expected.size(), static_cast<size_t>(rope->ElementCount() - (c.torn >= 0 ? 1 : 0)));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(list.lines[i].points, expected[i]) << i;
+            EXPECT_EQ(list.lines[i].color, c.color) << i;
+        }
+    }
 }
 
 } // namespace

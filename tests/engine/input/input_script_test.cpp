@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <vector>
 
 #include "engine/input/input_script.h"
 #include "engine/ui/button.h"
@@ -132,6 +134,56 @@ TEST_F(InputScriptTest, KeysHeldAcrossFramesAndRepeatedDownsCountOnce) {
     EXPECT_FALSE(engine::Input::GetKey("W"));
     EXPECT_TRUE(engine::Input::GetKey("E"));
 }
+
+// What reads true in the frame that handles a press and its release at once, and in the frame after.
+struct TapCase {
+    const char* name;
+    std::vector<engine::InputEvent> events; // all handled in one frame
+    int clicks;                             // of a button under (540, 300)
+};
+
+class TapInOneFrame : public InputScriptTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(TapInOneFrame, CountsAsHeldDownAndUpInThatFrame) {
+    const TapCase& c = GetParam();
+    engine::SceneObject* canvas = MakeCanvas();
+    auto* button = MakeImage("Play", canvas, {440, 250}, {640, 350})->AddComponent<engine::Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    Rt().Step();
+    for (const engine::InputEvent& e : c.events)
+        In().Push(e);
+    const engine::InputEvent& first = c.events.front();
+    const bool isKey = first.kind == engine::InputEventKind::KeyDown;
+    // Held, went down, went up: of the key Q, or of the events' pointer.
+    const auto read = [&] {
+        return isKey ? std::array{engine::Input::GetKey("Q"), engine::Input::GetKeyDown("Q"),
+                                  engine::Input::GetKeyUp("Q")}
+                     : std::array{engine::Input::GetPointer(first.pointerId),
+                                  engine::Input::GetPointerDown(first.pointerId),
+                                  engine::Input::GetPointerUp(first.pointerId)};
+    };
+    Rt().Step();
+    EXPECT_EQ(read(), (std::array{true, true, true}));
+    EXPECT_EQ(clicks, c.clicks);
+    Rt().Step();
+    EXPECT_EQ(read(), (std::array{false, false, false}));
+}
+
+using Kind = engine::InputEventKind;
+const engine::Vec2 kOnButton{540, 300};
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, TapInOneFrame,
+    ::testing::Values(
+        TapCase{"Key", {{Kind::KeyDown, 0, {}, "Q"}, {Kind::KeyUp, 0, {}, "q"}}, 0},
+        TapCase{
+            "MouseButton", {{Kind::PointerDown, 0, kOnButton, ""}, {Kind::PointerUp, 0, kOnButton, ""}}, 1},
+        TapCase{"Finger", {{Kind::PointerDown, 2, kOnButton, ""}, {Kind::PointerUp, 2, kOnButton, ""}}, 1},
+        TapCase{"FingerOffTheButton",
+                {{Kind::PointerDown, 1, {100, 100}, ""}, {Kind::PointerUp, 1, {100, 100}, ""}},
+                0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace uitest

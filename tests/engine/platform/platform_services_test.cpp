@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 #include "engine/diag/log.h"
 #include "engine/platform/haptics.h"
@@ -8,6 +9,8 @@
 #include "engine/platform/screen.h"
 #include "engine/platform/tovrin_sdk.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace uitest {
 namespace {
@@ -66,6 +69,63 @@ TEST_F(PlatformServicesTest, AnUnwritableAnalyticsFileIsReportedOnceAndThePlayGo
         TovrinSDK::Analytics.GetLevel(level).ProgressionStart();
     EXPECT_EQ(log.CountOf(engine::LogLevel::Warning), 1u);
     EXPECT_EQ(Rt().BuildReport()["analytics"].size(), 3u);
+}
+
+// A full disk lets only part of a line through: that part is cut off again, so the lines before and after
+// stay whole and apart.
+TEST_F(PlatformServicesTest, ALineTheDiskCutsShortIsTakenBackAndTheNextStandsAlone) {
+    const auto file = DataDir() / "analytics.jsonl";
+    TovrinSDK::Analytics.GetLevel(1).ProgressionStart();
+    engine::LogCapture log;
+    {
+        testsupport::FileSizeLimit full(std::filesystem::file_size(file) + 10);
+        TovrinSDK::Analytics.GetLevel(2).ProgressionStart();
+    }
+    TovrinSDK::Analytics.GetLevel(3).ProgressionStart();
+    EXPECT_TRUE(log.Contains("Cannot write the analytics file: " + file.string() + ": cannot be written"))
+        << ::testing::PrintToString(log.Texts(engine::LogLevel::Warning));
+    std::ifstream in(file);
+    std::vector<int> levels;
+    for (std::string line; std::getline(in, line);)
+        levels.push_back(Json::parse(line).at("level").get<int>());
+    EXPECT_EQ(levels, (std::vector<int>{1, 3}));
+    EXPECT_EQ(Rt().BuildReport()["analytics"].size(), 3u);
+}
+
+// Entries planted at the analytics file's name: nothing is written through them, and the play goes on.
+TEST(AnalyticsFileTest, WhatIsNotARegularFileOfItsOwnIsNeverWrittenThrough) {
+    const struct {
+        const char* what;
+        void (*plant)(const std::filesystem::path& at, const std::filesystem::path& victim);
+        const char* reason;
+    } cases[] = {
+        {"a link to another file",
+         [](const auto& at, const auto& victim) { std::filesystem::create_symlink(victim, at); },
+         "is a symbolic link, not followed"},
+        {"a pipe", [](const auto& at, const auto&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+         "cannot be written (No such device or address)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const auto victim = dir.Path() / "victim.txt";
+        std::ofstream(victim) << "kept";
+        const auto file = dir.Path() / "data" / "analytics.jsonl";
+        std::filesystem::create_directories(file.parent_path());
+        c.plant(file, victim);
+        engine::RuntimeConfig cfg;
+        cfg.assetsDir = "tests/fixtures/ui";
+        cfg.dataDir = file.parent_path();
+        engine::Runtime rt(cfg);
+        engine::LogCapture log;
+        TovrinSDK::Analytics.GetLevel(1).ProgressionStart();
+        EXPECT_EQ(
+            log.Texts(engine::LogLevel::Warning),
+            std::vector<std::string>{"Cannot write the analytics file: " + file.string() + ": " + c.reason});
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+        EXPECT_EQ(rt.BuildReport()["analytics"].size(), 1u);
+    }
 }
 
 TEST_F(PlatformServicesTest, TheScreenIsWhatTheRunWasGiven) {

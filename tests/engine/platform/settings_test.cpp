@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/diag/log.h"
 #include "engine/platform/settings.h"
@@ -111,6 +113,110 @@ TEST(SettingsTest, AFileThatFailsHalfWayChangesNothingInMemory) {
         EXPECT_TRUE(log.Contains("kept as"));
         EXPECT_FALSE(fs::exists(file));
     }
+}
+
+// Entries at the settings file's name that cannot be read say nothing about the progress: each stops the load
+// with its name and the reason, and stays exactly as it was (nothing is set aside, nothing waited on).
+TEST(SettingsTest, WhatCannotBeReadIsLeftAsItIsAndStopsTheLoad) {
+    const struct {
+        const char* what;
+        void (*plant)(const fs::path& at, const fs::path& elsewhere);
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const fs::path& at, const fs::path&) { fs::create_directories(at / "inside"); },
+         "is not a regular file"},
+        {"a pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+         "is not a regular file"},
+        {"a link to a good settings file",
+         [](const fs::path& at, const fs::path& elsewhere) { fs::create_symlink(elsewhere, at); },
+         "is a symbolic link, not followed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const fs::path elsewhere = dir.Path() / "elsewhere.json";
+        std::ofstream(elsewhere) << R"({"int":{"level":4}})";
+        const fs::path file = dir.Path() / "data" / "settings.json";
+        fs::create_directories(file.parent_path());
+        c.plant(file, elsewhere);
+        const auto type = fs::symlink_status(file).type();
+        engine::LogCapture log;
+        try {
+            engine::Settings s(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      file.string() + ": " + c.reason + "; the stored settings there are left as they are");
+        }
+        EXPECT_EQ(log.CountOf(engine::LogLevel::Warning), 0u);
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(ReadAll(elsewhere), R"({"int":{"level":4}})");
+    }
+}
+
+TEST(SettingsTest, AFileWithoutReadPermissionIsLeftAsItIsAndStopsTheLoad) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file without read permission";
+    testsupport::TempDir dir;
+    const fs::path file = dir.Path() / "settings.json";
+    std::ofstream(file) << R"({"int":{"level":4}})";
+    fs::permissions(file, fs::perms::none);
+    EXPECT_THROW(
+        {
+            try {
+                engine::Settings s(file);
+            } catch (const engine::DataError& e) {
+                EXPECT_EQ(std::string(e.what()), file.string() +
+                                                     ": cannot be read (Permission denied); the stored "
+                                                     "settings there are left as they are");
+                throw;
+            }
+        },
+        engine::DataError);
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_EQ(ReadAll(file), R"({"int":{"level":4}})");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// The file is written compact, and never larger than the next start reads: such a save fails and the file
+// holds what the last good save wrote.
+TEST(SettingsTest, SavesCompactAndNeverAFileTheNextStartWouldRefuse) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.Path() / "settings.json";
+    engine::Settings s(file);
+    s.SetInt("level", 3);
+    ASSERT_TRUE(s.Save());
+    const std::string saved = R"({"float":{},"int":{"level":3},"string":{}})"
+                              "\n";
+    EXPECT_EQ(ReadAll(file), saved);
+    s.SetString("huge", std::string(16u << 20, 'x'));
+    engine::LogCapture log;
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(s.SaveError().rfind(file.string() + ": not saved, the file would hold ", 0), 0u)
+        << s.SaveError();
+    EXPECT_NE(s.SaveError().find("more than the 16 MiB it could be read back with"), std::string::npos);
+    EXPECT_TRUE(log.Contains("Stored settings could not be saved: " + s.SaveError()));
+    EXPECT_EQ(ReadAll(file), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    s.DeleteKey("huge");
+    EXPECT_TRUE(s.Save());
+    EXPECT_EQ(s.SaveError(), "");
+}
+
+// A link planted where a run of this process would have put its temporary file: the save never writes
+// through it.
+TEST(SettingsTest, ALinkAtTheTemporaryFilesOldNameIsNeverWrittenThrough) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.Path() / "settings.json";
+    const fs::path victim = dir.Path() / "victim.txt";
+    std::ofstream(victim) << "kept";
+    fs::create_symlink(victim, file.string() + ".tmp" + std::to_string(::getpid()));
+    engine::Settings s(file);
+    s.SetInt("level", 3);
+    EXPECT_TRUE(s.Save());
+    EXPECT_EQ(ReadAll(victim), "kept");
+    EXPECT_EQ(engine::Settings(file).GetInt("level"), 3);
 }
 
 TEST(SettingsTest, TheRuntimeSavesAtShutdownIntoItsDataDirectory) {

@@ -53,12 +53,12 @@ TEST(JsonReader, MalformedTextFailsWithTheLibrarysMessage) {
         SCOPED_TRACE(text.substr(0, 120));
         std::string expected, got;
         try {
-            (void)Json::parse(text);
+            const Json unused = Json::parse(text);
         } catch (const nlohmann::json::exception& e) {
             expected = e.what();
         }
         try {
-            (void)engine::ReadJsonText(text);
+            const Json unused = engine::ReadJsonText(text);
         } catch (const nlohmann::json::exception& e) {
             got = e.what();
         }

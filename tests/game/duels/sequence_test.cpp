@@ -5,7 +5,9 @@
 #include "engine/fx/particle_burst.h"
 #include "engine/physics/body.h"
 #include "engine/physics/destruction.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/virtual_camera.h"
 #include "engine/sequence/sequence.h"
 #include "game/cameras/camera_controller.h"
 #include "game/flow/game_manager.h"
@@ -305,6 +307,127 @@ INSTANTIATE_TEST_SUITE_P(Duels, WonDuel,
                                            WinCase{"Paper", HandStates::Paper, "rock", "paper_strike",
                                                    "WrapParticles", "wrap", "wrap"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the duel holds the player's hand: where the line-up found it, until the sequence moves it (the win's
+// landing before the opponent, the loss's knock-back), and then where it lands. The body's running speed
+// carries it nowhere.
+struct HoldCase {
+    const char* name;
+    HandStates player;
+    const char* opponent;
+    double leaves;  // when the hand leaves the line-up spot
+    double lands;   // when it stands before the opponent (wins), or -1 (losses: thrown back)
+    float divisor;  // the landing spot: the opponent's position plus its forward direction over this
+    double seconds; // how long to watch
+};
+
+class DuelHold : public DuelSequenceTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(DuelHold, TheHandStaysWhereTheSequencePutsIt) {
+    const HoldCase& c = GetParam();
+    WalkIntoDuel(c.player, c.opponent);
+    const engine::Transform& hand = player->GetTransform();
+    const engine::Transform& opponent = Opponent(c.opponent).GetTransform();
+    const Vec3 lineUp = hand.Position();
+    const auto near = [&](const Vec3& at) {
+        const Vec3 p = hand.Position();
+        return std::hypot(p.x - at.x, p.z - at.z) < 0.002f;
+    };
+    const auto where = Record<std::string>(c.seconds, [&]() -> std::string {
+        if (near(lineUp))
+            return "line-up";
+        if (c.lands > 0 && near(opponent.Position() + opponent.Forward() / c.divisor))
+            return "before the opponent";
+        return "moving";
+    });
+    std::vector<Change<std::string>> expected = {{0.0, "line-up"}, {c.leaves, "moving"}};
+    if (c.lands > 0)
+        expected.push_back({c.lands, "before the opponent"});
+    gametest::ExpectTimeline<std::string>(where, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Duels, DuelHold,
+    ::testing::Values(HoldCase{"RockWin", HandStates::Rock, "scissors", 0.25, 0.35, 1.0f, 1.5},
+                      HoldCase{"ScissorsWin", HandStates::Scissors, "paper", 0.25, 0.35, 1.0f, 1.5},
+                      HoldCase{"PaperWin", HandStates::Paper, "rock", 0.25, 0.5, 1.4f, 1.5},
+                      HoldCase{"RockLoss", HandStates::Scissors, "rock", 0.75, -1, 1.0f, 0.85},
+                      HoldCase{"ScissorsLoss", HandStates::Paper, "scissors", 0.6, -1, 1.0f, 0.7},
+                      HoldCase{"PaperLoss", HandStates::Rock, "paper", 0.65, -1, 1.0f, 0.75}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The close-up of a won duel: asked for when the hand strikes, it blends in, holds, and only then gives way
+// to the running camera; the whole time it frames both hands, well inside the canvas. The beaten opponent
+// shows its own form until the bomb breaks it, and its pieces wear its form's colour.
+struct CloseUpCase {
+    const char* name;
+    HandStates player;
+    const char* opponent;
+    double closeUp, back; // when the close-up is asked for and when the running camera is live again
+    double bomb;          // when the bomb breaks the opponent
+};
+
+class WonDuelCloseUp : public DuelSequenceTest, public ::testing::WithParamInterface<CloseUpCase> {
+protected:
+    // The game's camera with the blend of the main scene.
+    engine::CameraBrain& AddTheCamera() {
+        engine::SceneObject* camera = World().CreateObject("Main Camera");
+        camera->AddComponent<engine::Camera>();
+        auto* brain = camera->AddComponent<engine::CameraBrain>();
+        brain->SetBlend(0.6f, "InOutQuad");
+        return *brain;
+    }
+};
+
+TEST_P(WonDuelCloseUp, IsSeenWholeFramesBothHandsAndTheOpponentBreaksInItsColour) {
+    const CloseUpCase& c = GetParam();
+    engine::CameraBrain& brain = AddTheCamera();
+    runtime->Step();
+    WalkIntoDuel(c.player, c.opponent);
+    OpponentBehaviour& opponent = Opponent(c.opponent);
+    const engine::Color colour =
+        opponent.HandFormation->ColorChanger->FormColor(opponent.HandFormation->HandState);
+    engine::SceneObject& piece = opponent.DestractableModel->GetTransform().ChildObject(0);
+    const auto shown = [&]() -> std::string {
+        const bool intact = opponent.DefaultModel->ActiveInHierarchy();
+        const bool pieces =
+            piece.ActiveInHierarchy() && piece.GetComponent<engine::MeshRenderer>()->Enabled();
+        return intact == pieces ? "both or none" : intact ? "intact" : "pieces";
+    };
+    const engine::Camera& camera = *brain.Owner().GetComponent<engine::Camera>();
+    std::vector<std::string> framing;
+    const auto frame = [&] {
+        EXPECT_FALSE(brain.IsBlending());
+        EXPECT_EQ(brain.LiveCamera().Get(), CameraController::interactionCamera.Get());
+        for (const engine::Component* hand : {static_cast<const engine::Component*>(player),
+                                              static_cast<const engine::Component*>(&opponent)}) {
+            const Vec3 s = camera.WorldToScreenPoint(hand->GetTransform().Position() + Vec3(0, 0.5f, 0));
+            EXPECT_GT(s.z, 0.0f);
+            EXPECT_GT(s.x, 0.2f * 1080) << hand->Owner().Name();
+            EXPECT_LT(s.x, 0.8f * 1080) << hand->Owner().Name();
+            EXPECT_GT(s.y, 0.2f * 1920) << hand->Owner().Name();
+            EXPECT_LT(s.y, 0.8f * 1920) << hand->Owner().Name();
+        }
+        EXPECT_EQ(piece.GetComponent<engine::MeshRenderer>()->GetColor(), colour);
+    };
+    const auto timeline = Record<std::pair<bool, std::string>>(1.4,
+                                                               [&] {
+                                                                   return std::pair{CloseUp(), shown()};
+                                                               },
+                                                               {{c.back - 0.05, frame}});
+    gametest::ExpectTimeline<std::pair<bool, std::string>>(timeline, {{0.0, {false, "intact"}},
+                                                                      {c.closeUp, {true, "intact"}},
+                                                                      {c.bomb, {true, "pieces"}},
+                                                                      {c.back, {false, "pieces"}}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Duels, WonDuelCloseUp,
+    ::testing::Values(CloseUpCase{"Rock", HandStates::Rock, "scissors", 0.35, 1.25, 0.85},
+                      CloseUpCase{"Scissors", HandStates::Scissors, "paper", 0.35, 1.25, 0.85},
+                      // The paper's sequence ends at 0.75 s; its close-up stays until it was seen.
+                      CloseUpCase{"Paper", HandStates::Paper, "rock", 0.35, 1.2, 0.75}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace duelstest

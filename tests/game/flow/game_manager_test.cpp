@@ -84,6 +84,7 @@ struct CampaignCase {
     std::vector<std::string> loaded;
     std::vector<std::string> messages; // every message line, word for word
     int level, levelBar, campaingDone; // stored afterwards (-1: absent)
+    std::vector<std::string> warnings = {};
 };
 
 class CampaignRules : public ::testing::TestWithParam<CampaignCase> {};
@@ -95,6 +96,7 @@ TEST_P(CampaignRules, LoadTheRightSceneUnderTheRightNumberAndStoreIt) {
         game.Finish(won);
     EXPECT_EQ(game.LoadedLevels(), c.loaded);
     EXPECT_EQ(game.log.Texts(engine::LogLevel::Message), c.messages);
+    EXPECT_EQ(game.log.Texts(engine::LogLevel::Warning), c.warnings);
     EXPECT_EQ(game.Stored("level"), c.level);
     EXPECT_EQ(game.Stored("levelBar"), c.levelBar);
     EXPECT_EQ(game.Stored("campaingDone"), c.campaingDone);
@@ -176,7 +178,48 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Level count 2", "CurrentLevelId 4", "CurrentLevelId 1"},
                      1,
                      9,
-                     1}),
+                     1,
+                     {"Scene 4 is not in the build; playing scene 1"}},
+        CampaignCase{"AStoredSceneBelowZeroInTheFirstPassPlaysSceneZeroAndStoresIt",
+                     3,
+                     Stored(-1, 4, 0),
+                     {},
+                     {"Lvl_0"},
+                     {"Level count 3", "CurrentLevelId -1", "CurrentLevelId 0"},
+                     0,
+                     4,
+                     0,
+                     {"The stored level -1 is not a level scene; playing scene 0"}},
+        CampaignCase{"AFarNegativeStoredSceneWarnsOnceAndPlaysOn",
+                     3,
+                     Stored(-2147483647 - 1, 2, 0),
+                     {false, true},
+                     {"Lvl_0", "Lvl_0", "Lvl_1"},
+                     {"Level count 3", "CurrentLevelId -2147483648", "CurrentLevelId 0", "CurrentLevelId 0",
+                      "CurrentLevelId 1"},
+                     1,
+                     3,
+                     0,
+                     {"The stored level -2147483648 is not a level scene; playing scene 0"}},
+        CampaignCase{"ALevelBarAtTheTopStaysThereInTheFirstPass",
+                     3,
+                     Stored(0, 2147483647, 0),
+                     {true},
+                     {"Lvl_0", "Lvl_1"},
+                     {"Level count 3", "CurrentLevelId 0", "CurrentLevelId 0", "CurrentLevelId 1"},
+                     1,
+                     2147483647,
+                     0},
+        CampaignCase{
+            "ALevelBarAtTheTopStaysThereAfterTheCampaign",
+            3,
+            Stored(2, 2147483646, 1),
+            {true, true},
+            {"Lvl_2", "Lvl_1", "Lvl_2"},
+            {"Level count 3", "CurrentLevelId 2", "CurrentLevelId 2", "CurrentLevelId 1", "CurrentLevelId 2"},
+            2,
+            2147483647,
+            1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CampaignTest, NWinsFromAFreshStartShowLevelNPlusOneWhateverTheSceneCount) {

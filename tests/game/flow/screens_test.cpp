@@ -1,7 +1,10 @@
 // Where the level kit's screens put their buttons, which element takes a press at each place, and that a
 // press on a form button and a drag on the joystick stay apart.
 #include <string>
+#include <tuple>
 
+#include "engine/platform/audio.h"
+#include "engine/platform/platform_services.h"
 #include "engine/runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -175,6 +178,45 @@ TEST_F(ScreensTest, ALockedFormButtonIsDimmedWithoutHighlightUntilItsWallBreaks)
     Pointer(engine::InputEventKind::PointerUp, {860, 180});
     EXPECT_EQ(player->HandFormation->HandState, HandStates::Scissors);
     EXPECT_FALSE(highlight.ActiveSelf());
+}
+
+// How often the records hold `value` under `field`.
+int Count(const engine::Json& records, const char* field, const std::string& value) {
+    int n = 0;
+    for (const auto& r : records)
+        n += r.value(field, "") == value ? 1 : 0;
+    return n;
+}
+
+TEST_F(ScreensTest, AJoystickHeldThroughTheLossStopsTheHandAndTheLevelIsLostOnce) {
+    // Three hits taken: the next lost duel ends the level. The finger stays on the joystick, pushing the
+    // paper hand on into the scissors, and moves again once the lose screen is up.
+    for (int i = 0; i < 3; ++i)
+        player->TakeADamage();
+    PlacePlayer(HandStates::Paper, 4.5f, 4.0f);
+    Pointer(engine::InputEventKind::PointerDown, {540, 600});
+    Pointer(engine::InputEventKind::PointerMove, {540, 800});
+    const auto* services = runtime->GetSubsystem<engine::PlatformServices>();
+    const auto* audio = runtime->GetSubsystem<engine::AudioSystem>();
+    engine::SceneObject& loseScreen = Object("LoseScreen");
+    using Ends = std::tuple<int, int, int, bool>; // failed reports, lose sounds, failure pulses, screen shown
+    const auto wiggle = [&] {
+        engine::Input::Push({engine::InputEventKind::PointerMove, 0, {560, 820}, ""});
+    };
+    const auto timeline = gametest::Record<Ends>(
+        *runtime, 10.0,
+        [&] {
+            int failures = 0;
+            for (const auto& h : services->HapticRecords())
+                failures += h.value("kind", 0) == formhand::HapticKinds::Failure ? 1 : 0;
+            return Ends{Count(services->AnalyticsRecords(), "event", "failed"),
+                        Count(audio->Played(), "name", "lose"), failures, loseScreen.ActiveSelf()};
+        },
+        {{4.0, wiggle}, {7.0, wiggle}});
+    // The hand reaches the scissors' trigger about 1.1 s in and the scissors' hit lands 0.6 s later.
+    gametest::ExpectTimeline<Ends>(timeline, {{0.0, {0, 0, 0, false}}, {1.67, {1, 1, 2, true}}});
+    EXPECT_EQ(World().FindFirst<formhand::MovementJoystick>()->JoystickVector, engine::Vec2(0.0f));
+    EXPECT_EQ(player->PlayerRigidbody->Velocity(), Vec3(0.0f));
 }
 
 } // namespace

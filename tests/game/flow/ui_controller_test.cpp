@@ -24,7 +24,9 @@ protected:
     HandStates Form() const { return player->HandFormation->HandState; }
 };
 
-// Each step is a button to click, keys held down together for one frame ("QW"), or "Idle".
+// Each step is a button to click, keys held down together for one frame ("QW"), "Idle", or a tap whose
+// press and release the same frame handles: of a key ("tap Q") or with the mouse on a form button ("tap at
+// 540").
 struct ChoiceCase {
     const char* name;
     std::vector<std::string> steps;
@@ -37,7 +39,16 @@ class FormChoice : public FormControlsTest, public ::testing::WithParamInterface
 TEST_P(FormChoice, SwitchesTheHandAndShowsOnlyThatOutline) {
     const ChoiceCase& c = GetParam();
     for (const std::string& step : c.steps) {
-        if (step == "Idle") {
+        if (step.rfind("tap at ", 0) == 0) {
+            const engine::Vec2 at{std::stof(step.substr(7)), 180.0f};
+            engine::Input::Push({engine::InputEventKind::PointerDown, 0, at, ""});
+            engine::Input::Push({engine::InputEventKind::PointerUp, 0, at, ""});
+            runtime->Step();
+        } else if (step.rfind("tap ", 0) == 0) {
+            Key(step.substr(4), true);
+            Key(step.substr(4), false);
+            runtime->Step();
+        } else if (step == "Idle") {
             World().FindFirst<formhand::UIController>()->SetIdleState();
         } else if (step == "Rock" || step == "Paper" || step == "Scissors") {
             Click(step);
@@ -66,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"KeyE", {"E"}, HandStates::Scissors, {false, false, true}},
         ChoiceCase{"KeysQAndWTogetherChooseRock", {"WQ"}, HandStates::Rock, {true, false, false}},
         ChoiceCase{"KeysWAndETogetherChoosePaper", {"EW"}, HandStates::Paper, {false, true, false}},
-        ChoiceCase{"IdleAfterScissors", {"E", "Idle"}, HandStates::Idle, {false, false, false}}),
+        ChoiceCase{"IdleAfterScissors", {"E", "Idle"}, HandStates::Idle, {false, false, false}},
+        ChoiceCase{"KeyTappedWithinOneFrame", {"tap E"}, HandStates::Scissors, {false, false, true}},
+        ChoiceCase{"ButtonTappedWithinOneFrame", {"tap at 540"}, HandStates::Paper, {false, true, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormControlsTest, ButtonsAndKeysAreRefusedDuringAnEncounter) {

@@ -1,5 +1,6 @@
 #include "engine/diag/trace.h"
 #include "engine/input/input.h"
+#include "engine/platform/platform_services.h"
 #include "engine/ui/button.h"
 #include "game/duels/interaction_handler.h"
 #include "tests/game/hands/hands_fixture.h"
@@ -103,26 +104,50 @@ TEST_F(HandsTest, AnIdleHandHasNoAttackEffect) {
     EXPECT_FALSE(Shown("Hit") || Shown("Cut") || Shown("Wrap"));
 }
 
-TEST_F(HandsTest, WinAndLoseShowTheirScreenPulseAndBindOneLevelChangeToTheButton) {
+// The end calls of one level load, in order ('W' Win, 'L' Lose): the first of them ends the level, and the
+// later ones change nothing.
+struct EndCase {
+    const char* name;
+    const char* calls;
+    const char* shown;  // the screen shown afterwards
+    const char* hidden; // the other one
+    int haptic;
+    const char* report;
+};
+
+class LevelEnd : public HandsTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(LevelEnd, TheFirstEndShowsItsScreenPulsesAndReportsOnce) {
+    const EndCase& c = GetParam();
     auto& trace = runtime->GetTrace();
     trace.SetEnabled(true);
-    player->Win();
-    player->Win(); // a later won duel finds the list empty again
-    EXPECT_TRUE(Object("win").ActiveSelf());
+    joystick->JoystickVector = {0, 1};
+    for (const char* call = c.calls; *call; ++call)
+        *call == 'W' ? player->Win() : player->Lose();
+    EXPECT_TRUE(Object(c.shown).ActiveSelf());
+    EXPECT_FALSE(Shown(c.hidden));
     EXPECT_EQ(
-        Object("win").GetTransform().ChildObject(0).GetComponent<engine::Button>()->onClick.ListenerCount(),
-        1u);
-    player->Lose();
-    EXPECT_TRUE(Object("lose").ActiveSelf());
-    EXPECT_EQ(
-        Object("lose").GetTransform().ChildObject(0).GetComponent<engine::Button>()->onClick.ListenerCount(),
+        Object(c.shown).GetTransform().ChildObject(0).GetComponent<engine::Button>()->onClick.ListenerCount(),
         1u);
     std::vector<int> kinds;
     for (const auto& e : trace.Events())
         if (e.value("name", "") == "haptic")
             kinds.push_back(e["args"]["kind"].get<int>());
-    EXPECT_EQ(kinds, (std::vector<int>{1, 1, 3}));
+    EXPECT_EQ(kinds, std::vector<int>{c.haptic});
+    std::vector<std::string> reports;
+    for (const auto& r : runtime->GetSubsystem<engine::PlatformServices>()->AnalyticsRecords())
+        reports.push_back(r["event"].get<std::string>());
+    EXPECT_EQ(reports, (std::vector<std::string>{c.report}));
+    // The screen lets go of the joystick: the hand stops at the next physics steps.
+    EXPECT_EQ(joystick->JoystickVector, Vec2(0.0f));
+    runtime->RunFrames(3);
+    EXPECT_EQ(player->PlayerRigidbody->Velocity(), Vec3(0.0f));
 }
+
+INSTANTIATE_TEST_SUITE_P(Hands, LevelEnd,
+                         ::testing::Values(EndCase{"WonTwiceThenLost", "WWL", "win", "lose", 1, "complete"},
+                                           EndCase{"LostTwiceThenWon", "LLW", "lose", "win", 3, "failed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Joystick ----
 

@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "engine/diag/log.h"
+#include "engine/platform/data_folder.h"
 #include "framework/core/datastores/guid.h"
 #include "framework/core/datastores/store_saveable.h"
 #include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_registration.h"
 
 namespace {
@@ -115,6 +117,29 @@ TEST_F(DatastoreTest, SavedStateComesBackOnTheNextInitialisation) {
     EXPECT_TRUE(ruby.gotRecord);
     EXPECT_EQ(opal.count, 8);
     EXPECT_TRUE(opal.shiny);
+}
+
+// A store whose file cannot be written tells the caller of Save, with the file and the reason; the last
+// good save stays on disk.
+TEST_F(DatastoreTest, AFailedWriteReachesTheCallerOfSave) {
+    GemStore& store = Load("Gems");
+    store.Initialize();
+    store.GetElementByName("Ruby")->count = 3;
+    store.Save();
+    const std::string saved = SaveFileText();
+    store.GetElementByName("Ruby")->count = 4;
+    engine::LogCapture log;
+    {
+        testsupport::FileSizeLimit full(8);
+        try {
+            store.Save();
+            ADD_FAILURE() << "saved";
+        } catch (const engine::WriteError& e) {
+            EXPECT_EQ(std::string(e.what()), DataPath("gems.save") + ": cannot be written (File too large)");
+        }
+    }
+    EXPECT_EQ(log.CountOf(engine::LogLevel::Error), 0u);
+    EXPECT_EQ(SaveFileText(), saved);
 }
 
 TEST_F(DatastoreTest, RenamedElementKeepsItsStateByGuid) {

@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "engine/diag/log.h"
+#include "engine/platform/data_folder.h"
 #include "engine/serial/json_serializer.h"
 #include "framework/core/save/scriptable_save_data.h"
 #include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_registration.h"
 
 namespace {
@@ -238,12 +241,85 @@ TEST_F(SaveDataTest, HostileSaveFilesAreRefusedWithTheirPlaceAndLeftAsTheyWere) 
         EXPECT_FALSE(Progress::Create(next)->Save());
         EXPECT_FALSE(fs::exists(next.GetFilePath())) << next.GetFilePath();
     }
-    // A name a directory holds: the save fails with its file named, and the directory stays.
-    fs::create_directories(DataPath("taken.save"));
-    engine::LogCapture log;
-    EXPECT_FALSE(Progress::Create("taken")->Save());
-    EXPECT_TRUE(log.Contains("[Save] Error, fail to save file at " + DataPath("taken.save")));
-    EXPECT_TRUE(fs::is_directory(DataPath("taken.save")));
+    // Entries at a save file's name that are not regular files of their own: refused, never waited on or
+    // followed, and left as they were.
+    const struct {
+        const char* what;
+        void (*plant)(const std::string& at, const std::string& elsewhere);
+        const char* reason;
+    } entries[] = {
+        {"a folder", [](const std::string& at, const std::string&) { fs::create_directories(at); },
+         ": is not a regular file"},
+        {"a pipe",
+         [](const std::string& at, const std::string&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+         ": is not a regular file"},
+        {"a link to a good save file",
+         [](const std::string& at, const std::string& elsewhere) { fs::create_symlink(elsewhere, at); },
+         ": is a symbolic link, not followed"},
+    };
+    const std::string elsewhere = DataPath("elsewhere.json");
+    WriteAll(elsewhere, R"({"level":8})");
+    for (const auto& c : entries) {
+        SCOPED_TRACE(c.what);
+        const std::string path = DataPath("planted.save");
+        fs::remove_all(path);
+        c.plant(path, elsewhere);
+        engine::LogCapture log;
+        auto p = Progress::Create("planted");
+        EXPECT_FALSE(p->Load());
+        EXPECT_EQ(p->level, 0);
+        EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+                  std::vector<std::string>{"[Save] Error, fail to load file at " + path});
+        EXPECT_EQ(log.Texts(engine::LogLevel::Debug), std::vector<std::string>{path + c.reason});
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
+    }
+    EXPECT_EQ(ReadAll(elsewhere), R"({"level":8})");
+}
+
+// A save that cannot be written is not caught inside: the caller of Save gets an exception naming the file
+// and the reason, nothing is logged for it, and the file there stays as it was.
+TEST_F(SaveDataTest, AFailedWriteReachesTheCallerOfSaveAndTheOldFileStays) {
+    const struct {
+        const char* what;
+        std::string name;
+        void (*prepare)(Progress& record, const std::string& path);
+        std::string reason;
+    } cases[] = {
+        {"a folder at the file's name", "taken",
+         [](Progress&, const std::string& path) { fs::create_directories(path); },
+         ": cannot be replaced (Is a directory)"},
+        {"a record larger than the readers take", "huge",
+         [](Progress& record, const std::string&) { record.player = std::string(16u << 20, 'x'); },
+         ": not saved, the file would hold "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = Progress::Create(c.name);
+        const std::string path = DataPath(c.name + ".save");
+        c.prepare(*p, path);
+        const std::string before = fs::is_directory(path) ? "" : ReadAll(path);
+        engine::LogCapture log;
+        try {
+            p->Save();
+            ADD_FAILURE() << "saved";
+        } catch (const engine::WriteError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(path + c.reason, 0), 0u) << e.what();
+        }
+        EXPECT_EQ(log.CountOf(engine::LogLevel::Error), 0u);
+        if (!fs::is_directory(path))
+            EXPECT_EQ(ReadAll(path), before);
+    }
+    // On a full disk the last good save stays whole.
+    auto p = Progress::Create("full");
+    p->level = 3;
+    ASSERT_TRUE(p->Save());
+    const std::string saved = ReadAll(DataPath("full.save"));
+    p->level = 4;
+    {
+        testsupport::FileSizeLimit full(4);
+        EXPECT_THROW(p->Save(), engine::WriteError);
+    }
+    EXPECT_EQ(ReadAll(DataPath("full.save")), saved);
 }
 
 TEST_F(SaveDataTest, DeleteFileRemovesTheSaveAndToleratesNone) {

@@ -1,0 +1,72 @@
+// The kit's rope is seen: in every shipped level that places one, the drawing walk draws each of its
+// elements in the kit's rope colour, from post to post.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/static_state.h"
+#include "engine/core/world.h"
+#include "engine/gfx/world_draw.h"
+#include "engine/physics/rope.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_manager.h"
+#include "game/flow/game_manager.h"
+#include "game/hands/player.h"
+#include "game/obstacles/rope_wall.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+TEST(RopeDrawing, EveryShippedRopeIsDrawnAlongItsElementsInTheKitsRopeColour) {
+    int levels = 0;
+    {
+        testsupport::TempDir data;
+        engine::Runtime runtime(testsupport::ConfigFor("assets", data));
+        runtime.Scenes().ReadBuildList();
+        levels = static_cast<int>(runtime.Scenes().BuildScenes().size()) - 1;
+    }
+    int ropes = 0;
+    for (int scene = 0; scene < levels; ++scene) {
+        SCOPED_TRACE("Lvl_" + std::to_string(scene));
+        engine::StaticState::ResetAll();
+        testsupport::TempDir data;
+        engine::Runtime runtime(testsupport::ConfigFor("assets", data));
+        ASSERT_TRUE(runtime.LoadMainScene());
+        formhand::GameManager::PlayFromScene(scene);
+        for (int frame = 0; frame < 5; ++frame)
+            runtime.Step();
+        auto* ropeMaterial = runtime.GetAssets().Load<engine::Material>("Rope");
+        ASSERT_NE(ropeMaterial, nullptr);
+        const engine::Color ropeColour = ropeMaterial->GetColor();
+        engine::World& world = runtime.GetWorld();
+        ASSERT_NE(world.FindFirst<formhand::Player>(), nullptr);
+        engine::gfx::WorldDrawer drawer;
+        engine::gfx::DrawList list;
+        drawer.Fill(world, runtime.GetAssets(), list);
+        for (const formhand::RopeWall* wall : world.FindAll<formhand::RopeWall>()) {
+            ++ropes;
+            const engine::Rope& rope = *wall->Rope;
+            const auto* renderer = rope.GetComponent<engine::MeshRenderer>();
+            ASSERT_NE(renderer, nullptr);
+            EXPECT_EQ(renderer->GetColor(), ropeColour);
+            // The rope's lines, found by their end points, one per element, post to post.
+            const std::vector<engine::Vec3> nodes = rope.NodePositions();
+            int drawn = 0;
+            for (const engine::gfx::LineDraw& line : list.lines) {
+                for (const engine::RopeElement& e : rope.Elements()) {
+                    if (line.points == std::vector<engine::Vec3>{nodes[e.startNode], nodes[e.endNode]}) {
+                        ++drawn;
+                        EXPECT_EQ(line.color, ropeColour);
+                    }
+                }
+            }
+            EXPECT_EQ(drawn, rope.ElementCount());
+            const engine::Vec3 side = wall->GetTransform().Right();
+            EXPECT_NEAR(std::abs(glm::dot(nodes.back() - nodes.front(), side)), 6.0f, 0.5f);
+        }
+        runtime.Shutdown();
+    }
+    EXPECT_GT(ropes, 0) << "no shipped level places a rope";
+}
+
+} // namespace
