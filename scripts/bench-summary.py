@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Prints each speed goal beside its figure, from the JSON files that the benchmark programs write
 (--benchmark_out=FILE --benchmark_out_format=json). Ratios compare benchmarks of one run of one program.
 Exits 1 when a figure is missing, so a renamed benchmark does not drop its goal unseen."""
@@ -8,7 +8,7 @@ import sys
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
-#(label, numerator, denominator or None, goal, "max" or "min", unit shown)
+# (label, numerator, denominator or None, goal, "max" or "min", unit shown)
 GOALS = [
     ("level frame", "BM_LevelFrame", None, 166.0, "max", "us"),
     ("start-up to the first level", "BM_StartupToFirstLevel", None, 150.0, "max", "ms"),
@@ -19,17 +19,16 @@ GOALS = [
     ("a frame of 2,000 encounters while the bot plays", "BM_Encounters2000", None, 0.5, "max", "ms"),
 ]
 
-#Figures a benchmark reports as counters : (label, benchmark name prefix, counter, goal, "max" or "min",     \
-                                            unit)                                                            \
-    .
+# Figures a benchmark reports as counters: (label, benchmark name prefix, counter, goal, "max" or "min", unit).
 COUNTER_GOALS = [
     ("headless autoplay speed / real time", "BM_AutoplayThroughTheLevels", "speed_factor", 1000.0, "min", "x"),
     ("headless autoplay peak resident memory", "BM_AutoplayThroughTheLevels", "peak_rss_mb", 128.0, "max",
      "MB"),
 ]
 
-#Data files of 16 MiB in each shape, read as a scene, an input script and the stored settings
-#(bench_data_shapes) : each parsed and refused or loaded within this many seconds.
+
+# Data files of 16 MiB in each shape, read as a scene, an input script and the stored settings
+# (bench_data_shapes): each parsed and refused or loaded within this many seconds.
 DATA_SHAPE_PREFIX = "BM_DataShape/"
 DATA_SHAPE_READERS = ["scene", "script", "settings"]
 DATA_SHAPE_GOAL_S = 2.0
@@ -44,7 +43,7 @@ def read_benchmarks(paths):
         for b in doc.get("benchmarks", []):
             if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
                 continue
-#A benchmark run a fixed number of times is named "BM_Name/iterations:N".
+            # A benchmark run a fixed number of times is named "BM_Name/iterations:N".
             name = re.sub(r"/iterations:\d+$", "", b["name"])
             times[name] = b["real_time"] * UNIT_NS[b.get("time_unit", "ns")]
             counters[b["name"]] = b

@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Draws the form buttons' icons (white on transparent, 128 by 128) into assets/sprites:
 Fist.png (rock), FlatHand.png (paper) and TwoFingers.png (scissors). Standard library only."""
 
@@ -29,7 +29,7 @@ def rounded_rect(x0, y0, x1, y1, r):
 
 
 def fist():
-#Four folded fingers side by side as knuckles over the palm, the thumb against its left side.
+    # Four folded fingers side by side as knuckles over the palm, the thumb against its left side.
     shapes = [rounded_rect(34, 56, 100, 106, 16)]
     shapes += [capsule(43 + 17 * i, 30, 43 + 17 * i, 58, 7.5) for i in range(4)]
     shapes.append(capsule(24, 94, 24, 62, 8))
@@ -37,7 +37,7 @@ def fist():
 
 
 def flat_hand():
-#Palm, four fingers straight up and the thumb out to the left.
+    # Palm, four fingers straight up and the thumb out to the left.
     shapes = [rounded_rect(36, 66, 96, 118, 16)]
     shapes += [capsule(44 + 15 * i, 70, 44 + 15 * i, 14 + (6 if i in (0, 3) else 0), 7) for i in range(4)]
     shapes.append(capsule(40, 92, 16, 62, 8))
@@ -45,7 +45,7 @@ def flat_hand():
 
 
 def two_fingers():
-#A closed hand with the index and middle fingers spread in a V.
+    # A closed hand with the index and middle fingers spread in a V.
     shapes = [rounded_rect(34, 70, 94, 118, 16)]
     shapes.append(capsule(52, 76, 30, 12, 8))
     shapes.append(capsule(74, 76, 98, 12, 8))
@@ -85,7 +85,7 @@ def write_png(path, rows):
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sprites")
     out = sys.argv[1] if len(sys.argv) > 1 else root
-#Rows run from the top of the picture down, as PNG stores them.
+    # Rows run from the top of the picture down, as PNG stores them.
     for name, shapes in (("Fist", fist()), ("FlatHand", flat_hand()), ("TwoFingers", two_fingers())):
         write_png(os.path.join(out, name + ".png"), raster(shapes))
 

@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Synthesises the game's short sound effects into assets/sounds/ (22050 Hz, mono, 16-bit WAV).
 
 Standard library only. The noise comes from a fixed seed, so running it again writes the same files.
@@ -70,33 +70,33 @@ def sequence(*notes):
 
 def sounds():
     return {
-#A soft rising whoosh with a chime on top.
+        # A soft rising whoosh with a chime on top.
         "form_change": mix(noise(0.25, decay=10, volume=0.25, smooth=0.85, seed=2),
                            tone(600, 1200, 0.25, decay=9, volume=0.3)),
-#A heavy low thud.
+        # A heavy low thud.
         "rock_strike": mix(tone(140, 50, 0.35, decay=9, volume=0.7),
                            noise(0.15, decay=30, volume=0.4, smooth=0.7, seed=3)),
-#A flat slap : bright noise, short.
+        # A flat slap: bright noise, short.
         "paper_strike": noise(0.18, decay=22, volume=0.55, smooth=0.3, seed=4),
-#Two quick metallic snips.
+        # Two quick metallic snips.
         "scissors_strike": mix(tone(2400, 2000, 0.08, "square", decay=30, volume=0.3),
                                [0.0] * int(0.09 * RATE) + tone(2600, 2100, 0.08, "square", decay=30,
                                                                 volume=0.3)),
-#A crumbling crash : long low noise and a thump.
+        # A crumbling crash: long low noise and a thump.
         "wall_break": mix(noise(0.8, decay=4, volume=0.55, smooth=0.8, seed=5),
                           tone(90, 40, 0.4, decay=7, volume=0.5)),
-#A taut twang that drops.
+        # A taut twang that drops.
         "rope_snap": mix(tone(900, 200, 0.3, "triangle", decay=10, volume=0.5),
                          noise(0.05, decay=60, volume=0.5, seed=6)),
-#An airy slide upwards.
+        # An airy slide upwards.
         "slit_pass": mix(noise(0.4, decay=3, volume=0.3, smooth=0.9, seed=7),
                          tone(300, 700, 0.4, decay=4, volume=0.2)),
-#A short punchy knock.
+        # A short punchy knock.
         "hit": mix(tone(220, 110, 0.15, decay=20, volume=0.6),
                    noise(0.06, decay=50, volume=0.4, smooth=0.5, seed=8)),
-#A rising major arpeggio.
+        # A rising major arpeggio.
         "win": sequence((523.25, 0.12), (659.25, 0.12), (783.99, 0.12), (1046.5, 0.3)),
-#A falling minor line.
+        # A falling minor line.
         "lose": sequence((440.0, 0.18), (349.23, 0.18), (261.63, 0.4)),
     }
 

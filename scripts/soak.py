@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Plays many levels headless with the bot and checks that the run stays sound: every level ends, the log
 has no error, and resident memory after the last level is within 2 MB of that after the 30th. The memory goals
 are printed beside their figures: a run without a report peaks within 1 MB of a run of 30 levels (it keeps no
@@ -65,7 +65,7 @@ def main():
         if drift > DRIFT_LIMIT_KB:
             problems.append(f"resident memory grew {drift} kB from level {EARLY_LEVEL} to level {args.levels}")
 
-#Memory with play, without a report and with one.
+# Memory with play, without a report and with one.
     base = [args.bin, "--headless", "--autoplay", "--assets", args.assets]
     goals = []
     if args.levels > EARLY_LEVEL:
@@ -81,7 +81,7 @@ def main():
                          f"{'ok' if met else 'MISSED'}")
             if not met:
                 problems.append(f"without a report the peak grew {growth} kB from {EARLY_LEVEL} levels")
-#Resident memory moves by pages : over fewer levels the figure says little.
+# Resident memory moves by pages: over fewer levels the figure says little.
         if drift is not None and args.levels - EARLY_LEVEL >= 100:
             per_level = drift / (args.levels - EARLY_LEVEL)
             met = per_level < REPORT_GROWTH_GOAL_KB_PER_LEVEL
