@@ -59,8 +59,10 @@ public:
 private:
     struct Frame {
         Json* value;
-        // Positions of the object's entries plus one (0 is a free slot), by the hash of their key.
-        std::vector<uint32_t> slots;
+        // Positions of the object's entries plus one (0 is a free slot) in the low half, the high half of
+        // their key's hash in the high half, by the hash of their key: a search compares keys only when
+        // their hashes agree.
+        std::vector<uint64_t> slots;
     };
     using Entries = Json::object_t::Container;
 
@@ -77,9 +79,11 @@ private:
         if ((entries.size() + 1) * 2 > top.slots.size())
             Rebuild(top, entries);
         const size_t mask = top.slots.size() - 1;
-        for (size_t i = Hash(key) & mask; top.slots[i] != 0; i = (i + 1) & mask)
-            if (entries[top.slots[i] - 1].first == key)
-                return &entries[top.slots[i] - 1].second;
+        const size_t hash = Hash(key);
+        for (size_t i = hash & mask; top.slots[i] != 0; i = (i + 1) & mask)
+            if ((top.slots[i] >> 32) == (hash >> 32 & 0xffffffffu) &&
+                entries[(top.slots[i] & 0xffffffffu) - 1].first == key)
+                return &entries[(top.slots[i] & 0xffffffffu) - 1].second;
         return nullptr;
     }
 
@@ -95,10 +99,11 @@ private:
 
     static void Insert(Frame& top, const Entries& entries, size_t position) {
         const size_t mask = top.slots.size() - 1;
-        size_t i = Hash(entries[position].first) & mask;
+        const size_t hash = Hash(entries[position].first);
+        size_t i = hash & mask;
         while (top.slots[i] != 0)
             i = (i + 1) & mask;
-        top.slots[i] = static_cast<uint32_t>(position + 1);
+        top.slots[i] = (static_cast<uint64_t>(hash >> 32 & 0xffffffffu) << 32) | (position + 1);
     }
 
     template <class Value>
