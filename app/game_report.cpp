@@ -3,7 +3,10 @@
 #include "engine/assets/assets.h"
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
+#include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/serial/json_reader.h"
+#include "game/cameras/play_area.h"
 #include "game/duels/interaction_handler.h"
 #include "game/flow/game_manager.h"
 #include "game/hands/health_system.h"
@@ -11,12 +14,53 @@
 
 namespace app {
 
+namespace {
+
+// Counts, after the cameras are placed, the frames that show a live hand and those that show it outside.
+class HandViewCount : public engine::Subsystem {
+public:
+    HandViewCount(int64_t& frames, int64_t& outside) : _frames(frames), _outside(outside) {}
+    const char* Name() const override { return "hand view count"; }
+    void LateFrame() override {
+        if (!engine::World::HasCurrent() || !engine::World::Current().FindFirst<formhand::Player>() ||
+            !engine::Camera::Main())
+            return;
+        ++_frames;
+        if (!GameReport::HandInView())
+            ++_outside;
+    }
+
+private:
+    int64_t& _frames;
+    int64_t& _outside;
+};
+
+} // namespace
+
 GameReport::GameReport(engine::Runtime& runtime) : _runtime(runtime) {
+    _runtime.AddSubsystem(std::make_unique<HandViewCount>(_viewFrames, _handOutside));
     _runtime.AddReportHook([this](engine::Json& report) {
         report["prefs"] = Prefs(_runtime);
         report["levels"] = Levels();
         report["game"] = _captured.is_null() ? GameState() : _captured;
+        report["view"] = {{"frames", _viewFrames}, {"hand_outside", _handOutside}};
     });
+}
+
+bool GameReport::HandInView() {
+    if (!engine::World::HasCurrent())
+        return true;
+    engine::World& world = engine::World::Current();
+    formhand::Player* player = world.FindFirst<formhand::Player>();
+    const engine::Camera* camera = engine::Camera::Main();
+    if (!player || !camera || !formhand::IsDrawn(player->Owner()))
+        return true;
+    const engine::Transform& t = camera->GetTransform();
+    const engine::CameraPose pose{t.Position(), t.Rotation(), camera->FieldOfView()};
+    engine::CanvasRect bounds;
+    return formhand::ProjectedBounds(pose, player->Owner(), bounds, camera->NearClip()) &&
+           formhand::Inside(bounds,
+                            formhand::PlayArea(world, engine::Screen::Width(), engine::Screen::Height()));
 }
 
 void GameReport::CaptureGameState() {

@@ -59,8 +59,8 @@ std::string Vector(const engine::Vec3& v) {
 // The checks of one level scene, built but not running.
 class LevelCheck {
 public:
-    LevelCheck(std::string file, std::vector<std::string>& problems)
-        : _file(std::move(file)), _problems(problems) {}
+    LevelCheck(std::string file, std::vector<std::string>& problems, std::vector<std::string>* warnings)
+        : _file(std::move(file)), _problems(problems), _warnings(warnings) {}
 
     void Run(const std::vector<engine::SceneObject*>& roots) {
         for (engine::SceneObject* root : roots)
@@ -87,6 +87,7 @@ public:
         }
         for (formhand::Player* p : players)
             CheckPlayer(*p);
+        CheckSpacing();
     }
 
 private:
@@ -283,8 +284,68 @@ private:
                    "an active object beneath it): a player cannot see it");
     }
 
+    // ---- Encounters closer together than their triggers ----
+
+    struct Footprint {
+        const engine::SceneObject* encounter;
+        engine::Vec2 min{1e30f}; // x and z on the ground
+        engine::Vec2 max{-1e30f};
+    };
+
+    // The ground the triggers of `o` and its descendants cover, in x and z.
+    static void AddTriggers(const engine::SceneObject& o, Footprint& f) {
+        const engine::Mat4 toWorld = o.GetTransform().LocalToWorld();
+        const auto corners = [&](const engine::Vec3& center, const engine::Vec3& half) {
+            for (int c = 0; c < 8; ++c) {
+                const engine::Vec3 local =
+                    center + engine::Vec3((c & 1) ? half.x : -half.x, (c & 2) ? half.y : -half.y,
+                                          (c & 4) ? half.z : -half.z);
+                const engine::Vec3 w(toWorld * engine::Vec4(local, 1.0f));
+                f.min = glm::min(f.min, engine::Vec2(w.x, w.z));
+                f.max = glm::max(f.max, engine::Vec2(w.x, w.z));
+            }
+        };
+        for (const engine::Collider* c : o.GetComponents<engine::Collider>()) {
+            if (!c->IsTrigger())
+                continue;
+            if (const auto* box = dynamic_cast<const engine::BoxCollider*>(c))
+                corners(box->Center(), box->Size() * 0.5f);
+            else if (const auto* sphere = dynamic_cast<const engine::SphereCollider*>(c))
+                corners(sphere->Center(), engine::Vec3(sphere->Radius()));
+            else if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(c))
+                corners(capsule->Center(),
+                        engine::Vec3(capsule->Radius(), capsule->Height() * 0.5f, capsule->Radius()));
+        }
+        for (const engine::SceneObject* child : o.GetTransform().Children())
+            AddTriggers(*child, f);
+    }
+
+    // Two encounters whose triggers overlap are entered in the same step, and each acts on the hand.
+    void CheckSpacing() {
+        if (!_warnings)
+            return;
+        std::vector<Footprint> prints;
+        for (const engine::SceneObject* o : _objects)
+            if (IsEncounter(*o)) {
+                Footprint f{o};
+                AddTriggers(*o, f);
+                if (f.min.x <= f.max.x)
+                    prints.push_back(f);
+            }
+        for (size_t i = 0; i < prints.size(); ++i)
+            for (size_t j = i + 1; j < prints.size(); ++j) {
+                const Footprint& a = prints[i];
+                const Footprint& b = prints[j];
+                if (a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y)
+                    _warnings->push_back(_file + ": " + PathOf(*a.encounter) + ": stands closer to " +
+                                         PathOf(*b.encounter) +
+                                         " than their triggers reach: the hand enters both at once");
+            }
+    }
+
     std::string _file;
     std::vector<std::string>& _problems;
+    std::vector<std::string>* _warnings;
     std::vector<engine::SceneObject*> _objects;
 };
 
@@ -313,7 +374,8 @@ void CheckBuildList(const std::vector<std::string>& scenes, const std::string& f
 } // namespace
 
 std::vector<std::string> ValidateAssets(const std::filesystem::path& assetsDir,
-                                        const std::filesystem::path& dataDir) {
+                                        const std::filesystem::path& dataDir,
+                                        std::vector<std::string>* warnings) {
     std::vector<std::string> problems;
     std::unique_ptr<engine::Runtime> ownRuntime;
     try {
@@ -361,7 +423,7 @@ std::vector<std::string> ValidateAssets(const std::filesystem::path& assetsDir,
             const int sceneId = world.AddScene(name);
             const auto roots = loader.LoadScene(doc, file.string(), sceneId, false);
             if (IsLevelScene(name))
-                LevelCheck(file.string(), problems).Run(roots);
+                LevelCheck(file.string(), problems, warnings).Run(roots);
             for (engine::SceneObject* root : roots)
                 world.DestroyImmediate(root);
         } catch (const std::exception& e) {
@@ -389,7 +451,10 @@ int RunValidate(const Options& options) {
             return 1;
         }
     }
-    std::vector<std::string> problems = ValidateAssets(assets, data);
+    std::vector<std::string> warnings;
+    std::vector<std::string> problems = ValidateAssets(assets, data, &warnings);
+    for (const std::string& w : warnings)
+        std::cerr << "warning: " << w << '\n';
     // The levels are played only once their data passes the checks.
     const bool proving = options.prove && problems.empty();
     if (proving)

@@ -44,6 +44,7 @@ void Body::Describe(TypeBuilder<Body>& t) {
     t.Field("_freezeRotationX", &Body::_freezeRotationX).Alias("freezeRotationX");
     t.Field("_freezeRotationY", &Body::_freezeRotationY).Alias("freezeRotationY");
     t.Field("_freezeRotationZ", &Body::_freezeRotationZ).Alias("freezeRotationZ");
+    t.Field("_continuous", &Body::_continuous).Alias("continuous");
 }
 
 Body::Body() = default;
@@ -54,6 +55,74 @@ Body::~Body() {
 }
 
 // ---- Settings --------------------------------------------------------------------------------------------
+
+namespace {
+
+// The first solid collider, other than the body itself and dynamic bodies, that a sweep moving along
+// `motion` runs into (never one it moves away from or along).
+struct WallSweep : btCollisionWorld::ClosestConvexResultCallback {
+    WallSweep(const btCollisionObject* me, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), _me(me), _motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == _me || !other->hasContactResponse() || !other->isStaticOrKinematicObject())
+            return false;
+        return ClosestConvexResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override {
+        const btVector3 normal = normalInWorld ? result.m_hitNormalLocal
+                                               : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                     result.m_hitNormalLocal;
+        if (normal.dot(_motion) >= -1e-6f * _motion.length())
+            return 1.0f;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorld);
+    }
+    const btCollisionObject* _me;
+    btVector3 _motion;
+};
+
+} // namespace
+
+bool Body::SweepStart(Vec3& start) const {
+    if (!_continuous || _sweepRadius <= 0.0f || !_rigid || !_inWorld || _alone || _isKinematic)
+        return false;
+    start = FromBt(_rigid->getWorldTransform() * ToBt(_sweepCentre));
+    return true;
+}
+
+void Body::SweepFrom(const Vec3& start) {
+    btRigidBody& rb = *_rigid;
+    btTransform pose = rb.getWorldTransform();
+    const btVector3 from = ToBt(start);
+    const btVector3 to = pose * ToBt(_sweepCentre);
+    if ((to - from).length() <= _sweepRadius || !_world)
+        return;
+    btSphereShape sphere(_sweepRadius);
+    btTransform a, b;
+    a.setIdentity();
+    b.setIdentity();
+    a.setOrigin(from);
+    b.setOrigin(to);
+    WallSweep sweep(&rb, from, to);
+    sweep.m_collisionFilterGroup = rb.getBroadphaseProxy()->m_collisionFilterGroup;
+    sweep.m_collisionFilterMask = rb.getBroadphaseProxy()->m_collisionFilterMask;
+    _world->Bullet().convexSweepTest(&sphere, a, b, sweep);
+    if (!sweep.hasHit())
+        return;
+    pose.setOrigin(pose.getOrigin() + (from - to) * (1.0f - sweep.m_closestHitFraction));
+    rb.setWorldTransform(pose);
+    rb.setInterpolationWorldTransform(pose);
+    const btVector3 normal = sweep.m_hitNormalWorld.normalized();
+    const btVector3 v = rb.getLinearVelocity();
+    if (const btScalar into = v.dot(normal); into < 0)
+        rb.setLinearVelocity(v - normal * into);
+}
+
+void Body::SetContinuous(bool continuous) {
+    _continuous = continuous;
+    if (_rigid)
+        Configure();
+}
 
 void Body::SetMass(float mass) {
     if (!GoodPositive(mass))
@@ -309,6 +378,21 @@ void Body::Configure() {
         rb.setGravity(btVector3(0, 0, 0));
     }
     ApplyDamping();
+    _sweepRadius = 0.0f;
+    if (_continuous) {
+        btVector3 low, high;
+        btTransform identity;
+        identity.setIdentity();
+        rb.getCollisionShape()->getAabb(identity, low, high);
+        const btVector3 half = (high - low) * 0.5f;
+        const bool frozen[3] = {_freezePositionX, _freezePositionY, _freezePositionZ};
+        float narrowest = 1e30f;
+        for (int axis = 0; axis < 3; ++axis)
+            if (!frozen[axis] && half[axis] > 0.0f)
+                narrowest = std::min(narrowest, static_cast<float>(half[axis]));
+        _sweepRadius = narrowest < 1e29f ? narrowest : 0.0f;
+        _sweepCentre = FromBt((low + high) * 0.5f);
+    }
     if (_isKinematic)
         rb.forceActivationState(DISABLE_DEACTIVATION);
     else if (rb.getActivationState() == DISABLE_DEACTIVATION)

@@ -45,6 +45,12 @@ public:
     glm::bvec3 FrozenRotation() const { return {_freezeRotationX, _freezeRotationY, _freezeRotationZ}; }
     void SetFrozenPosition(glm::bvec3 frozen);
     void SetFrozenRotation(glm::bvec3 frozen);
+    // A continuous body sweeps a sphere (from the middle of its shape, as wide as the shape's narrowest side
+    // across the axes it moves along) along each step that moves it further than that width, and stops where
+    // the sweep meets a solid collider that is not a dynamic body, its speed into that collider taken away: a
+    // fast push does not carry it through a thin wall.
+    bool Continuous() const { return _continuous; }
+    void SetContinuous(bool continuous);
 
     Vec3 Velocity() const;
     void SetVelocity(const Vec3& velocity);
@@ -68,6 +74,10 @@ public:
     void StepAlone(float dt);
     void PullPose();
     void ApplyDamping();
+    // For a continuous body in Bullet's world: the middle of its sweep sphere now, and after a step, the
+    // pose brought back to where a sweep from `start` first meets a wall. False for other bodies.
+    bool SweepStart(Vec3& start) const;
+    void SweepFrom(const Vec3& start);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -84,6 +94,9 @@ private:
     bool _isKinematic = false;
     bool _freezePositionX = false, _freezePositionY = false, _freezePositionZ = false;
     bool _freezeRotationX = false, _freezeRotationY = false, _freezeRotationZ = false;
+    bool _continuous = false;
+    Vec3 _sweepCentre{0.0f}; // in the body's own space
+    float _sweepRadius = 0.0f;
 
     PhysicsWorld* _world = nullptr;
     std::unique_ptr<btRigidBody> _rigid;

@@ -145,7 +145,13 @@ void PhysicsWorld::PhysicsStep(float dt) {
             b->ApplyDamping();
     }
     PushMovedTransforms();
+    _sweeps.clear();
+    for (Body* b : _bodies)
+        if (Vec3 start; b->SweepStart(start))
+            _sweeps.emplace_back(b, start);
     _world->stepSimulation(dt, 0);
+    for (auto& [body, start] : _sweeps)
+        body->SweepFrom(start);
     ++_steps;
     for (Body* b : _bodies)
         b->StepAlone(dt);

@@ -119,6 +119,7 @@ private:
 
     // Enabled components, in the order they joined; each removes itself when disabled or destroyed.
     std::vector<Body*> _bodies;
+    std::vector<std::pair<Body*, Vec3>> _sweeps; // continuous bodies and where each stood before the step
     std::vector<Collider*> _standalone;
     std::vector<Rope*> _ropes;
 

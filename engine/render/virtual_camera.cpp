@@ -121,6 +121,13 @@ VirtualCamera* CameraBrain::ChooseLive() const {
 
 void CameraBrain::UpdateCamera(float dt) {
     VirtualCamera* live = ChooseLive();
+    if (_cutNext && live) {
+        _cutNext = false;
+        if (live == _live.Get())
+            _blending = false;
+        else
+            _placed = false;
+    }
     if (live && live != _live.Get()) {
         const bool cut = !_placed || _blendTime <= 0.0f || _blendEase == "Cut";
         // Blend from the outgoing camera while it lives and no blend is under way, else from the pose shown.
@@ -142,7 +149,10 @@ void CameraBrain::UpdateCamera(float dt) {
     }
     const CameraPose target = live->UpdatePose();
     if (_blending) {
-        if (VirtualCamera* from = _from.Get(); from && from->IsActiveAndEnabled())
+        VirtualCamera* from = _from.Get();
+        if (from && !from->IsActiveAndEnabled())
+            from = nullptr;
+        if (from)
             _fromPose = from->UpdatePose();
         Ease ease = Ease::InOutQuad;
         ParseEase(_blendEase, ease);
@@ -152,6 +162,14 @@ void CameraBrain::UpdateCamera(float dt) {
             t = 1.0f;
         _weight = EvaluateEase(ease, t);
         _output = BlendPoses(_fromPose, target, _weight);
+        // Between two cameras that look at targets, the blended camera looks at the blended target, so
+        // that what both frame stays framed on the way.
+        if (from && from->LookAt() && live->LookAt()) {
+            const Vec3 look = glm::mix(from->LookAt()->GetTransform().Position(),
+                                       live->LookAt()->GetTransform().Position(), _weight);
+            if (glm::length(look - _output.position) > 1e-6f)
+                _output.rotation = math::LookRotation(look - _output.position);
+        }
         if (t >= 1.0f) {
             _blending = false;
             _from.Reset();

@@ -7,7 +7,9 @@
 // equal priorities, the one enabled last). The CameraBrain, on the object of the real Camera, places that
 // camera each late frame: on the live virtual camera, or while the live one has just changed, on a blend from
 // the previous pose to the new camera over `_blendTime` seconds of game time with the ease `_blendEase`
-// ("Linear", "InQuad", "OutQuad", "InOutQuad", ... as engine::Ease names them; "Cut" for no blend).
+// ("Linear", "InQuad", "OutQuad", "InOutQuad", ... as engine::Ease names them; "Cut" for no blend). A blend
+// between two cameras that both look at targets looks at the blended target, so that what both frame stays
+// framed on the way; other blends turn from one rotation to the other.
 
 #include <string>
 #include <vector>
@@ -73,6 +75,9 @@ public:
     const CameraPose& Output() const { return _output; }
     float BlendTime() const { return _blendTime; }
     void SetBlend(float seconds, const std::string& ease);
+    // The next change of the live camera is a cut, and a blend under way ends at once: for a new scene's
+    // cameras, when the old view is gone.
+    void CutToNext() { _cutNext = true; }
 
     // Chooses the live camera, advances the blend by `dt` and places the Camera of this object.
     void UpdateCamera(float dt);
@@ -87,6 +92,7 @@ private:
     CameraPose _output;
     bool _blending = false;
     bool _placed = false;
+    bool _cutNext = false;
     float _elapsed = 0.0f;
     float _weight = 1.0f;
 };

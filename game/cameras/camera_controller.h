@@ -9,11 +9,17 @@
 //
 // CameraTargetController trails its FollowTarget at ground level: each frame it closes the fraction
 // deltaTime * FollowSpeed (at most all) of its distance to the point under the target, and copies the
-// target's rotation exactly.
+// target's rotation exactly. It starts on the point under the target, and when the running camera (the
+// CameraController's main camera, following this target) would show the target's drawn bounds outside the
+// play area (game/cameras/play_area.h) it closes just enough more of the gap, late in the frame, after the
+// sequences have moved the hand: the hand stays in view through a knock-back and from the first frame on.
+//
+// A CameraController, when created, makes the real camera cut to its cameras: a new level starts framed.
 
 #include "engine/core/component.h"
 #include "engine/core/type_registry.h"
 #include "engine/render/virtual_camera.h"
+#include "engine/ui/rect.h"
 
 namespace formhand {
 
@@ -50,10 +56,19 @@ private:
 class CameraTargetController : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<CameraTargetController>& t);
+    // Kept this far (canvas pixels) inside the play area.
+    static constexpr float kFramingMargin = 24.0f;
+
+    void OnFirstFrame() override;
     void OnFrame() override;
+    void OnLateFrame() override;
 
     engine::Handle<engine::SceneObject> FollowTarget;
     float FollowSpeed = 2.0f;
+
+private:
+    // Whether the running camera, with this target at `at`, shows FollowTarget inside `area`.
+    bool Frames(const engine::VirtualCamera& camera, const engine::Vec3& at, const engine::CanvasRect& area);
 };
 
 // The point a close-up looks at: `Ahead` units in front of its FollowTarget (level with the ground, along its

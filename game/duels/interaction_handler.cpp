@@ -35,6 +35,8 @@ InInteractionFlag& InInteractionFlag::operator=(bool value) {
         engine::Trace::Current().Instant(value ? "InInteraction raised" : "InInteraction lowered",
                                          "interaction", {{"InInteraction", value}});
     _value = value;
+    if (!value)
+        _knockBackActing = false;
     return *this;
 }
 
@@ -98,9 +100,12 @@ void InteractionHandler::PrepareHandsForIntercation(Player& player, OpponentBeha
 
 void InteractionHandler::PushPlayerBack(Player& player) {
     InInteraction = true;
-    const engine::Vec3 forward = glm::normalize(player.GetTransform().Forward());
-    player.PlayerRigidbody->AddImpulse(-kPushBackImpulse * forward);
-    engine::Trace::Current().Instant("knock-back", "interaction");
+    if (!InInteraction.KnockBackActing()) {
+        InInteraction.StartKnockBack();
+        const engine::Vec3 forward = glm::normalize(player.GetTransform().Forward());
+        player.PlayerRigidbody->AddImpulse(-kPushBackImpulse * forward);
+        engine::Trace::Current().Instant("knock-back", "interaction");
+    }
     engine::TweenManager::Current().DelayedCall(kPushBackFreezeSeconds, [] { InInteraction = false; });
 }
 

@@ -31,10 +31,17 @@ public:
     InInteractionFlag& operator=(bool value);
     operator bool() const { return _value; }
     // Back to false without a trace mark (the start value).
-    void Reset() { _value = false; }
+    void Reset() {
+        _value = false;
+        _knockBackActing = false;
+    }
+    // A knock-back acts from its impulse until the freeze it raised falls.
+    bool KnockBackActing() const { return _knockBackActing; }
+    void StartKnockBack() { _knockBackActing = true; }
 
 private:
     bool _value = false;
+    bool _knockBackActing = false;
 };
 
 // The player's CurremtInteraction: an InteractionTypes that marks each change in the trace.
@@ -70,7 +77,9 @@ public:
     static bool InteractPlayerAndOpponent(Player& player, OpponentBehaviour& opponent);
     // Marks the duel, freezes for 1.5 s, stops the player's body and turns the hands to face each other.
     static void PrepareHandsForIntercation(Player& player, OpponentBehaviour& opponent);
-    // Throws the hand back from where it faces (an impulse of 10) and freezes for 1 s.
+    // Throws the hand back from where it faces (an impulse of 10) and freezes for 1 s. One knock-back acts at
+    // a time: while one acts (until the freeze falls), another freezes for 1 s more but adds no impulse, so
+    // draw zones entered together in one physics step throw the hand back once.
     static void PushPlayerBack(Player& player);
 };
 

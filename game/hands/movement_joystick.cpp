@@ -22,7 +22,22 @@ void MovementJoystick::OnFirstFrame() {
     engine::ui::SyncRect(background);
     const engine::Vec3 rest = background.GetTransform().Position();
     _joystickOriginalPosition = {rest.x, rest.y};
+    _restTaken = true;
     _joystickRadius = kRadiusPerHeight * engine::ui::RectSize(background).y;
+}
+
+engine::CanvasRect MovementJoystick::RestRect() const {
+    engine::SceneObject* background = _joystickBackground.Get();
+    if (!background)
+        return {};
+    engine::CanvasRect rect = engine::ui::WorldRect(*background);
+    if (_restTaken) {
+        const engine::Vec2 shift =
+            _joystickOriginalPosition - engine::Vec2(background->GetTransform().Position());
+        rect.min += shift;
+        rect.max += shift;
+    }
+    return rect;
 }
 
 void MovementJoystick::Place(engine::SceneObject& object, engine::Vec2 screen) {

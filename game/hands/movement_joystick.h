@@ -12,6 +12,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/pointer_event.h"
+#include "engine/ui/rect.h"
 
 namespace formhand {
 
@@ -27,6 +28,8 @@ public:
     void Release();
 
     float JoystickRadius() const { return _joystickRadius; }
+    // Where the base is drawn at rest, in canvas pixels, wherever a finger holds it now.
+    engine::CanvasRect RestRect() const;
 
     // Screen axes: x right, y up; unit length while dragged, (0, 0) at rest.
     engine::Vec2 JoystickVector{0.0f};
@@ -39,6 +42,7 @@ private:
     engine::Vec2 _joystickTouchPosition{0.0f};
     engine::Vec2 _joystickOriginalPosition{0.0f};
     float _joystickRadius = 0.0f;
+    bool _restTaken = false;
     bool _released = false; // drags are ignored until the next press
 };
 

@@ -40,6 +40,11 @@ public:
     }
     fs::path Assets() const { return _dir.Path() / "assets"; }
     std::vector<std::string> Problems() const { return app::ValidateAssets(Assets(), _dir.Path() / "data"); }
+    std::vector<std::string> Warnings() const {
+        std::vector<std::string> warnings;
+        app::ValidateAssets(Assets(), _dir.Path() / "data", &warnings);
+        return warnings;
+    }
 
 private:
     testsupport::TempDir _dir;
@@ -125,6 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
         name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
         return name;
     });
+
+// Two opponents whose triggers overlap are entered in one step; one beside them and a wall ahead are not.
+TEST(Validate, EncountersCloserTogetherThanTheirTriggersAreOneWarningAndNoProblem) {
+    const BrokenBuild build(kTwoLevels,
+                            {{"Lvl_0", "assets/scenes/Lvl_0.json"},
+                             {"Lvl_1", "tests/fixtures/validate/levels/stacked_encounters.json"}});
+    EXPECT_EQ(Joined(build.Problems()), "");
+    EXPECT_EQ(Joined(build.Warnings()), (build.Assets() / "scenes" / "Lvl_1.json").string() +
+                                            ": boss: stands closer to guard than their triggers reach: the "
+                                            "hand enters both at once\n");
+}
+
+TEST(Validate, TheShippedLevelsStandApartByMoreThanTheirTriggers) {
+    testsupport::TempDir data;
+    std::vector<std::string> warnings;
+    app::ValidateAssets("assets", data.Path(), &warnings);
+    EXPECT_EQ(Joined(warnings), "");
+}
 
 TEST(Validate, AParentThatMovesAHandIsOneProblemSayingWhatTheSequencesNeed) {
     const BrokenBuild build(kTwoLevels, {{"Lvl_0", "assets/scenes/Lvl_0.json"},

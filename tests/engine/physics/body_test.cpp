@@ -215,3 +215,26 @@ TEST_F(BodyTest, ValuesFromCodeThatWouldBreakTheSimulationAreRefused) {
 }
 
 } // namespace
+
+// A hand-like capsule (standing on its object's origin, so that its body's shape is a compound) thrown at
+// 300 units a second (6 units a step) at a wall 0.5 thick: only a continuous body stops.
+TEST_F(BodyTest, AContinuousBodyStopsAtAThinWallThatAFastOneOtherwiseCrosses) {
+    engine::SceneObject* wall = Make("Wall", {0, 0.75f, 10});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({12, 1.5f, 0.5f});
+    for (const bool continuous : {false, true}) {
+        Body* body = MakeBody<engine::CapsuleCollider>(continuous ? "Continuous" : "Fast", {0, 0, 0});
+        auto* capsule = body->Owner().GetComponent<engine::CapsuleCollider>();
+        capsule->SetRadius(0.4f);
+        capsule->SetHeight(1.2f);
+        capsule->SetCenter({0, 0.66f, 0});
+        body->SetFrozenPosition({false, true, false});
+        body->SetContinuous(continuous);
+        body->AddImpulse({0, 0, 300});
+        RunSteps(10);
+        if (continuous)
+            EXPECT_LT(body->GetTransform().Position().z, 10.0f);
+        else
+            EXPECT_GT(body->GetTransform().Position().z, 10.0f);
+        World().DestroyImmediate(&body->Owner());
+    }
+}

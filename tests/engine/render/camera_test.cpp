@@ -68,6 +68,18 @@ protected:
         v->SetPriority(priority);
         return v;
     }
+    // A hand at (2, 0, 3) that `camera` follows at `offset` and looks at.
+    engine::SceneObject* Hand(engine::VirtualCamera& camera, Vec3 offset) {
+        engine::SceneObject* hand = W().FindObject("Hand");
+        if (!hand) {
+            hand = W().CreateObject("Hand");
+            hand->GetTransform().SetPosition({2, 0, 3});
+        }
+        camera.SetFollow(hand);
+        camera.SetLookAt(hand);
+        camera.SetFollowOffset(offset);
+        return hand;
+    }
     std::string Live() const {
         auto live = brain->LiveCamera();
         return live ? live->Name() : "none";
@@ -161,11 +173,7 @@ TEST_F(VirtualCameraTest, EqualPrioritiesGoToTheCameraEnabledLast) {
 }
 
 TEST_F(VirtualCameraTest, AVirtualCameraFollowsWithAnOffsetAndLooksAtItsTarget) {
-    engine::SceneObject* hand = W().CreateObject("Hand");
-    hand->GetTransform().SetPosition({2, 0, 3});
-    running->SetFollow(hand);
-    running->SetLookAt(hand);
-    running->SetFollowOffset({0, 6, -8});
+    engine::SceneObject* hand = Hand(*running, {0, 6, -8});
     Rt().Step();
     EXPECT_EQ(real->GetTransform().Position(), Vec3(2, 6, -5));
     const Vec3 forward = real->GetTransform().Forward();
@@ -173,6 +181,40 @@ TEST_F(VirtualCameraTest, AVirtualCameraFollowsWithAnOffsetAndLooksAtItsTarget) 
     hand->GetTransform().SetPosition({4, 0, 3});
     Rt().Step();
     EXPECT_EQ(running->GetTransform().Position(), Vec3(4, 6, -5));
+}
+
+// Two cameras looking at one hand from far apart: all through the blend, the hand stays at the middle of the
+// picture.
+TEST_F(VirtualCameraTest, ABlendBetweenCamerasThatLookAtTargetsLooksAtTheBlendedTarget) {
+    engine::SceneObject* hand = Hand(*running, {0, 6, -7});
+    Hand(*closeUp, {2.5f, 2.5f, -3.5f});
+    Rt().Step();
+    closeUp->SetPriority(20);
+    auto* camera = real->GetComponent<engine::Camera>();
+    for (int frame = 0; frame < 60; frame += 6) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        Rt().RunFrames(6);
+        const Vec3 s = camera->WorldToScreenPoint(hand->GetTransform().Position());
+        EXPECT_NEAR(s.x, 540.0f, 0.5f);
+        EXPECT_NEAR(s.y, 960.0f, 0.5f);
+    }
+}
+
+// A new scene's cameras: the next change of the live camera is a cut, and a blend under way ends.
+TEST_F(VirtualCameraTest, CutToNextMakesTheNextChangeACut) {
+    Rt().Step();
+    brain->CutToNext();
+    closeUp->SetPriority(20);
+    Rt().Step();
+    EXPECT_FALSE(brain->IsBlending());
+    EXPECT_EQ(real->GetTransform().Position(), Vec3(10, 5, -10));
+    closeUp->SetPriority(5);
+    Rt().RunFrames(10);
+    ASSERT_TRUE(brain->IsBlending());
+    brain->CutToNext();
+    Rt().Step();
+    EXPECT_FALSE(brain->IsBlending());
+    EXPECT_EQ(real->GetTransform().Position(), Vec3(0, 5, -10));
 }
 
 } // namespace

@@ -82,6 +82,11 @@ class CameraTargetFollow : public CamerasTest, public ::testing::WithParamInterf
 
 TEST_P(CameraTargetFollow, ClosesTheFractionOfTheGapToTheGroundUnderTheHand) {
     const FollowCase& c = GetParam();
+    // The smoothing alone: the first frame (which starts the target under the hand) has passed, and the
+    // running camera follows another object, so that no framing of the hand adds to the smoothing.
+    runtime->Step();
+    running->SetFollow(nullptr);
+    running->SetLookAt(nullptr);
     hand->GetTransform().SetPosition(c.handAt);
     hand->GetTransform().SetEulerAngles({0, 90, 0});
     for (int i = 0; i < c.frames; ++i)

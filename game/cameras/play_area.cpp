@@ -1,0 +1,88 @@
+#include "game/cameras/play_area.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/ui_controller.h"
+#include "game/hands/movement_joystick.h"
+
+namespace formhand {
+
+namespace {
+
+// The corners of a built-in shape around its origin (mesh assets are taken as a unit box).
+engine::Vec3 HalfExtents(engine::MeshKind kind) {
+    switch (kind) {
+    case engine::MeshKind::Capsule:
+    case engine::MeshKind::Cylinder:
+        return {0.5f, 1.0f, 0.5f};
+    case engine::MeshKind::Plane:
+        return {5.0f, 0.0f, 5.0f};
+    default:
+        return {0.5f, 0.5f, 0.5f};
+    }
+}
+
+} // namespace
+
+engine::CanvasRect PlayArea(engine::World& world, int screenWidth, int screenHeight) {
+    // The part of the canvas the screen shows (all of it when the canvas fits inside the screen).
+    const engine::ui::CanvasViewport v = engine::ui::FitCanvas(screenWidth, screenHeight);
+    engine::CanvasRect area{{0.0f, 0.0f}, {engine::kCanvasWidth, engine::kCanvasHeight}};
+    if (screenWidth > 0 && screenHeight > 0) {
+        const engine::Vec2 shown = engine::Vec2(screenWidth, screenHeight) / v.scale;
+        area.min = glm::max(area.min, -v.offset / v.scale);
+        area.max = glm::min(area.max, -v.offset / v.scale + shown);
+    }
+    if (engine::Text* label = GameManager::LevelText.Get(); label && label->Owner().ActiveInHierarchy())
+        area.max.y = std::min(area.max.y, engine::ui::WorldRect(label->Owner()).min.y);
+    for (UIController* buttons : world.FindAll<UIController>())
+        area.min.y = std::max(area.min.y, engine::ui::WorldRect(buttons->Owner()).max.y);
+    for (MovementJoystick* joystick : world.FindAll<MovementJoystick>())
+        area.min.y = std::max(area.min.y, joystick->RestRect().max.y);
+    return area;
+}
+
+bool IsDrawn(engine::SceneObject& object) {
+    for (engine::MeshRenderer* renderer : object.GetComponentsInChildren<engine::MeshRenderer>())
+        if (renderer->IsActiveAndEnabled())
+            return true;
+    return false;
+}
+
+bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object, engine::CanvasRect& out,
+                     float nearClip) {
+    const engine::Mat4 view =
+        glm::inverse(glm::translate(engine::Mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation));
+    const engine::Mat4 projection =
+        glm::perspectiveLH_NO(glm::radians(pose.fieldOfView), engine::Camera::Aspect(), nearClip, 1000.0f);
+    bool any = false;
+    out = {engine::Vec2(1e30f), engine::Vec2(-1e30f)};
+    for (engine::MeshRenderer* renderer : object.GetComponentsInChildren<engine::MeshRenderer>()) {
+        if (!renderer->IsActiveAndEnabled())
+            continue;
+        const engine::Mat4 toClip = projection * view * renderer->GetTransform().LocalToWorld();
+        const engine::Vec3 h = HalfExtents(renderer->Kind());
+        for (int corner = 0; corner < 8; ++corner) {
+            const engine::Vec4 local((corner & 1) ? h.x : -h.x, (corner & 2) ? h.y : -h.y,
+                                     (corner & 4) ? h.z : -h.z, 1.0f);
+            const engine::Vec4 clip = toClip * local;
+            if (clip.w < nearClip)
+                return false;
+            const engine::Vec2 ndc = engine::Vec2(clip) / clip.w;
+            const engine::Vec2 canvas =
+                (ndc * 0.5f + 0.5f) * engine::Vec2(engine::kCanvasWidth, engine::kCanvasHeight);
+            out.min = glm::min(out.min, canvas);
+            out.max = glm::max(out.max, canvas);
+            any = true;
+        }
+    }
+    return any;
+}
+
+} // namespace formhand

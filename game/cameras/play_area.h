@@ -1,0 +1,34 @@
+#pragma once
+// Where the player's hand may be seen. The play area is the part of the screen that the level's own
+// controls leave free: below the level label, above the form buttons and the joystick at rest, clear of the
+// screen's edges, in canvas pixels (1080 by 1920, origin bottom left) as the canvas is laid out on a screen
+// of the given size. A hand's projected bounds are the rectangle its drawn meshes cover on the canvas, seen
+// from a camera pose.
+//
+//     const engine::CanvasRect area = PlayArea(world, engine::Screen::Width(), engine::Screen::Height());
+//     engine::CanvasRect bounds;
+//     bool inside = ProjectedBounds(pose, hand, bounds) && Inside(bounds, area);
+
+#include "engine/core/scene_object.h"
+#include "engine/render/virtual_camera.h"
+#include "engine/ui/rect.h"
+
+namespace formhand {
+
+engine::CanvasRect PlayArea(engine::World& world, int screenWidth, int screenHeight);
+
+// The canvas rectangle covered by the active mesh renderers of `object` and its descendants, seen from
+// `pose` (the canvas's aspect, near clip at `nearClip`). False when nothing is drawn or a part of it lies
+// behind the near clip.
+// Whether `object` or a descendant has an active mesh renderer.
+bool IsDrawn(engine::SceneObject& object);
+
+bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object, engine::CanvasRect& out,
+                     float nearClip = 0.3f);
+
+inline bool Inside(const engine::CanvasRect& bounds, const engine::CanvasRect& area) {
+    return bounds.min.x >= area.min.x && bounds.max.x <= area.max.x && bounds.min.y >= area.min.y &&
+           bounds.max.y <= area.max.y;
+}
+
+} // namespace formhand
