@@ -161,7 +161,8 @@ void Autoplay::CountResults() {
         if (run.result != "won" && run.result != "lost")
             continue;
         _results.push_back(run.result);
-        _levelResults.push_back({{"scene", run.scene}, {"level", run.level}, {"result", run.result}});
+        if (_runtime.KeepsHistory())
+            _levelPlaces.push_back({run.scene, run.level});
         engine::Log::Message("Autoplay: level " + std::to_string(run.level) + " (scene " +
                              std::to_string(run.scene) + ") " + run.result);
         _wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _wallStart).count();
@@ -282,6 +283,23 @@ std::optional<Autoplay::Target> Autoplay::NextTarget(const formhand::Player& pla
     return std::nullopt;
 }
 
+std::vector<formhand::OpponentBehaviour*> Autoplay::Opponents() const {
+    engine::World& world = _runtime.GetWorld();
+    if (_opponentsVersion != world.HoldingVersion()) {
+        _opponents.clear();
+        for (formhand::OpponentBehaviour* opponent : world.FindAll<formhand::OpponentBehaviour>(true))
+            _opponents.emplace_back(opponent);
+        _opponentsVersion = world.HoldingVersion();
+    }
+    std::vector<formhand::OpponentBehaviour*> out;
+    for (const auto& handle : _opponents)
+        if (formhand::OpponentBehaviour* opponent = handle.Get(); opponent && !opponent->IsBeingDestroyed() &&
+                                                                  !opponent->Owner().IsBeingDestroyed() &&
+                                                                  opponent->Owner().ActiveInHierarchy())
+            out.push_back(opponent);
+    return out;
+}
+
 engine::Vec2 Autoplay::Steer(const formhand::Player& player, engine::Vec3 from, engine::Vec3 to) const {
     // Around the nearest opponent on the way that is not the target (not key, or one that cannot be beaten).
     const engine::Vec2 start = Flat(from);
@@ -294,7 +312,7 @@ engine::Vec2 Autoplay::Steer(const formhand::Player& player, engine::Vec3 from, 
     const engine::Vec2 side{unit.y, -unit.x};
     float blockerAlong = length;
     std::optional<engine::Vec2> waypoint;
-    for (formhand::OpponentBehaviour* opponent : _runtime.GetWorld().FindAll<formhand::OpponentBehaviour>()) {
+    for (formhand::OpponentBehaviour* opponent : Opponents()) {
         const bool beatable = opponent->IsActive && FormOf(opponent->HandFormation) != HandStates::Idle;
         if ((IsKey(player, opponent) && beatable) || !opponent->IsActive)
             continue;
@@ -370,11 +388,15 @@ void Autoplay::Push(engine::InputEventKind kind, engine::Vec2 position, int poin
 }
 
 void Autoplay::Report(engine::Json& report) {
+    engine::Json results = engine::Json::array();
+    for (size_t i = 0; i < _levelPlaces.size() && i < _results.size(); ++i)
+        results.push_back(
+            {{"scene", _levelPlaces[i].first}, {"level", _levelPlaces[i].second}, {"result", _results[i]}});
     const double speed = _wallSeconds > 0.0 ? _simulatedSeconds / _wallSeconds : 0.0;
     report["autoplay"] = {
         {"mode", _mode == AutoplayMode::Win ? "win" : "lose"},
         {"levels_played", _results.size()},
-        {"results", _levelResults},
+        {"results", results},
         {"timed_out", _timedOut},
         {"wall_seconds", _wallSeconds},
         {"simulated_seconds", _simulatedSeconds},

@@ -27,8 +27,9 @@
 #include "game/hands/hand_states.h"
 
 namespace formhand {
+class OpponentBehaviour;
 class Player;
-}
+} // namespace formhand
 
 namespace app {
 
@@ -88,6 +89,8 @@ private:
     void Play(formhand::Player& player);
     std::optional<Target> NextTarget(const formhand::Player& player, engine::Vec3 from) const;
     engine::Vec2 Steer(const formhand::Player& player, engine::Vec3 from, engine::Vec3 to) const;
+    // The opponents that searches find, kept until a component or an object comes or goes.
+    std::vector<formhand::OpponentBehaviour*> Opponents() const;
     void HoldJoystick(engine::Vec2 direction);
     void ReleaseJoystick();
     // Whether the buttons that choose `form` are all locked (dimmed, not interactable).
@@ -96,9 +99,11 @@ private:
     void Push(engine::InputEventKind kind, engine::Vec2 position, int pointerId = 0);
 
     engine::Runtime& _runtime;
+    mutable std::vector<engine::Handle<formhand::OpponentBehaviour>> _opponents;
+    mutable uint64_t _opponentsVersion = 0;
     AutoplayMode _mode;
     int _levels;
-    std::vector<engine::Json> _levelResults;
+    std::vector<std::pair<int, int>> _levelPlaces; // the scene and the level of each result, for the report
     std::vector<std::string> _results;
     size_t _runsSeen = 0;
     double _levelStart = 0.0;

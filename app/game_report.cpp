@@ -5,6 +5,7 @@
 #include "engine/diag/log.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
+#include "engine/serial/json_reader.h"
 #include "game/cameras/play_area.h"
 #include "game/duels/interaction_handler.h"
 #include "game/flow/game_manager.h"
@@ -113,7 +114,7 @@ engine::Json GameReport::Prefs(engine::Runtime& runtime) {
         return prefs;
     try {
         // Read as the next start reads it: a regular file only, never a pipe that would hold the run.
-        const engine::Json stored = engine::Json::parse(engine::Assets::ReadWithinLimit(file, false));
+        const engine::Json stored = engine::ReadJsonText(engine::Assets::ReadWithinLimit(file, false));
         for (const char* section : {"int", "float", "string"})
             if (stored.contains(section) && stored.at(section).is_object())
                 prefs[section] = stored.at(section);

@@ -162,6 +162,7 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
     GameReport gameReport(runtime);
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
     runtime.SetRecordFrameCosts(!options.reportFile.empty());
+    runtime.SetKeepHistory(!options.reportFile.empty());
     auto* render = runtime.GetSubsystem<engine::gfx::RenderSubsystem>();
     if (!headless && !render) {
         std::cout << "formhand: the window could not be opened, playing headless" << std::endl;

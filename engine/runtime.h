@@ -147,6 +147,11 @@ public:
     // frame in which the run's second scene loaded); negative until then.
     double StartupSeconds() const { return _startupSeconds; }
     void SetRecordFrameCosts(bool record) { _recordFrameCosts = record; }
+    // Whether the run keeps what happened for the report: the sounds played, the camera switches, the haptic
+    // pulses and analytics events, the bot's level results. On by default; a run that writes no report turns
+    // it off, and its memory stays flat however long it plays.
+    void SetKeepHistory(bool keep) { _keepHistory = keep; }
+    bool KeepsHistory() const { return _keepHistory; }
 
 private:
     void PhysicsSteps();
@@ -177,6 +182,7 @@ private:
     Json _persistentAtShutdown;
     bool _startedUp = false;
     bool _recordFrameCosts = false;
+    bool _keepHistory = true;
     std::vector<FrameCost> _frameCosts;
     uint64_t _framesCosted = 0;
     uint64_t _sampleState = 0x9e3779b97f4a7c15ull; // the sample's own random sequence, apart from the game's

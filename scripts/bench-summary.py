@@ -3,6 +3,7 @@
 (--benchmark_out=FILE --benchmark_out_format=json). Ratios compare benchmarks of one run of one program.
 Exits 1 when a figure is missing, so a renamed benchmark does not drop its goal unseen."""
 import json
+import re
 import sys
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -15,6 +16,7 @@ GOALS = [
     ("physics step / Bullet alone", "BM_PhysicsStepEngine", "BM_PhysicsStepBullet", 1.3, "max", "x"),
     ("scene load 1000 / its JSON parse", "BM_SceneLoad1000", "BM_JsonParse1000", 3.0, "max", "x"),
     ("copy and destroy / pool hand-out", "BM_CopyDestroy", "BM_PoolHandOutGiveBack", 10.0, "min", "x"),
+    ("a frame of 2,000 encounters while the bot plays", "BM_Encounters2000", None, 0.5, "max", "ms"),
 ]
 
 # Figures a benchmark reports as counters: (label, benchmark name prefix, counter, goal, "max" or "min", unit).
@@ -23,6 +25,13 @@ COUNTER_GOALS = [
     ("headless autoplay peak resident memory", "BM_AutoplayThroughTheLevels", "peak_rss_mb", 128.0, "max",
      "MB"),
 ]
+
+
+# Data files of 16 MiB in each shape, read as a scene, an input script and the stored settings
+# (bench_data_shapes): each parsed and refused or loaded within this many seconds.
+DATA_SHAPE_PREFIX = "BM_DataShape/"
+DATA_SHAPE_READERS = ["scene", "script", "settings"]
+DATA_SHAPE_GOAL_S = 2.0
 
 
 def read_benchmarks(paths):
@@ -34,7 +43,9 @@ def read_benchmarks(paths):
         for b in doc.get("benchmarks", []):
             if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
                 continue
-            times[b["name"]] = b["real_time"] * UNIT_NS[b.get("time_unit", "ns")]
+            # A benchmark run a fixed number of times is named "BM_Name/iterations:N".
+            name = re.sub(r"/iterations:\d+$", "", b["name"])
+            times[name] = b["real_time"] * UNIT_NS[b.get("time_unit", "ns")]
             counters[b["name"]] = b
     return times, counters
 
@@ -79,7 +90,30 @@ def main(paths):
             missing += 1
             continue
         print_goal(label, value, goal, kind, unit)
+    missing += print_data_shapes(counters)
     return 1 if missing else 0
+
+
+def print_data_shapes(counters):
+    """The table of data shapes, each figure with its verdict; 1 when none was measured."""
+    figures = {}
+    for name, b in counters.items():
+        if name.startswith(DATA_SHAPE_PREFIX) and "seconds" in b:
+            reader, shape = name[len(DATA_SHAPE_PREFIX):].split("/")[:2]
+            figures.setdefault(shape, {})[reader] = b["seconds"]
+    print(f"== data files of 16 MiB by shape (goal: parse and refuse or load within {DATA_SHAPE_GOAL_S:g} s each)")
+    if not figures:
+        print(f"data shapes: missing ({DATA_SHAPE_PREFIX}... not measured)")
+        return 1
+    print(f"{'shape':<12}" + "".join(f"{reader:>16}" for reader in DATA_SHAPE_READERS))
+    for shape, by_reader in figures.items():
+        cells = []
+        for reader in DATA_SHAPE_READERS:
+            value = by_reader.get(reader)
+            cells.append("missing" if value is None else
+                         f"{value:.2f} s {verdict(value, DATA_SHAPE_GOAL_S, 'max')}")
+        print(f"{shape:<12}" + "".join(f"{cell:>16}" for cell in cells))
+    return 0
 
 
 if __name__ == "__main__":

@@ -142,6 +142,13 @@ uint64_t Animator::BonesStamp(const Pose& pose) {
     return stamp;
 }
 
+bool Animator::BonesBelow(const Pose& pose) {
+    for (const BonePose& bp : pose)
+        if (SceneObject* b = Bone(bp.bone); b && !b->GetTransform().IsChildOf(GetTransform()))
+            return false;
+    return true;
+}
+
 void Animator::Evaluate(float dt) {
     AnimatorController* c = _controller.Get();
     if (!c)
@@ -179,10 +186,17 @@ void Animator::Evaluate(float dt) {
             s.elapsed += dt;
         const AnimState& state = layer.states[s.state];
         if (const Pose* still = state.StillPose()) {
-            if (s.blending || still != s.stillApplied || BonesStamp(*still) != s.stillStamp) {
-                Apply(s, *still);
-                s.stillApplied = s.blending ? nullptr : still;
-                s.stillStamp = BonesStamp(*still);
+            // Nothing below the animator changed since the pose was applied whole: no bone to look at.
+            const bool untouched = !s.blending && still == s.stillApplied && s.bonesBelow &&
+                                   GetTransform().TreeStamp() == s.stillTreeStamp;
+            if (!untouched) {
+                if (s.blending || still != s.stillApplied || BonesStamp(*still) != s.stillStamp) {
+                    Apply(s, *still);
+                    s.stillApplied = s.blending ? nullptr : still;
+                    s.stillStamp = BonesStamp(*still);
+                }
+                s.bonesBelow = BonesBelow(*still);
+                s.stillTreeStamp = GetTransform().TreeStamp();
             }
         } else {
             s.stillApplied = nullptr;

@@ -52,8 +52,13 @@ private:
         // bone was changed since, applying it again would change nothing.
         const Pose* stillApplied = nullptr;
         uint64_t stillStamp = 0;
+        // The animator's tree stamp after that, and whether every bone of the pose was in its tree then:
+        // while the stamp stays, no bone can have changed.
+        uint64_t stillTreeStamp = 0;
+        bool bonesBelow = false;
     };
     uint64_t BonesStamp(const Pose& pose);
+    bool BonesBelow(const Pose& pose);
     void Reset();
     SceneObject* Bone(int index);
     Pose Snapshot();

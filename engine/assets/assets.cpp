@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/serial/json_reader.h"
 
 namespace engine {
 
@@ -141,7 +142,7 @@ Json Assets::ParseJson(const std::string& text, const std::string& source) {
         }
     }
     try {
-        return Json::parse(text);
+        return ReadJsonText(text);
     } catch (const nlohmann::json::exception& e) {
         // Syntax errors, and numbers too large for any number type.
         throw DataError(source + ": malformed JSON: " + e.what());

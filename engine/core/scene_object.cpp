@@ -21,6 +21,12 @@ uint64_t Transform::ChangeStamp() const {
     return stamp;
 }
 
+void Transform::TreeChanged(uint64_t stamp) {
+    _treeStamp = stamp;
+    for (SceneObject* p = _parent; p; p = p->_transform._parent)
+        p->_transform._treeStamp = stamp;
+}
+
 Transform& Transform::Child(size_t i) const {
     return _children.at(i)->_transform;
 }
@@ -108,6 +114,7 @@ void Transform::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (_parent) {
         auto& siblings = _parent->_transform._children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &_owner), siblings.end());
+        _parent->_transform.TreeChanged(++s_lastStamp); // the tree it leaves has changed too
     }
     _parent = parent;
     Touch();

@@ -61,6 +61,10 @@ public:
     uint64_t ChangeStamp() const;
     // The stamp of the latest change to this transform's own local values or parent.
     uint64_t OwnStamp() const { return _stamp; }
+    // The latest stamp of a change within the tree below this transform, itself included: its own changes
+    // and its descendants', a child added or taken away. Code that keeps something of a whole tree compares
+    // this to skip looking at each of its objects.
+    uint64_t TreeStamp() const { return _treeStamp; }
 
     Vec3 Position() const;
     void SetPosition(const Vec3& p);
@@ -112,7 +116,13 @@ private:
     // Stamps only grow for the whole run (never reset), so a kept stamp never meets a later one by chance.
     static inline uint64_t s_lastStamp = 0;
     uint64_t _stamp = ++s_lastStamp;
-    void Touch() { _stamp = ++s_lastStamp; }
+    uint64_t _treeStamp = _stamp;
+    void Touch() {
+        _stamp = ++s_lastStamp;
+        TreeChanged(_stamp);
+    }
+    // Gives this transform and its ancestors `stamp` as their tree stamp.
+    void TreeChanged(uint64_t stamp);
     // The last world matrix worked out, and the change stamp it was worked out at.
     mutable Mat4 _worldMatrix{1.0f};
     mutable uint64_t _worldMatrixStamp = 0;

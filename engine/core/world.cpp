@@ -90,6 +90,7 @@ SceneObject* World::NewObject(const std::string& name, SceneObject* parent, int 
     if (parent) {
         raw->_transform._parent = parent;
         parent->_transform._children.push_back(raw);
+        raw->_transform.TreeChanged(raw->_transform._stamp);
     }
     raw->RefreshActivity();
     return raw;
@@ -115,6 +116,7 @@ void World::FinishBuilding(const std::vector<SceneObject*>& roots) {
         CollectTree(*r, all);
     for (SceneObject* o : all)
         o->_building = false;
+    ++_holdingVersion; // the built objects can be found from now on
     std::vector<Component*> toCreate;
     for (SceneObject* o : all) {
         if (o->_dormant || !o->ActiveInHierarchy())
@@ -445,6 +447,7 @@ void World::DestroyImmediate(SceneObject* object) {
         auto& siblings = parent->_transform._children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
         object->_transform._parent = nullptr;
+        parent->_transform.TreeChanged(++Transform::s_lastStamp);
     }
     // Children first, so no object is freed while a child still points at it.
     for (auto it = all.rbegin(); it != all.rend(); ++it)

@@ -114,6 +114,9 @@ public:
     void RectTreesChanged() { ++_rectVersion; }
     std::vector<SceneObject*> RootObjects(int sceneId) const;
     size_t ObjectCount() const;
+    // A number that moves on whenever a component or an object comes or goes, or built objects can be
+    // found: code that keeps what a search found looks again when it changed.
+    uint64_t HoldingVersion() const { return _holdingVersion; }
 
     // ---- Scenes ----
     int AddScene(const std::string& name);

@@ -130,7 +130,6 @@ const char* AudioSystem::DeviceName(Device device) {
 }
 
 void AudioSystem::Play(const std::string& name) {
-    Json line = {{"time", _runtime.GetTime().unscaledTime}, {"name", name}};
     const SoundAsset* sound = nullptr;
     if (!_missing.count(name)) {
         // A missing sound reads as null, a broken file is logged with its place, a loaded one is kept.
@@ -140,10 +139,9 @@ void AudioSystem::Play(const std::string& name) {
             _missing.insert(name);
         }
     }
-    if (!sound)
-        line["missing"] = true;
     _runtime.GetTrace().Instant("sound", "audio", {{"name", name}});
-    _played.push_back(std::move(line));
+    if (_runtime.KeepsHistory())
+        _played.Add(_runtime.GetTime().unscaledTime, {sound ? 0 : 1}, {name});
     if (!sound || _deviceId == 0)
         return;
     SDL_LockAudioDevice(_deviceId);
@@ -155,7 +153,7 @@ void AudioSystem::Play(const std::string& name) {
 
 void AudioSystem::Report(Json& report) {
     report["audio"] = {{"device", DeviceName(_device)}};
-    report["sounds"] = _played;
+    report["sounds"] = _played.AsJson();
 }
 
 } // namespace engine

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/assets/assets.h"
+#include "engine/diag/history.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -71,7 +72,7 @@ public:
     void Play(const std::string& name);
     Device DeviceState() const { return _device; }
     static const char* DeviceName(Device device);
-    const Json& Played() const { return _played; }
+    const Json& Played() const { return _played.AsJson(); }
 
 private:
     static void Callback(void* self, uint8_t* stream, int length);
@@ -79,7 +80,7 @@ private:
     Device _device = Device::Headless;
     uint32_t _deviceId = 0;
     std::vector<Voice> _voices; // touched by the device's thread under its lock
-    Json _played = Json::array();
+    History _played{{{"name", History::Kind::Name}, {"missing", History::Kind::Flag}}};
     std::set<std::string> _missing; // named once in the log
 };
 

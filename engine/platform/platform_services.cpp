@@ -31,14 +31,16 @@ std::filesystem::path PlatformServices::AnalyticsFile() const {
 
 void PlatformServices::RecordHaptic(int kind) {
     const double time = _runtime.GetTime().unscaledTime;
-    _haptics.push_back({{"time", time}, {"kind", kind}});
+    if (_runtime.KeepsHistory())
+        _haptics.Add(time, {kind});
     _runtime.GetTrace().Instant("haptic", "platform", {{"kind", kind}});
 }
 
 void PlatformServices::RecordLevelProgression(int level, const std::string& event) {
     const double time = _runtime.GetTime().unscaledTime;
     const Json line = {{"time", time}, {"level", level}, {"event", event}};
-    _analytics.push_back(line);
+    if (_runtime.KeepsHistory())
+        _analytics.Add(time, {level}, {event});
     _runtime.GetTrace().Instant("analytics", "platform", line);
     // Each line whole or not at all: a full disk never glues the next line to half of this one.
     try {
@@ -51,8 +53,8 @@ void PlatformServices::RecordLevelProgression(int level, const std::string& even
 }
 
 void PlatformServices::Report(Json& report) {
-    report["haptics"] = _haptics;
-    report["analytics"] = _analytics;
+    report["haptics"] = _haptics.AsJson();
+    report["analytics"] = _analytics.AsJson();
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/diag/history.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -15,14 +16,14 @@ public:
 
     void RecordHaptic(int kind);
     void RecordLevelProgression(int level, const std::string& event);
-    const Json& HapticRecords() const { return _haptics; }
-    const Json& AnalyticsRecords() const { return _analytics; }
+    const Json& HapticRecords() const { return _haptics.AsJson(); }
+    const Json& AnalyticsRecords() const { return _analytics.AsJson(); }
     std::filesystem::path AnalyticsFile() const;
 
 private:
     Runtime& _runtime;
-    Json _haptics = Json::array();
-    Json _analytics = Json::array();
+    History _haptics{{{"kind", History::Kind::Number}}};
+    History _analytics{{{"level", History::Kind::Number}, {"event", History::Kind::Name}}};
     bool _warnedWrite = false;
 };
 

@@ -62,7 +62,8 @@ void Settings::Load() {
                 if (!fits(it.value()))
                     throw std::runtime_error(std::string(section) + "." + it.key() + ": expected " +
                                              (std::string(section) == "int" ? "an " : "a ") + section);
-                values[it.key()] = convert(it.value());
+                // The keys come sorted, so each goes to the end of its section in constant time.
+                values.insert_or_assign(values.end(), it.key(), convert(it.value()));
             }
         };
         using Limits = std::numeric_limits<int>;
@@ -112,13 +113,18 @@ bool Settings::Save() {
     nlohmann::json doc = {{"int", nlohmann::json::object()},
                           {"float", nlohmann::json::object()},
                           {"string", nlohmann::json::object()}};
+    // The settings are sorted, so each goes to the end of its section in constant time.
+    auto add = [&](const char* section, const std::string& key, nlohmann::json value) {
+        auto& object = doc[section].get_ref<nlohmann::json::object_t&>();
+        object.emplace_hint(object.end(), key, std::move(value));
+    };
     for (const auto& [k, v] : _values) {
         if (auto* i = std::get_if<int>(&v))
-            doc["int"][k] = *i;
+            add("int", k, *i);
         else if (auto* fl = std::get_if<float>(&v))
-            doc["float"][k] = *fl;
+            add("float", k, *fl);
         else
-            doc["string"][k] = std::get<std::string>(v);
+            add("string", k, std::get<std::string>(v));
     }
     try {
         // Compact: the file stays as small as the settings, and within what the next start reads.

@@ -196,12 +196,13 @@ void CameraSystem::LateFrame() {
 
 void CameraSystem::RecordSwitch(const std::string& camera) {
     const double time = _runtime.GetTime().unscaledTime;
-    _switches.push_back({{"time", time}, {"live", camera}});
+    if (_runtime.KeepsHistory())
+        _switches.Add(time, {}, {camera});
     _runtime.GetTrace().Instant("live camera", "camera", {{"camera", camera}});
 }
 
 void CameraSystem::Report(Json& report) {
-    report["camera_switches"] = _switches;
+    report["camera_switches"] = _switches.AsJson();
 }
 
 } // namespace engine

@@ -16,6 +16,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/type_registry.h"
+#include "engine/diag/history.h"
 #include "engine/runtime.h"
 #include "engine/tween/tween.h"
 
@@ -108,7 +109,7 @@ public:
 
 private:
     Runtime& _runtime;
-    Json _switches = Json::array();
+    History _switches{{{"live", History::Kind::Name}}};
 };
 
 // The engine name of an ease ("InOutQuad"), and back; false for an unknown name. "Cut" is not an ease.

@@ -2,6 +2,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/data_limits.h"
+#include "engine/serial/json_reader.h"
 
 namespace engine {
 
@@ -13,33 +14,6 @@ const TypeInfo& TypeOf(const Object& object) {
         throw DataError("an object of an unregistered type cannot be serialised");
     return *type;
 }
-
-// The document reader of binary data, refusing lists and maps nested deeper than the JSON limit: the binary
-// reader recurses once per level, so a few megabytes of nested lists would end the program.
-class BoundedCborReader : public nlohmann::detail::json_sax_dom_parser<Json> {
-public:
-    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-    explicit BoundedCborReader(Json& doc) : Base(doc, true) {}
-    bool start_object(std::size_t n) { return Deeper() && Base::start_object(n); }
-    bool start_array(std::size_t n) { return Deeper() && Base::start_array(n); }
-    bool end_object() {
-        --_depth;
-        return Base::end_object();
-    }
-    bool end_array() {
-        --_depth;
-        return Base::end_array();
-    }
-    bool TooDeep() const { return _tooDeep; }
-
-private:
-    bool Deeper() {
-        _tooDeep = ++_depth > limits::kJsonDepth;
-        return !_tooDeep;
-    }
-    int _depth = 0;
-    bool _tooDeep = false;
-};
 
 std::string Dump(const Json& value) {
     // Strings that are not valid UTF-8 are written with replacement characters instead of failing.
@@ -130,12 +104,14 @@ std::unique_ptr<Object> JsonSerializer::FromBinary(const std::vector<uint8_t>& b
                                                    const std::string& source) {
     Json doc;
     try {
-        BoundedCborReader reader(doc);
-        if (!Json::sax_parse(bytes, &reader, nlohmann::json::input_format_t::cbor) || reader.is_errored())
+        // The binary reader recurses once per level, so a few megabytes of nested lists would end the
+        // program: lists and maps nested deeper than the JSON limit are refused.
+        bool tooDeep = false;
+        if (!ReadCbor(bytes, limits::kJsonDepth, doc, tooDeep))
             throw DataError(source + ": unreadable binary data: " +
-                            (reader.TooDeep() ? "lists and maps nested deeper than " +
-                                                    std::to_string(limits::kJsonDepth) + " levels"
-                                              : std::string("incomplete")));
+                            (tooDeep ? "lists and maps nested deeper than " +
+                                           std::to_string(limits::kJsonDepth) + " levels"
+                                     : std::string("incomplete")));
     } catch (const nlohmann::json::exception& e) {
         throw DataError(source + ": unreadable binary data: " + e.what());
     }

@@ -234,6 +234,27 @@ TEST(ProgramTest, TheStoredProgressCarriesOverToTheNextRun) {
     EXPECT_EQ(j["analytics"][0]["level"], 6);
 }
 
+// Stored settings of many keys are read at the start and again for the report, each in time linear in
+// their size.
+TEST(ProgramTest, StoredSettingsOfManyKeysReachTheReport) {
+    testsupport::TempDir dir;
+    {
+        std::ofstream f(dir.Path() / "settings.json");
+        f << R"({"int": {"level": 1, "levelBar": 6, "campaingDone": 1)";
+        for (int i = 0; i < 300000; ++i)
+            f << ",\"k" << i << "\":" << i;
+        f << R"(}, "float": {}, "string": {}})";
+    }
+    const auto report = dir.Path() / "r.json";
+    const Result r = RunProgram("--headless --frames 1 --data-dir " + dir.Path().string() + " --report " +
+                                report.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto j = ReadJson(report);
+    EXPECT_EQ(j["prefs"]["int"].size(), 300003u);
+    EXPECT_EQ(j["prefs"]["int"]["k299999"], 299999);
+    EXPECT_EQ(j["prefs"]["int"]["levelBar"], 6);
+}
+
 std::string ReadText(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});

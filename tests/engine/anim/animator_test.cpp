@@ -99,6 +99,22 @@ TEST_F(AnimatorTest, AStillPoseTakesBackABoneThatCodeMovedInTheNextFrame) {
     EXPECT_NEAR(FingerPitch(), 90.0f, 0.01f);
 }
 
+// A held still pose looks at its bones only when something in the animator's tree changed; a bone that
+// left the tree is still its bone, and is looked at every frame.
+TEST_F(AnimatorTest, AStillPoseTakesBackABoneMovedOutsideTheAnimatorsTree) {
+    Form("rock");
+    Rt().RunFrames(20);
+    engine::SceneObject* elsewhere = W().CreateObject("Elsewhere");
+    finger->GetTransform().SetParent(elsewhere, false);
+    Rt().Step();
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        finger->GetTransform().SetLocalEulerAngles({10, 0, 0});
+        Rt().Step();
+        EXPECT_NEAR(FingerPitch(), 90.0f, 0.01f);
+    }
+}
+
 TEST_F(AnimatorTest, AClipLoopsOverItsLengthAcrossTheSeam) {
     animator->SetEnabled(false); // driven by hand below
     animator->Evaluate(0.0f);

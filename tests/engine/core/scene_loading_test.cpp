@@ -150,6 +150,14 @@ std::string Repeated(const std::string& entry, size_t n) {
     return out + "]";
 }
 
+// One object of `n` keys "k0", "k1"... after the scene's own.
+std::string ManyKeys(size_t n) {
+    std::string out = R"({"objects":[])";
+    for (size_t i = 0; i < n; ++i)
+        out += ",\"k" + std::to_string(i) + "\":0";
+    return out + "}";
+}
+
 class BadSceneTest : public SceneLoadingTest, public ::testing::WithParamInterface<BadScene> {
 protected:
     void SetUp() override {
@@ -237,6 +245,13 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"objects":[{"components":[{"type":"Probe","fields":{"targets":)" +
                      Repeated("null", engine::limits::kListLength + 1) + "}}]}]}",
                  "fields.targets: a list of more than 10000 entries"},
+        BadScene{"OneObjectOfManyKeys", ManyKeys(300000), "bad.json: k0: unknown key \"k0\""},
+        BadScene{"LongKey", R"({"objects":[{")" + std::string(100000, 'k') + R"(":1}]})",
+                 "objects[0].kkkkkkkkkkkkkkkkkkkk"},
+        BadScene{"ListsNestedToTheLimitMany",
+                 R"({"objects":[{"name":"a","tag":)" +
+                     Repeated(std::string(250, '[') + std::string(250, ']'), 2000) + "}]}",
+                 "objects[0].tag: expected a string"},
         BadScene{"TooManyObjects", R"({"objects":)" + Repeated("{}", engine::limits::kObjects + 1) + "}",
                  "objects[100000]: more than 100000 objects in one file"},
         BadScene{"TooManyComponents",

@@ -122,6 +122,57 @@ TEST_F(TransformTest, TheChangeStampAndTheKeptWorldMatrixFollowEveryChangeUpTheH
     }
 }
 
+// The tree stamp of a transform changes with every change below it, and with nothing above or beside it.
+TEST_F(TransformTest, TheTreeStampFollowsEveryChangeBelow) {
+    engine::SceneObject* root = World().CreateObject("root");
+    engine::SceneObject* middle = World().CreateObject("middle", root);
+    engine::SceneObject* leaf = World().CreateObject("leaf", middle);
+    engine::SceneObject* other = World().CreateObject("other");
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool rootChanges, middleChanges;
+    } cases[] = {
+        {"a leaf moves",
+         [&] {
+             leaf->GetTransform().SetLocalPosition({1, 2, 3});
+         },
+         true, true},
+        {"the root turns",
+         [&] {
+             root->GetTransform().SetLocalEulerAngles({0, 30, 0});
+         },
+         true, false},
+        {"another tree moves",
+         [&] {
+             other->GetTransform().SetLocalPosition({5, 0, 0});
+         },
+         false, false},
+        {"a leaf is set where it is",
+         [&] {
+             leaf->GetTransform().SetLocalPosition({1, 2, 3});
+         },
+         false, false},
+        {"a child is added", [&] { World().CreateObject("new", middle); }, true, true},
+        {"the leaf leaves", [&] { leaf->GetTransform().SetParent(other); }, true, true},
+        {"the leaf moves elsewhere",
+         [&] {
+             leaf->GetTransform().SetLocalPosition({0, 0, 0});
+         },
+         false, false},
+        {"a child is destroyed", [&] { World().DestroyImmediate(&middle->GetTransform().ChildObject(0)); },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const uint64_t rootBefore = root->GetTransform().TreeStamp();
+        const uint64_t middleBefore = middle->GetTransform().TreeStamp();
+        c.apply();
+        EXPECT_EQ(root->GetTransform().TreeStamp() != rootBefore, c.rootChanges);
+        EXPECT_EQ(middle->GetTransform().TreeStamp() != middleBefore, c.middleChanges);
+    }
+}
+
 TEST_F(TransformTest, ReparentingKeepsTheWorldPlacementOrTheLocalValues) {
     engine::SceneObject* a = World().CreateObject("a");
     a->GetTransform().SetPosition({5, 0, 0});

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <vector>
 
 #include "engine/input/input_script.h"
 #include "engine/ui/button.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace uitest {
 namespace {
@@ -50,6 +52,31 @@ TEST(InputScript, MalformedEventsAreNamedByIndexAndField) {
             ADD_FAILURE() << "accepted";
         } catch (const engine::DataError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+// Script files of hostile shapes are read in time linear in their size and refused by event and field.
+TEST(InputScript, HostileFilesAreRefusedByEventAndField) {
+    std::string manyKeys = R"([{"time":0,"event":"key_down","key":"A")";
+    for (int i = 0; i < 300000; ++i)
+        manyKeys += ",\"k" + std::to_string(i) + "\":0";
+    const std::pair<std::string, std::string> cases[] = {
+        {manyKeys + "}]", "event 0: \"k0\" does not belong to a key_down event"},
+        {R"([{"time":0,"event":"key_down","key":)" + std::string(200, '[') + std::string(200, ']') + "}]",
+         "event 0: \"key\": expected the name of a key"},
+    };
+    testsupport::TempDir dir;
+    const auto file = dir.Path() / "s.json";
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(expected);
+        std::ofstream(file) << text;
+        try {
+            engine::LoadInputScript(file);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string() + ": " + expected), std::string::npos)
+                << e.what();
         }
     }
 }
