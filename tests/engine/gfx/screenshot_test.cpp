@@ -92,7 +92,7 @@ protected:
             text << f.rdbuf();
             outputs[scene] = text.str();
         }
-        EXPECT_EQ(results[scene], 0) << scene;
+        EXPECT_EQ(results[scene], 0) << scene << ":\n" << outputs[scene];
         const Shot& s = shots[scene];
         EXPECT_EQ(s.width, kWidth) << scene;
         EXPECT_EQ(s.height, kHeight) << scene;
