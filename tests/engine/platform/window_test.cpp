@@ -265,7 +265,7 @@ TEST_F(WindowEvents, AMinimisedWindowPausesTheRunUntilItIsShownAgain) {
 class DisplayLoss : public testing::TestWithParam<const char*> {};
 
 int PlayUntilTheDisplayIsLost(const std::string& how) {
-    VirtualDisplay display;
+    static VirtualDisplay display; // stopped however the process ends
     if (!display.Start())
         return 10;
     setenv("DISPLAY", display.Display().c_str(), 1);
