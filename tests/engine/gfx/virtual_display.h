@@ -26,7 +26,7 @@ public:
             return false;
         // The server keeps only its output and the pipe it names its display on, as descriptor 3: one that
         // outlived the test's process must not hold that process's own pipes open.
-        const char* argv[] = {xvfb,           "-displayfd", "3", "-screen", "0",
+        const char* argv[] = {xvfb,           "-displayfd", "3",   "-screen", "0",
                               "1280x1024x24", "-nolisten",  "tcp", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

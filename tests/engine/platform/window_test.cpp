@@ -240,7 +240,8 @@ TEST_F(WindowEvents, AMinimisedWindowPausesTheRunUntilItIsShownAgain) {
     rt.RunFrames(2);
     const struct {
         Uint8 away, back;
-    } cases[] = {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}};
+    } cases[] = {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                 {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.away));
         const uint64_t frames = rt.GetTime().frameCount;
