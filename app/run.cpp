@@ -43,7 +43,8 @@ bool WriteReport(const engine::Runtime& runtime, const std::string& file) {
 // Plays in the window until it is closed: each frame steps by the real time that passed (at most 0.1 s),
 // and waits out the rest of the frame when code asked for a frame rate. With `fixedSteps` (a recorded run)
 // every frame steps the fixed frame delta instead, as a headless replay does, and frames are paced to it when
-// code asked for no rate.
+// code asked for no rate. While the window is minimised the runtime is paused and the loop only waits for it
+// to come back, a frame at a time.
 void PlayWindowed(engine::Runtime& runtime, bool fixedSteps) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -56,7 +57,7 @@ void PlayWindowed(engine::Runtime& runtime, bool fixedSteps) {
         else
             runtime.Step(delta);
         int target = runtime.GetTime().targetFrameRate;
-        if (fixedSteps && target <= 0)
+        if ((fixedSteps || runtime.Paused()) && target <= 0)
             target = static_cast<int>(std::lround(1.0 / runtime.Config().frameDelta));
         if (target > 0) {
             const auto due = now + std::chrono::duration_cast<Clock::duration>(
@@ -233,9 +234,11 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
             runtime.RunSeconds(seconds);
         }
     }
+    // A display that went away ends the run as it stands: nothing more is drawn, everything else is written.
+    const bool displayLost = render && render->DisplayLost();
     // A screenshot asked for without a time, or at a time the run never reached, shows the last frame. A shot
     // that could not be written fails the run.
-    if (render && !options.screenshotFile.empty()) {
+    if (render && !displayLost && !options.screenshotFile.empty()) {
         if (options.screenshotTimes.empty())
             render->CaptureNow(options.screenshotFile);
         if (const size_t pending = render->ScreenshotsPending(); pending > 0) {
@@ -251,7 +254,7 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
         exitCode = 1;
     gameReport.CaptureGameState();
     runtime.Shutdown();
-    // Written however the run ended (its length, the window closed, a failed screenshot).
+    // Written however the run ended (its length, the window closed, the display lost, a failed screenshot).
     if (!options.recordFile.empty()) {
         std::string error;
         if (!engine::WriteInputScript(options.recordFile, input->Recorded(), runtime.GetTime().unscaledTime,
@@ -265,6 +268,11 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
         exitCode = 1;
     if (!options.traceFile.empty() && !runtime.GetTrace().WriteFile(options.traceFile) && exitCode == 0)
         exitCode = 1;
+    if (displayLost) {
+        std::cerr << "formhand: the display was lost, the run ended at " << runtime.GetTime().unscaledTime
+                  << " s" << std::endl;
+        exitCode = kDisplayLostExitCode;
+    }
     // The last save, at shutdown, holds the whole run: when it failed the run's progress is lost, whatever
     // else went right, and this is the last thing the run says.
     if (const std::string& lost = runtime.GetSettings().SaveError(); !lost.empty()) {

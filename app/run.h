@@ -10,6 +10,8 @@ namespace app {
 
 // The exit code of a run whose progress could not be saved (a full or read-only data folder).
 inline constexpr int kProgressLostExitCode = 3;
+// The exit code of a windowed run whose window or display went away under it.
+inline constexpr int kDisplayLostExitCode = 4;
 
 // Runs the program with parsed options; returns the exit code. `started` is when the program began, for the
 // report's `startup_ms`.

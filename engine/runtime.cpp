@@ -110,6 +110,11 @@ void Runtime::PhysicsSteps() {
 }
 
 void Runtime::Step(float realDelta) {
+    if (_paused) {
+        for (auto& s : _subsystems)
+            s->FrameStart();
+        return;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     realDelta = std::max(0.0f, realDelta);
     _time.unscaledDeltaTime = realDelta;

@@ -130,6 +130,10 @@ public:
 
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
+    // While paused (the window minimised), a step only runs the subsystems' frame start, so that the window
+    // sees its events: no time passes, no frame is counted and nothing in the world moves.
+    void SetPaused(bool paused) { _paused = paused; }
+    bool Paused() const { return _paused; }
     // The end of the run: quit calls, stored settings saved, pending sequences dropped, every object
     // destroyed. Runs once. The report keeps describing the world as it was just before.
     void Shutdown();
@@ -178,6 +182,7 @@ private:
     std::vector<std::function<void(Json&)>> _reportHooks;
     double _physicsAccumulator = 0.0;
     bool _quitRequested = false;
+    bool _paused = false;
     bool _shutDown = false;
     Json _persistentAtShutdown;
     bool _startedUp = false;

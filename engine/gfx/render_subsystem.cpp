@@ -17,6 +17,8 @@ RenderSubsystem::RenderSubsystem(Runtime& runtime) : _runtime(runtime) {
 }
 
 RenderSubsystem::~RenderSubsystem() {
+    if (_window.DisplayLost())
+        (void)_renderer.release(); // its GL objects belong to a context that no longer answers
     _offscreen.MakeCurrent();
     _renderer.reset(); // its GL objects go while the context still exists
     _window.Close();
@@ -87,8 +89,14 @@ void RenderSubsystem::FrameStart() {
         if (_inputSink)
             _inputSink(e);
     });
+    if (_window.DisplayLost()) {
+        _runtime.SetPaused(false);
+        _runtime.RequestQuit();
+        return;
+    }
     if (_window.CloseRequested())
         _runtime.RequestQuit();
+    _runtime.SetPaused(_window.Minimised());
     PublishScreen();
 }
 
@@ -117,7 +125,7 @@ std::filesystem::path RenderSubsystem::NumberedFile(const std::filesystem::path&
 }
 
 void RenderSubsystem::Draw() {
-    if (!_renderer)
+    if (!_renderer || _window.DisplayLost())
         return;
     auto due = [this] {
         return _nextShot < _shotTimes.size() &&
@@ -147,6 +155,10 @@ void RenderSubsystem::Draw() {
 bool RenderSubsystem::CaptureNow(const std::filesystem::path& file) {
     if (!_renderer)
         return false;
+    if (_window.DisplayLost()) {
+        ++_failed;
+        return false;
+    }
     if (!_window.IsOpen())
         FillList(); // offscreen, the last frame may not have been drawn
     int w = 0, h = 0;
@@ -161,7 +173,7 @@ bool RenderSubsystem::CaptureNow(const std::filesystem::path& file) {
 
 Image RenderSubsystem::DrawNow(const std::function<void(DrawList&)>& edit) {
     Image image;
-    if (!_renderer)
+    if (!_renderer || _window.DisplayLost())
         return image;
     FillList();
     if (edit)

@@ -31,6 +31,9 @@ public:
     bool OpenOffscreen(std::string& error);
     bool IsOpen() const { return _window.IsOpen() || _offscreen.IsOpen(); }
     bool HasWindow() const { return _window.IsOpen(); }
+    // The window or its display went away during the run (see Window): the run ends, and nothing more is
+    // drawn.
+    bool DisplayLost() const { return _window.DisplayLost(); }
 
     const char* Name() const override { return "Render"; }
     void FrameStart() override;

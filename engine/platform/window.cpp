@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <atomic>
+#include <csignal>
+
 #include "engine/gfx/driver_allocations.h"
 
 #include "engine/ui/rect.h"
@@ -12,6 +15,67 @@ namespace engine {
 namespace {
 
 int g_videoUsers = 0;
+
+// What the X handlers know: the loss, and the connection and window they watch.
+std::atomic<bool> g_displayLost{false};
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+::Display* g_xDisplay = nullptr;
+::Window g_xWindow = 0;
+XErrorHandler g_previousErrorHandler = nullptr;
+XIOErrorHandler g_previousIOErrorHandler = nullptr;
+
+// A request on our window that the server refused because the window is gone (another client destroyed it)
+// is the loss of the display; any other error goes where it went before.
+int OnXError(::Display* display, XErrorEvent* error) {
+    if (display == g_xDisplay && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        g_displayLost = true;
+        return 0;
+    }
+    return g_previousErrorHandler ? g_previousErrorHandler(display, error) : 0;
+}
+
+// A broken connection: the X library calls this, then the exit handler, which returns instead of ending the
+// process, and from then on every call on the connection returns at once.
+int OnXIOError(::Display* display) {
+    if (display == g_xDisplay)
+        g_displayLost = true;
+    return 0;
+}
+
+void OnXIOErrorExit(::Display* display, void*) {
+    if (display == g_xDisplay)
+        g_displayLost = true;
+}
+
+void WatchDisplay(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    g_xDisplay = info.info.x11.display;
+    g_xWindow = info.info.x11.window;
+    g_previousErrorHandler = XSetErrorHandler(OnXError);
+    g_previousIOErrorHandler = XSetIOErrorHandler(OnXIOError);
+    XSetIOErrorExitHandler(g_xDisplay, OnXIOErrorExit, nullptr);
+    // A write to a connection the server closed is an error the X library reports, not a signal that ends
+    // the process.
+    if (const auto previous = std::signal(SIGPIPE, SIG_IGN); previous != SIG_DFL)
+        std::signal(SIGPIPE, previous);
+}
+
+void UnwatchDisplay() {
+    if (!g_xDisplay)
+        return;
+    XSetErrorHandler(g_previousErrorHandler);
+    XSetIOErrorHandler(g_previousIOErrorHandler);
+    g_xDisplay = nullptr;
+    g_xWindow = 0;
+}
+#else
+void WatchDisplay(SDL_Window*) {}
+void UnwatchDisplay() {}
+#endif
 
 bool StartVideo(std::string& why) {
     const gfx::DriverAllocations driver;
@@ -35,6 +99,8 @@ void StopVideo() {
 // window manager leaves the window as it was while SDL takes the display's size for it.
 bool SystemSize(SDL_Window* window, int& width, int& height) {
 #if defined(SDL_VIDEO_DRIVER_X11)
+    if (g_displayLost)
+        return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -57,6 +123,14 @@ bool SystemSize(SDL_Window* window, int& width, int& height) {
 
 Window::~Window() {
     Close();
+}
+
+bool Window::DisplayLost() const {
+    return _window && g_displayLost;
+}
+
+void Window::ResetDisplayLost() {
+    g_displayLost = false;
 }
 
 bool Window::DisplayAvailable(std::string& why) {
@@ -100,12 +174,25 @@ bool Window::Open(const WindowConfig& config, std::string& error) {
     SDL_GL_MakeCurrent(_window, _context);
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
     _closeRequested = false;
+    _minimised = false;
+    g_displayLost = false;
+    WatchDisplay(_window);
     return true;
 }
 
 void Window::Close() {
     if (!_window)
         return;
+    if (g_displayLost) {
+        // Nothing is asked of a display that is gone: the window, its context and the video subsystem stay
+        // as they are until the process ends.
+        _context = nullptr;
+        _window = nullptr;
+        _touchIds.clear();
+        --g_videoUsers;
+        return;
+    }
+    UnwatchDisplay();
     SDL_GL_DeleteContext(_context);
     SDL_DestroyWindow(_window);
     _context = nullptr;
@@ -120,7 +207,7 @@ std::string Window::KeyName(int sdlKeycode) {
 }
 
 void Window::PumpEvents(const std::function<void(const InputEvent&)>& sink) {
-    if (!_window)
+    if (!_window || g_displayLost)
         return;
     int w = 0, h = 0;
     Size(w, h);
@@ -132,16 +219,31 @@ void Window::PumpEvents(const std::function<void(const InputEvent&)>& sink) {
         sink(e);
     };
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (!g_displayLost && SDL_PollEvent(&ev)) {
         switch (ev.type) {
         case SDL_QUIT:
             _closeRequested = true;
             break;
         case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_CLOSE)
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
                 _closeRequested = true;
-            else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
                 Size(w, h);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                _minimised = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                _minimised = false;
+                break;
+            default:
+                break;
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -203,7 +305,7 @@ void Window::PumpEvents(const std::function<void(const InputEvent&)>& sink) {
 }
 
 void Window::ToggleFullscreen() {
-    if (!_window)
+    if (!_window || g_displayLost)
         return;
     _fullscreen = !_fullscreen;
     SDL_SetWindowFullscreen(_window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -211,7 +313,7 @@ void Window::ToggleFullscreen() {
 
 void Window::Swap() {
     const gfx::DriverAllocations driver;
-    if (_window)
+    if (_window && !g_displayLost)
         SDL_GL_SwapWindow(_window);
 }
 

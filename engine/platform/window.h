@@ -1,6 +1,11 @@
 #pragma once
 // The SDL window with its OpenGL 3.3 core context, and the event pump that turns mouse, touch and key events
 // into engine input events in canvas pixels.
+//
+// The display can go away under a running window: another client destroys the window, or the connection to
+// the X server breaks. Either one is DisplayLost, and from then on the window makes no call to the window
+// system or to OpenGL (closing it leaves what it held to the end of the process), so the run can end in
+// order instead of the X library ending the process.
 
 #include <functional>
 #include <map>
@@ -38,6 +43,12 @@ public:
     // CloseRequested; F11 and Alt+Enter switch full screen.
     void PumpEvents(const std::function<void(const InputEvent&)>& sink);
     bool CloseRequested() const { return _closeRequested; }
+    // Whether the window is minimised or hidden, as the last pumped events left it.
+    bool Minimised() const { return _minimised; }
+    // Whether the window or the connection to its display was lost (see the top of this file).
+    bool DisplayLost() const;
+    // Forgets a loss, so that a window can be opened again (the process-wide flag the X handlers set).
+    static void ResetDisplayLost();
     void ToggleFullscreen();
     bool Fullscreen() const { return _fullscreen; }
 
@@ -58,6 +69,7 @@ private:
     void* _context = nullptr;
     bool _closeRequested = false;
     bool _fullscreen = false;
+    bool _minimised = false;
     std::map<long long, int> _touchIds; // SDL finger id -> pointer id (1 and up)
 };
 

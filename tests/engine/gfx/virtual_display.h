@@ -24,12 +24,14 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return false;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {xvfb,           "-displayfd", fd.c_str(), "-screen", "0",
-                              "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+        // The server keeps only its output and the pipe it names its display on, as descriptor 3: one that
+        // outlived the test's process must not hold that process's own pipes open.
+        const char* argv[] = {xvfb,           "-displayfd", "3",   "-screen", "0",
+                              "1280x1024x24", "-nolisten",  "tcp", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 4);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const int rc = posix_spawn(&_pid, xvfb, &actions, nullptr, const_cast<char**>(argv), environ);

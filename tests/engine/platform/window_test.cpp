@@ -13,6 +13,12 @@
 #include "engine/runtime.h"
 #include "tests/engine/gfx/virtual_display.h"
 
+// Last: the X headers behind it define short macros that other headers use as names.
+#include <SDL2/SDL_syswm.h>
+#undef None
+#undef Bool
+#undef Status
+
 namespace engine {
 namespace {
 
@@ -214,6 +220,104 @@ TEST_F(WindowEvents, ClosingTheGameWindowEndsTheRunWithSettingsSaved) {
     Settings reread(data / Settings::kFileName);
     EXPECT_EQ(reread.GetInt("level"), 4);
 }
+
+SDL_Event WindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+}
+
+// A minimised or hidden window pauses the run; shown again, it plays on from where it was.
+TEST_F(WindowEvents, AMinimisedWindowPausesTheRunUntilItIsShownAgain) {
+    RuntimeConfig cfg;
+    cfg.assetsDir = "tests/fixtures/render/ui";
+    cfg.dataDir = testing::TempDir() + "formhand-window-minimise";
+    cfg.headless = false;
+    Runtime rt(cfg);
+    ASSERT_NE(rt.GetSubsystem<gfx::RenderSubsystem>(), nullptr);
+    ASSERT_TRUE(rt.LoadMainScene());
+    rt.RunFrames(2);
+    const struct {
+        Uint8 away, back;
+    } cases[] = {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                 {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.away));
+        const uint64_t frames = rt.GetTime().frameCount;
+        Push(WindowEvent(c.away));
+        rt.Step(); // the frame that sees the window go is the last one played
+        ASSERT_TRUE(rt.Paused());
+        const double time = rt.GetTime().time;
+        rt.RunFrames(50);
+        EXPECT_EQ(rt.GetTime().frameCount, frames + 1);
+        EXPECT_EQ(rt.GetTime().time, time);
+        Push(WindowEvent(c.back));
+        rt.Step(); // sees the window back
+        EXPECT_FALSE(rt.Paused());
+        rt.RunFrames(3);
+        EXPECT_EQ(rt.GetTime().frameCount, frames + 4);
+        EXPECT_NEAR(rt.GetTime().time, time + 3 * rt.Config().frameDelta, 1e-6);
+    }
+}
+
+// The display goes away under a running game: the run ends in order (the settings saved) instead of the X
+// library ending the process. Each case runs in a child process with a display of its own, which it loses.
+class DisplayLoss : public testing::TestWithParam<const char*> {};
+
+int PlayUntilTheDisplayIsLost(const std::string& how) {
+    static VirtualDisplay display; // stopped however the process ends
+    if (!display.Start())
+        return 10;
+    setenv("DISPLAY", display.Display().c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    const std::filesystem::path data = testing::TempDir() + "formhand-display-loss-" + how;
+    std::filesystem::remove_all(data);
+    {
+        RuntimeConfig cfg;
+        cfg.assetsDir = "tests/fixtures/render/ui";
+        cfg.dataDir = data;
+        cfg.headless = false;
+        Runtime rt(cfg);
+        auto* render = rt.GetSubsystem<gfx::RenderSubsystem>();
+        if (!render || !rt.LoadMainScene())
+            return 11;
+        rt.GetSettings().SetInt("level", 4);
+        rt.RunFrames(2);
+        if (how == "window destroyed") {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (!SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info))
+                return 12;
+            ::Display* other = XOpenDisplay(display.Display().c_str());
+            XDestroyWindow(other, info.info.x11.window);
+            XCloseDisplay(other);
+        } else {
+            display.Stop();
+        }
+        rt.RunFrames(100);
+        if (!render->DisplayLost() || !rt.QuitRequested())
+            return 13;
+        if (rt.GetTime().frameCount > 4)
+            return 14; // the frame that saw the loss was the last (or the next, for a request in flight)
+        rt.Shutdown();
+    }
+    Settings reread(data / Settings::kFileName);
+    return reread.GetInt("level") == 4 ? 0 : 15;
+}
+
+TEST_P(DisplayLoss, EndsTheRunInOrder) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(PlayUntilTheDisplayIsLost(GetParam())), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, DisplayLoss, testing::Values("window destroyed", "connection lost"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "window destroyed" ? "WindowDestroyed"
+                                                                                  : "ConnectionLost";
+                         });
 
 } // namespace
 } // namespace engine
