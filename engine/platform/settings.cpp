@@ -27,6 +27,7 @@ Settings& Settings::Current() {
 }
 
 void Settings::Load() {
+    _saved = false;
     std::error_code ec;
     if (_file.empty() || fs::symlink_status(_file, ec).type() == fs::file_type::not_found) {
         _values.clear();
@@ -108,7 +109,7 @@ void Settings::SetAside(const std::string& reason) {
 }
 
 bool Settings::Save() {
-    if (_file.empty())
+    if (_file.empty() || Saved())
         return true;
     nlohmann::json doc = {{"int", nlohmann::json::object()},
                           {"float", nlohmann::json::object()},
@@ -136,7 +137,28 @@ bool Settings::Save() {
     }
     _saveError.clear();
     _dirty = false;
+    _saved = true;
     return true;
+}
+
+nlohmann::ordered_json Settings::Sections() const {
+    nlohmann::ordered_json sections = {{"int", nlohmann::ordered_json::object()},
+                                       {"float", nlohmann::ordered_json::object()},
+                                       {"string", nlohmann::ordered_json::object()}};
+    auto& ints = sections["int"].get_ref<nlohmann::ordered_json::object_t&>();
+    auto& floats = sections["float"].get_ref<nlohmann::ordered_json::object_t&>();
+    auto& strings = sections["string"].get_ref<nlohmann::ordered_json::object_t&>();
+    // The keys are unique and sorted: each is appended, never searched for.
+    using Entries = nlohmann::ordered_json::object_t::Container;
+    for (const auto& [k, v] : _values) {
+        if (auto* i = std::get_if<int>(&v))
+            static_cast<Entries&>(ints).emplace_back(k, *i);
+        else if (auto* fl = std::get_if<float>(&v))
+            static_cast<Entries&>(floats).emplace_back(k, *fl);
+        else
+            static_cast<Entries&>(strings).emplace_back(k, std::get<std::string>(v));
+    }
+    return sections;
 }
 
 int Settings::GetInt(const std::string& key, int defaultValue) const {
