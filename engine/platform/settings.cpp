@@ -1,5 +1,6 @@
 #include "engine/platform/settings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -7,9 +8,11 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "engine/assets/assets.h"
 #include "engine/diag/log.h"
+#include "engine/serial/json_reader.h"
 
 namespace engine {
 
@@ -48,46 +51,55 @@ void Settings::Load() {
         return;
     }
     try {
-        const nlohmann::json doc = nlohmann::json::parse(text);
+        // Read in time linear in its size, a key given twice keeping its last value.
+        const nlohmann::ordered_json doc = ReadJsonText(text);
         if (!doc.is_object())
             throw std::runtime_error("not an object");
         // Read into a fresh table: the settings in memory change only once the whole file has been read.
         std::map<std::string, Value> values;
+        std::vector<const nlohmann::ordered_json::object_t::value_type*> sorted;
         auto read = [&](const char* section, auto fits, auto convert) {
             if (!doc.contains(section))
                 return;
             const auto& obj = doc.at(section);
             if (!obj.is_object())
                 throw std::runtime_error(std::string("\"") + section + "\" is not an object");
-            for (auto it = obj.begin(); it != obj.end(); ++it) {
-                if (!fits(it.value()))
-                    throw std::runtime_error(std::string(section) + "." + it.key() + ": expected " +
+            // By key, so that a wrong value is found in the same order whatever the file's order, and each
+            // key goes to the end of its section in constant time.
+            sorted.clear();
+            sorted.reserve(obj.size());
+            for (const auto& entry : obj.get_ref<const nlohmann::ordered_json::object_t&>())
+                sorted.push_back(&entry);
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const auto* a, const auto* b) { return a->first < b->first; });
+            for (const auto* entry : sorted) {
+                if (!fits(entry->second))
+                    throw std::runtime_error(std::string(section) + "." + entry->first + ": expected " +
                                              (std::string(section) == "int" ? "an " : "a ") + section);
-                // The keys come sorted, so each goes to the end of its section in constant time.
-                values.insert_or_assign(values.end(), it.key(), convert(it.value()));
+                values.insert_or_assign(values.end(), entry->first, convert(entry->second));
             }
         };
         using Limits = std::numeric_limits<int>;
         read(
             "int",
-            [](const nlohmann::json& v) {
+            [](const nlohmann::ordered_json& v) {
                 if (v.is_number_unsigned())
                     return v.get<uint64_t>() <= static_cast<uint64_t>(Limits::max());
                 return v.is_number_integer() && v.get<int64_t>() >= Limits::min() &&
                        v.get<int64_t>() <= Limits::max();
             },
-            [](const nlohmann::json& v) -> Value { return v.get<int>(); });
+            [](const nlohmann::ordered_json& v) -> Value { return v.get<int>(); });
         read(
             "float",
-            [](const nlohmann::json& v) {
+            [](const nlohmann::ordered_json& v) {
                 // Checked as a double first: a double beyond the float range has no float value.
                 return v.is_number() && std::isfinite(v.get<double>()) &&
                        std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
             },
-            [](const nlohmann::json& v) -> Value { return v.get<float>(); });
+            [](const nlohmann::ordered_json& v) -> Value { return v.get<float>(); });
         read(
-            "string", [](const nlohmann::json& v) { return v.is_string(); },
-            [](const nlohmann::json& v) -> Value { return v.get<std::string>(); });
+            "string", [](const nlohmann::ordered_json& v) { return v.is_string(); },
+            [](const nlohmann::ordered_json& v) -> Value { return v.get<std::string>(); });
         _values = std::move(values);
         _dirty = false;
     } catch (const std::exception& e) {
