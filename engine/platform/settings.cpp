@@ -1,6 +1,7 @@
 #include "engine/platform/settings.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -57,7 +58,7 @@ void Settings::Load() {
             throw std::runtime_error("not an object");
         // Read into a fresh table: the settings in memory change only once the whole file has been read.
         std::map<std::string, Value> values;
-        std::vector<const nlohmann::ordered_json::object_t::value_type*> sorted;
+        std::vector<std::pair<std::string_view, const nlohmann::ordered_json*>> sorted;
         auto read = [&](const char* section, auto fits, auto convert) {
             if (!doc.contains(section))
                 return;
@@ -65,18 +66,20 @@ void Settings::Load() {
             if (!obj.is_object())
                 throw std::runtime_error(std::string("\"") + section + "\" is not an object");
             // By key, so that a wrong value is found in the same order whatever the file's order, and each
-            // key goes to the end of its section in constant time.
+            // key goes to the end of its section in constant time. A file this program saved is sorted
+            // already; a merge sort has no bad orders.
             sorted.clear();
             sorted.reserve(obj.size());
-            for (const auto& entry : obj.get_ref<const nlohmann::ordered_json::object_t&>())
-                sorted.push_back(&entry);
-            std::sort(sorted.begin(), sorted.end(),
-                      [](const auto* a, const auto* b) { return a->first < b->first; });
-            for (const auto* entry : sorted) {
-                if (!fits(entry->second))
-                    throw std::runtime_error(std::string(section) + "." + entry->first + ": expected " +
+            for (const auto& [key, value] : obj.get_ref<const nlohmann::ordered_json::object_t&>())
+                sorted.emplace_back(key, &value);
+            auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+            if (!std::is_sorted(sorted.begin(), sorted.end(), byKey))
+                std::stable_sort(sorted.begin(), sorted.end(), byKey);
+            for (const auto& [key, value] : sorted) {
+                if (!fits(*value))
+                    throw std::runtime_error(std::string(section) + "." + std::string(key) + ": expected " +
                                              (std::string(section) == "int" ? "an " : "a ") + section);
-                values.insert_or_assign(values.end(), entry->first, convert(entry->second));
+                values.insert_or_assign(values.end(), std::string(key), convert(*value));
             }
         };
         using Limits = std::numeric_limits<int>;
@@ -123,25 +126,13 @@ void Settings::SetAside(const std::string& reason) {
 bool Settings::Save() {
     if (_file.empty() || Saved())
         return true;
-    nlohmann::json doc = {{"int", nlohmann::json::object()},
-                          {"float", nlohmann::json::object()},
-                          {"string", nlohmann::json::object()}};
-    // The settings are sorted, so each goes to the end of its section in constant time.
-    auto add = [&](const char* section, const std::string& key, nlohmann::json value) {
-        auto& object = doc[section].get_ref<nlohmann::json::object_t&>();
-        object.emplace_hint(object.end(), key, std::move(value));
-    };
-    for (const auto& [k, v] : _values) {
-        if (auto* i = std::get_if<int>(&v))
-            add("int", k, *i);
-        else if (auto* fl = std::get_if<float>(&v))
-            add("float", k, *fl);
-        else
-            add("string", k, std::get<std::string>(v));
-    }
+    // The sections in the order of their names, as a document sorted by name would give them.
+    const nlohmann::ordered_json doc = Document({"float", "int", "string"});
     try {
         // Compact: the file stays as small as the settings, and within what the next start reads.
-        WriteFileAtomically(_file, doc.dump() + "\n");
+        std::string text = doc.dump();
+        text += '\n';
+        WriteFileAtomically(_file, text);
     } catch (const std::exception& e) {
         _saveError = e.what();
         Log::Error(std::string("Stored settings could not be saved: ") + e.what());
@@ -154,23 +145,34 @@ bool Settings::Save() {
 }
 
 nlohmann::ordered_json Settings::Sections() const {
-    nlohmann::ordered_json sections = {{"int", nlohmann::ordered_json::object()},
-                                       {"float", nlohmann::ordered_json::object()},
-                                       {"string", nlohmann::ordered_json::object()}};
-    auto& ints = sections["int"].get_ref<nlohmann::ordered_json::object_t&>();
-    auto& floats = sections["float"].get_ref<nlohmann::ordered_json::object_t&>();
-    auto& strings = sections["string"].get_ref<nlohmann::ordered_json::object_t&>();
-    // The keys are unique and sorted: each is appended, never searched for.
+    return Document({"int", "float", "string"});
+}
+
+nlohmann::ordered_json Settings::Document(const std::array<const char*, 3>& order) const {
+    // The sections by index of the type their values hold: int, float, string.
+    size_t counts[3] = {0, 0, 0};
+    for (const auto& entry : _values)
+        ++counts[entry.second.index()];
     using Entries = nlohmann::ordered_json::object_t::Container;
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    for (const char* name : order)
+        doc[name] = nlohmann::ordered_json::object();
+    Entries* sections[3];
+    const char* names[3] = {"int", "float", "string"};
+    for (size_t i = 0; i < 3; ++i) {
+        sections[i] = &static_cast<Entries&>(doc[names[i]].get_ref<nlohmann::ordered_json::object_t&>());
+        sections[i]->reserve(counts[i]);
+    }
+    // The keys are unique and sorted: each is appended, never searched for.
     for (const auto& [k, v] : _values) {
         if (auto* i = std::get_if<int>(&v))
-            static_cast<Entries&>(ints).emplace_back(k, *i);
+            sections[0]->emplace_back(k, *i);
         else if (auto* fl = std::get_if<float>(&v))
-            static_cast<Entries&>(floats).emplace_back(k, *fl);
+            sections[1]->emplace_back(k, *fl);
         else
-            static_cast<Entries&>(strings).emplace_back(k, std::get<std::string>(v));
+            sections[2]->emplace_back(k, std::get<std::string>(v));
     }
-    return sections;
+    return doc;
 }
 
 int Settings::GetInt(const std::string& key, int defaultValue) const {

@@ -4,6 +4,7 @@
 // saved before. A corrupt file (read, and found wrong) is kept aside under another name, a warning is logged
 // and play goes on from the defaults; one that cannot be read at all is left alone and stops the load.
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -53,6 +54,8 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
     void SetAside(const std::string& reason);
+    // The three sections in `order`, each by key.
+    nlohmann::ordered_json Document(const std::array<const char*, 3>& order) const;
     std::filesystem::path _file;
     std::map<std::string, Value> _values;
     bool _dirty = false;
