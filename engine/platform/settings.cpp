@@ -9,15 +9,97 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/assets.h"
 #include "engine/diag/log.h"
-#include "engine/serial/json_reader.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The events of the JSON parser, keeping of a settings file only its sections "int", "float" and
+// "string": each key with its value (a list or an object as an empty one: only its type counts), in the
+// file's order. A section given twice is the last one given; whatever else the file holds is only parsed.
+struct SectionsReader {
+    using Json = nlohmann::ordered_json;
+    enum State { kAbsent, kObject, kNotObject };
+    struct Section {
+        State state = kAbsent;
+        std::vector<std::pair<std::string, Json>> entries;
+    };
+
+    static int IndexOf(std::string_view name) {
+        return name == "int" ? 0 : name == "float" ? 1 : name == "string" ? 2 : -1;
+    }
+
+    bool rootIsObject = false;
+    Section sections[3];
+
+    bool null() { return Value(nullptr); }
+    bool boolean(bool value) { return Value(value); }
+    bool number_integer(Json::number_integer_t value) { return Value(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Value(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return Value(value); }
+    bool string(Json::string_t& value) { return Value(std::move(value)); }
+    bool binary(Json::binary_t&) { return Value(Json::value_t::binary); }
+    bool start_object(std::size_t) { return Open(Json::value_t::object); }
+    bool start_array(std::size_t) { return Open(Json::value_t::array); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(Json::string_t& key) {
+        if (_depth == 1)
+            _key = IndexOf(key);
+        else if (_depth == 2 && _open >= 0)
+            sections[_open].entries.emplace_back(std::move(key), nullptr);
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        throw error;
+    }
+
+private:
+    template <class V>
+    bool Value(V&& value) {
+        if (_depth == 0) {
+            rootIsObject = false;
+        } else if (_depth == 1 && _key >= 0) {
+            sections[_key].state = kNotObject;
+            sections[_key].entries.clear();
+        } else if (_depth == 2 && _open >= 0) {
+            sections[_open].entries.back().second = Json(std::forward<V>(value));
+        }
+        return true;
+    }
+    bool Open(Json::value_t kind) {
+        if (_depth == 0 && kind == Json::value_t::object) {
+            rootIsObject = true;
+        } else if (_depth == 1 && _key >= 0 && kind == Json::value_t::object) {
+            sections[_key].state = kObject;
+            sections[_key].entries.clear();
+            _open = _key;
+        } else {
+            Value(kind);
+        }
+        ++_depth;
+        return true;
+    }
+    bool Close() {
+        if (--_depth == 1)
+            _open = -1;
+        return true;
+    }
+
+    int _depth = 0; // containers open
+    int _key = -1;  // the section whose value comes next in the top object, or -1
+    int _open = -1; // the section whose object is open, or -1
+};
+
+} // namespace
 
 Settings::Settings(fs::path file) : _file(std::move(file)) {
     if (!_file.empty())
@@ -52,34 +134,39 @@ void Settings::Load() {
         return;
     }
     try {
-        // Read in time linear in its size, a key given twice keeping its last value.
-        const nlohmann::ordered_json doc = ReadJsonText(text);
-        if (!doc.is_object())
+        // Read in time linear in its size, straight into the three sections.
+        SectionsReader reader;
+        nlohmann::ordered_json::sax_parse(text, &reader);
+        if (!reader.rootIsObject)
             throw std::runtime_error("not an object");
         // Read into a fresh table: the settings in memory change only once the whole file has been read.
         std::map<std::string, Value> values;
-        std::vector<std::pair<std::string_view, const nlohmann::ordered_json*>> sorted;
+        std::vector<std::pair<std::string_view, size_t>> sorted;
         auto read = [&](const char* section, auto fits, auto convert) {
-            if (!doc.contains(section))
+            SectionsReader::Section& entries = reader.sections[SectionsReader::IndexOf(section)];
+            if (entries.state == SectionsReader::kAbsent)
                 return;
-            const auto& obj = doc.at(section);
-            if (!obj.is_object())
+            if (entries.state == SectionsReader::kNotObject)
                 throw std::runtime_error(std::string("\"") + section + "\" is not an object");
             // By key, so that a wrong value is found in the same order whatever the file's order, and each
             // key goes to the end of its section in constant time. A file this program saved is sorted
-            // already; a merge sort has no bad orders.
+            // already; a merge sort has no bad orders, and keeps a key given twice in the file's order.
             sorted.clear();
-            sorted.reserve(obj.size());
-            for (const auto& [key, value] : obj.get_ref<const nlohmann::ordered_json::object_t&>())
-                sorted.emplace_back(key, &value);
-            auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+            sorted.reserve(entries.entries.size());
+            for (size_t i = 0; i < entries.entries.size(); ++i)
+                sorted.emplace_back(entries.entries[i].first, i);
+            auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
             if (!std::is_sorted(sorted.begin(), sorted.end(), byKey))
                 std::stable_sort(sorted.begin(), sorted.end(), byKey);
-            for (const auto& [key, value] : sorted) {
-                if (!fits(*value))
-                    throw std::runtime_error(std::string(section) + "." + std::string(key) + ": expected " +
+            for (size_t i = 0; i < sorted.size(); ++i) {
+                // A key given twice keeps its last value.
+                if (i + 1 < sorted.size() && sorted[i + 1].first == sorted[i].first)
+                    continue;
+                auto& [key, value] = entries.entries[sorted[i].second];
+                if (!fits(value))
+                    throw std::runtime_error(std::string(section) + "." + key + ": expected " +
                                              (std::string(section) == "int" ? "an " : "a ") + section);
-                values.insert_or_assign(values.end(), std::string(key), convert(*value));
+                values.insert_or_assign(values.end(), std::move(key), convert(value));
             }
         };
         using Limits = std::numeric_limits<int>;
