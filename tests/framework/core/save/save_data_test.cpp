@@ -306,8 +306,9 @@ TEST_F(SaveDataTest, AFailedWriteReachesTheCallerOfSaveAndTheOldFileStays) {
             EXPECT_EQ(std::string(e.what()).rfind(path + c.reason, 0), 0u) << e.what();
         }
         EXPECT_EQ(log.CountOf(engine::LogLevel::Error), 0u);
-        if (!fs::is_directory(path))
+        if (!fs::is_directory(path)) {
             EXPECT_EQ(ReadAll(path), before);
+        }
     }
     // On a full disk the last good save stays whole.
     auto p = Progress::Create("full");
