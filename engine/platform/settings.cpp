@@ -53,8 +53,12 @@ struct SectionsReader {
     bool key(Json::string_t& key) {
         if (_depth == 1)
             _key = IndexOf(key);
-        else if (_depth == 2 && _open >= 0)
-            sections[_open].entries.emplace_back(std::move(key), nullptr);
+        else if (_depth == 2 && _open >= 0) {
+            // The same key again at once takes the place of the one before: its last value is the one read.
+            auto& entries = sections[_open].entries;
+            if (entries.empty() || entries.back().first != key)
+                entries.emplace_back(std::move(key), nullptr);
+        }
         return true;
     }
     template <class Exception>
