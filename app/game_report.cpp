@@ -108,7 +108,11 @@ engine::Json GameReport::Prefs(engine::Runtime& runtime) {
     engine::Json prefs = {{"int", engine::Json::object()},
                           {"float", engine::Json::object()},
                           {"string", engine::Json::object()}};
-    const std::filesystem::path file = runtime.GetSettings().File();
+    const engine::Settings& settings = runtime.GetSettings();
+    const std::filesystem::path file = settings.File();
+    // Just saved and unchanged since: the file holds what is in memory, and is not read again.
+    if (!file.empty() && settings.Saved())
+        return settings.Sections();
     std::error_code ec;
     if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found)
         return prefs;

@@ -1,5 +1,7 @@
 #include "engine/platform/settings.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +9,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "engine/assets/assets.h"
 #include "engine/diag/log.h"
@@ -14,6 +18,92 @@
 namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The events of the JSON parser, keeping of a settings file only its sections "int", "float" and
+// "string": each key with its value (a list or an object as an empty one: only its type counts), in the
+// file's order. A section given twice is the last one given; whatever else the file holds is only parsed.
+struct SectionsReader {
+    using Json = nlohmann::ordered_json;
+    enum State { kAbsent, kObject, kNotObject };
+    struct Section {
+        State state = kAbsent;
+        std::vector<std::pair<std::string, Json>> entries;
+    };
+
+    static int IndexOf(std::string_view name) {
+        return name == "int" ? 0 : name == "float" ? 1 : name == "string" ? 2 : -1;
+    }
+
+    bool rootIsObject = false;
+    Section sections[3];
+
+    bool null() { return Value(nullptr); }
+    bool boolean(bool value) { return Value(value); }
+    bool number_integer(Json::number_integer_t value) { return Value(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Value(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return Value(value); }
+    bool string(Json::string_t& value) { return Value(std::move(value)); }
+    bool binary(Json::binary_t&) { return Value(Json::value_t::binary); }
+    bool start_object(std::size_t) { return Open(Json::value_t::object); }
+    bool start_array(std::size_t) { return Open(Json::value_t::array); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(Json::string_t& key) {
+        if (_depth == 1)
+            _key = IndexOf(key);
+        else if (_depth == 2 && _open >= 0) {
+            // The same key again at once takes the place of the one before: its last value is the one read.
+            auto& entries = sections[_open].entries;
+            if (entries.empty() || entries.back().first != key)
+                entries.emplace_back(std::move(key), nullptr);
+        }
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        throw error;
+    }
+
+private:
+    template <class V>
+    bool Value(V&& value) {
+        if (_depth == 0) {
+            rootIsObject = false;
+        } else if (_depth == 1 && _key >= 0) {
+            sections[_key].state = kNotObject;
+            sections[_key].entries.clear();
+        } else if (_depth == 2 && _open >= 0) {
+            sections[_open].entries.back().second = Json(std::forward<V>(value));
+        }
+        return true;
+    }
+    bool Open(Json::value_t kind) {
+        if (_depth == 0 && kind == Json::value_t::object) {
+            rootIsObject = true;
+        } else if (_depth == 1 && _key >= 0 && kind == Json::value_t::object) {
+            sections[_key].state = kObject;
+            sections[_key].entries.clear();
+            _open = _key;
+        } else {
+            Value(kind);
+        }
+        ++_depth;
+        return true;
+    }
+    bool Close() {
+        if (--_depth == 1)
+            _open = -1;
+        return true;
+    }
+
+    int _depth = 0; // containers open
+    int _key = -1;  // the section whose value comes next in the top object, or -1
+    int _open = -1; // the section whose object is open, or -1
+};
+
+} // namespace
 
 Settings::Settings(fs::path file) : _file(std::move(file)) {
     if (!_file.empty())
@@ -27,6 +117,7 @@ Settings& Settings::Current() {
 }
 
 void Settings::Load() {
+    _saved = false;
     std::error_code ec;
     if (_file.empty() || fs::symlink_status(_file, ec).type() == fs::file_type::not_found) {
         _values.clear();
@@ -47,46 +138,62 @@ void Settings::Load() {
         return;
     }
     try {
-        const nlohmann::json doc = nlohmann::json::parse(text);
-        if (!doc.is_object())
+        // Read in time linear in its size, straight into the three sections.
+        SectionsReader reader;
+        nlohmann::ordered_json::sax_parse(text, &reader);
+        if (!reader.rootIsObject)
             throw std::runtime_error("not an object");
         // Read into a fresh table: the settings in memory change only once the whole file has been read.
         std::map<std::string, Value> values;
+        std::vector<std::pair<std::string_view, size_t>> sorted;
         auto read = [&](const char* section, auto fits, auto convert) {
-            if (!doc.contains(section))
+            SectionsReader::Section& entries = reader.sections[SectionsReader::IndexOf(section)];
+            if (entries.state == SectionsReader::kAbsent)
                 return;
-            const auto& obj = doc.at(section);
-            if (!obj.is_object())
+            if (entries.state == SectionsReader::kNotObject)
                 throw std::runtime_error(std::string("\"") + section + "\" is not an object");
-            for (auto it = obj.begin(); it != obj.end(); ++it) {
-                if (!fits(it.value()))
-                    throw std::runtime_error(std::string(section) + "." + it.key() + ": expected " +
+            // By key, so that a wrong value is found in the same order whatever the file's order, and each
+            // key goes to the end of its section in constant time. A file this program saved is sorted
+            // already; a merge sort has no bad orders, and keeps a key given twice in the file's order.
+            sorted.clear();
+            sorted.reserve(entries.entries.size());
+            for (size_t i = 0; i < entries.entries.size(); ++i)
+                sorted.emplace_back(entries.entries[i].first, i);
+            auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
+            if (!std::is_sorted(sorted.begin(), sorted.end(), byKey))
+                std::stable_sort(sorted.begin(), sorted.end(), byKey);
+            for (size_t i = 0; i < sorted.size(); ++i) {
+                // A key given twice keeps its last value.
+                if (i + 1 < sorted.size() && sorted[i + 1].first == sorted[i].first)
+                    continue;
+                auto& [key, value] = entries.entries[sorted[i].second];
+                if (!fits(value))
+                    throw std::runtime_error(std::string(section) + "." + key + ": expected " +
                                              (std::string(section) == "int" ? "an " : "a ") + section);
-                // The keys come sorted, so each goes to the end of its section in constant time.
-                values.insert_or_assign(values.end(), it.key(), convert(it.value()));
+                values.insert_or_assign(values.end(), std::move(key), convert(value));
             }
         };
         using Limits = std::numeric_limits<int>;
         read(
             "int",
-            [](const nlohmann::json& v) {
+            [](const nlohmann::ordered_json& v) {
                 if (v.is_number_unsigned())
                     return v.get<uint64_t>() <= static_cast<uint64_t>(Limits::max());
                 return v.is_number_integer() && v.get<int64_t>() >= Limits::min() &&
                        v.get<int64_t>() <= Limits::max();
             },
-            [](const nlohmann::json& v) -> Value { return v.get<int>(); });
+            [](const nlohmann::ordered_json& v) -> Value { return v.get<int>(); });
         read(
             "float",
-            [](const nlohmann::json& v) {
+            [](const nlohmann::ordered_json& v) {
                 // Checked as a double first: a double beyond the float range has no float value.
                 return v.is_number() && std::isfinite(v.get<double>()) &&
                        std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
             },
-            [](const nlohmann::json& v) -> Value { return v.get<float>(); });
+            [](const nlohmann::ordered_json& v) -> Value { return v.get<float>(); });
         read(
-            "string", [](const nlohmann::json& v) { return v.is_string(); },
-            [](const nlohmann::json& v) -> Value { return v.get<std::string>(); });
+            "string", [](const nlohmann::ordered_json& v) { return v.is_string(); },
+            [](const nlohmann::ordered_json& v) -> Value { return v.get<std::string>(); });
         _values = std::move(values);
         _dirty = false;
     } catch (const std::exception& e) {
@@ -108,27 +215,15 @@ void Settings::SetAside(const std::string& reason) {
 }
 
 bool Settings::Save() {
-    if (_file.empty())
+    if (_file.empty() || Saved())
         return true;
-    nlohmann::json doc = {{"int", nlohmann::json::object()},
-                          {"float", nlohmann::json::object()},
-                          {"string", nlohmann::json::object()}};
-    // The settings are sorted, so each goes to the end of its section in constant time.
-    auto add = [&](const char* section, const std::string& key, nlohmann::json value) {
-        auto& object = doc[section].get_ref<nlohmann::json::object_t&>();
-        object.emplace_hint(object.end(), key, std::move(value));
-    };
-    for (const auto& [k, v] : _values) {
-        if (auto* i = std::get_if<int>(&v))
-            add("int", k, *i);
-        else if (auto* fl = std::get_if<float>(&v))
-            add("float", k, *fl);
-        else
-            add("string", k, std::get<std::string>(v));
-    }
+    // The sections in the order of their names, as a document sorted by name would give them.
+    const nlohmann::ordered_json doc = Document({"float", "int", "string"});
     try {
         // Compact: the file stays as small as the settings, and within what the next start reads.
-        WriteFileAtomically(_file, doc.dump() + "\n");
+        std::string text = doc.dump();
+        text += '\n';
+        WriteFileAtomically(_file, text);
     } catch (const std::exception& e) {
         _saveError = e.what();
         Log::Error(std::string("Stored settings could not be saved: ") + e.what());
@@ -136,7 +231,39 @@ bool Settings::Save() {
     }
     _saveError.clear();
     _dirty = false;
+    _saved = true;
     return true;
+}
+
+nlohmann::ordered_json Settings::Sections() const {
+    return Document({"int", "float", "string"});
+}
+
+nlohmann::ordered_json Settings::Document(const std::array<const char*, 3>& order) const {
+    // The sections by index of the type their values hold: int, float, string.
+    size_t counts[3] = {0, 0, 0};
+    for (const auto& entry : _values)
+        ++counts[entry.second.index()];
+    using Entries = nlohmann::ordered_json::object_t::Container;
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    for (const char* name : order)
+        doc[name] = nlohmann::ordered_json::object();
+    Entries* sections[3];
+    const char* names[3] = {"int", "float", "string"};
+    for (size_t i = 0; i < 3; ++i) {
+        sections[i] = &static_cast<Entries&>(doc[names[i]].get_ref<nlohmann::ordered_json::object_t&>());
+        sections[i]->reserve(counts[i]);
+    }
+    // The keys are unique and sorted: each is appended, never searched for.
+    for (const auto& [k, v] : _values) {
+        if (auto* i = std::get_if<int>(&v))
+            sections[0]->emplace_back(k, *i);
+        else if (auto* fl = std::get_if<float>(&v))
+            sections[1]->emplace_back(k, *fl);
+        else
+            sections[2]->emplace_back(k, std::get<std::string>(v));
+    }
+    return doc;
 }
 
 int Settings::GetInt(const std::string& key, int defaultValue) const {

@@ -4,8 +4,10 @@
 // saved before. A corrupt file (read, and found wrong) is kept aside under another name, a warning is logged
 // and play goes on from the defaults; one that cannot be read at all is left alone and stops the load.
 
+#include <array>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
 
@@ -43,13 +45,21 @@ public:
     const std::filesystem::path& File() const { return _file; }
     size_t Size() const { return _values.size(); }
     bool Dirty() const { return _dirty; }
+    // True when the file holds what is in memory, as the last save wrote it, and nothing changed since; a
+    // save then writes nothing.
+    bool Saved() const { return _saved && !_dirty; }
+    // What a save writes: the sections "int", "float" and "string" in that order, each by key.
+    nlohmann::ordered_json Sections() const;
 
 private:
     using Value = std::variant<int, float, std::string>;
     void SetAside(const std::string& reason);
+    // The three sections in `order`, each by key.
+    nlohmann::ordered_json Document(const std::array<const char*, 3>& order) const;
     std::filesystem::path _file;
     std::map<std::string, Value> _values;
     bool _dirty = false;
+    bool _saved = false;
     std::string _saveError;
     CurrentScope<Settings> _current{*this};
 

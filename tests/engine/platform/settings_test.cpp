@@ -204,6 +204,57 @@ TEST(SettingsTest, SavesCompactAndNeverAFileTheNextStartWouldRefuse) {
     EXPECT_EQ(s.SaveError(), "");
 }
 
+// Keys in any order, a key or a section given twice: each setting reads as the last value the file gives
+// it, a key in two sections as the one of the later section (int, float, string), and the first wrong value
+// by key sets the file aside.
+TEST(SettingsTest, KeysInAnyOrderOrGivenTwiceReadAsTheirLastValue) {
+    const struct {
+        const char* text;
+        int level;           // GetInt("level", -1)
+        const char* version; // GetString("v", "none"), or the reason the file was set aside
+    } cases[] = {
+        {R"({"int":{"z":1,"level":3,"a":2},"string":{"v":"b"}})", 3, "b"},
+        {R"({"int":{"level":"x","level":5}})", 5, "none"},
+        {R"({"int":{"level":5},"int":{"level":6},"other":{"int":{"level":"x"}}})", 6, "none"},
+        {R"({"int":{"v":1},"string":{"v":"s"}})", -1, "s"},
+        {R"({"int":{"zz":"x","b":"y"}})", -1, "(int.b: expected an int)"},
+        {R"({"int":{"level":1},"int":[]})", -1, "(\"int\" is not an object)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Path() / "settings.json";
+        { std::ofstream(file) << c.text; }
+        engine::LogCapture log;
+        engine::Settings s(file);
+        EXPECT_EQ(s.GetInt("level", -1), c.level);
+        if (c.version[0] == '(')
+            EXPECT_TRUE(log.Contains(std::string("could not be read ") + c.version))
+                << ::testing::PrintToString(log.Texts(engine::LogLevel::Warning));
+        else
+            EXPECT_EQ(s.GetString("v", "none"), c.version);
+    }
+}
+
+// A save with nothing changed since the last one leaves the file alone; a change, or a load, saves again.
+TEST(SettingsTest, ASaveWithNothingChangedWritesNothing) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.Path() / "settings.json";
+    engine::Settings s(file);
+    s.SetInt("level", 3);
+    ASSERT_TRUE(s.Save());
+    EXPECT_TRUE(s.Saved());
+    fs::remove(file);
+    EXPECT_TRUE(s.Save());
+    EXPECT_FALSE(fs::exists(file));
+    s.SetInt("level", 3);
+    EXPECT_FALSE(s.Saved());
+    EXPECT_TRUE(s.Save());
+    EXPECT_EQ(engine::Settings(file).GetInt("level"), 3);
+    s.Load();
+    EXPECT_FALSE(s.Saved());
+}
+
 // A link planted where a run of this process would have put its temporary file: the save never writes
 // through it.
 TEST(SettingsTest, ALinkAtTheTemporaryFilesOldNameIsNeverWrittenThrough) {
