@@ -17,8 +17,8 @@ RenderSubsystem::RenderSubsystem(Runtime& runtime) : _runtime(runtime) {
 }
 
 RenderSubsystem::~RenderSubsystem() {
-    if (_window.DisplayLost())
-        (void)_renderer.release(); // its GL objects belong to a context that no longer answers
+    if (_window.DisplayLost() && _renderer)
+        _renderer->Abandon(); // its GL objects belong to a context that no longer answers
     _offscreen.MakeCurrent();
     _renderer.reset(); // its GL objects go while the context still exists
     _window.Close();

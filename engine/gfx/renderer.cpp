@@ -403,6 +403,10 @@ Renderer::~Renderer() {
     glDeleteFramebuffers(1, &m.shadowFbo);
 }
 
+void Renderer::Abandon() {
+    _impl->meshProgram = 0;
+}
+
 void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source) {
     _impl->spriteSource = std::move(source);
 }

@@ -39,6 +39,9 @@ public:
     // Where images named by the user interface come from; each is read once.
     void SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source);
     void Render(const DrawList& list, int framebufferWidth, int framebufferHeight);
+    // Forgets its GL objects without deleting them, for when their context is gone with the display: the
+    // destructor then makes no GL call.
+    void Abandon();
     // The framebuffer as RGBA rows, top row first.
     std::vector<uint8_t> ReadPixels(int width, int height) const;
     const RenderStats& Stats() const { return _stats; }
