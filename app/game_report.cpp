@@ -37,8 +37,9 @@ private:
 
 } // namespace
 
-GameReport::GameReport(engine::Runtime& runtime) : _runtime(runtime) {
-    _runtime.AddSubsystem(std::make_unique<HandViewCount>(_viewFrames, _handOutside));
+GameReport::GameReport(engine::Runtime& runtime, bool countView) : _runtime(runtime) {
+    if (countView)
+        _runtime.AddSubsystem(std::make_unique<HandViewCount>(_viewFrames, _handOutside));
     _runtime.AddReportHook([this](engine::Json& report) {
         report["prefs"] = Prefs(_runtime);
         report["levels"] = Levels();

@@ -12,8 +12,9 @@ namespace app {
 
 class GameReport {
 public:
-    // Adds the report hook to `runtime`; the GameReport must outlive the report.
-    explicit GameReport(engine::Runtime& runtime);
+    // Adds the report hook to `runtime`; the GameReport must outlive the report. The frames that show the
+    // hand are counted only for a run that writes a report (`countView`): play without one pays nothing.
+    GameReport(engine::Runtime& runtime, bool countView);
     void CaptureGameState();
 
     static engine::Json GameState();

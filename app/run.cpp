@@ -160,7 +160,7 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
     }
     engine::Runtime& runtime = *ownRuntime;
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
-    GameReport gameReport(runtime);
+    GameReport gameReport(runtime, !options.reportFile.empty());
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
     runtime.SetRecordFrameCosts(!options.reportFile.empty());
     runtime.SetKeepHistory(!options.reportFile.empty());
