@@ -27,8 +27,7 @@ constexpr float kCoarsePixels =
     40.0f; // round shapes smaller than this on screen (radius) use fewer triangles
 
 // The meshes arrive in world space (placed on the CPU: one buffer and one draw call for the whole view).
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kMeshVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
@@ -46,8 +45,7 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
-in vec3 vWorld;
+const char* kMeshFs = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vLight;
@@ -83,8 +81,7 @@ void main() {
 )";
 
 // Particles: unlit round dots, their corners already turned to face the camera.
-const char* kParticleVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kParticleVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
@@ -97,8 +94,7 @@ void main() {
 }
 )";
 
-const char* kParticleFs = R"(#version 330 core
-in vec2 vCorner;
+const char* kParticleFs = R"(in vec2 vCorner;
 in vec4 vColor;
 out vec4 oColor;
 void main() {
@@ -107,18 +103,15 @@ void main() {
 }
 )";
 
-const char* kDepthVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kDepthVs = R"(layout(location = 0) in vec3 aPos;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 )";
 
-const char* kDepthFs = R"(#version 330 core
-void main() {}
+const char* kDepthFs = R"(void main() {}
 )";
 
-const char* kBackgroundVs = R"(#version 330 core
-out float vT;
+const char* kBackgroundVs = R"(out float vT;
 void main() {
     vec2 p = vec2((gl_VertexID & 1) * 4.0 - 1.0, (gl_VertexID & 2) * 2.0 - 1.0);
     vT = p.y * 0.5 + 0.5;
@@ -126,8 +119,7 @@ void main() {
 }
 )";
 
-const char* kBackgroundFs = R"(#version 330 core
-in float vT;
+const char* kBackgroundFs = R"(in float vT;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 out vec4 oColor;
@@ -137,8 +129,7 @@ void main() { oColor = vec4(mix(uBottom, uTop, clamp(vT, 0.0, 1.0)), 1.0); }
 // One quad of the user interface: its position, texture coordinate, the point relative to the rectangle's
 // centre and the half size (both canvas pixels), corner radius, fill fraction, texture mode, colour, and the
 // clip: the point relative to the clip's centre, its half size, its corner radius.
-const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* kUiVs = R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aLocal;
 layout(location = 3) in vec3 aShape;
@@ -163,8 +154,7 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
-in vec2 vUv;
+const char* kUiFs = R"(in vec2 vUv;
 in vec4 vLocal;
 in vec3 vShape;
 in vec4 vColor;
@@ -201,9 +191,15 @@ void main() {
 }
 )";
 
+// Every shader is written once, in the language shared by desktop GLSL 3.30 and GLSL ES 3.00 (explicit
+// float literals and conversions, no built-ins of one only); this header, put before each source, names the
+// version the context speaks.
+const char* kShaderHeader = "#version 330 core\n";
+
 GLuint Compile(GLenum kind, const char* source, std::string& error) {
     const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {kShaderHeader, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
