@@ -7,7 +7,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/tovrin_sdk.h"
 #include "engine/runtime.h"
-#include "game/duels/interaction_handler.h"
+#include "game/hands/interaction_state.h"
 #include "game/flow/hint.h"
 #include "game/flow/level_number_text.h"
 #include "game/flow/ui_controller.h"
@@ -116,7 +116,7 @@ void GameManager::UnloadLevel() {
     engine::Runtime::Current().Scenes().UnloadScene(LevelSceneName(_prewLevelId));
     // The freeze belongs to an encounter of the level just gone (a won duel holds it 0.25 s past the win
     // screen): the next level starts free, its hands showing their forms.
-    InteractionHandler::ChangeInteractionState(false);
+    InteractionState::ChangeInteractionState(false);
 }
 
 void GameManager::PlayFromScene(int sceneNumber) {
