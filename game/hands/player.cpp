@@ -34,6 +34,9 @@ void Player::OnCreate() {
         missing.push_back("a Body on its object");
     if (_blastBomb.IsEmpty())
         missing.push_back("a Bomb on its object");
+    const engine::Transform& hand = GetTransform();
+    if (hand.ChildCount() == 0 || hand.ChildObject(0).GetTransform().ChildCount() == 0)
+        missing.push_back("a model root (its first child) with a child of its own");
     if (_movementJoystick.IsEmpty())
         missing.push_back("_movementJoystick");
     if (_healthSystem.IsEmpty())

@@ -4,7 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/runtime.h"
 #include "engine/ui/graphic.h"
-#include "game/obstacles/obstacle_sequences.h"
+#include "game/obstacles/wall_sequence.h"
 
 namespace formhand {
 

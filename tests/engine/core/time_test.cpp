@@ -12,7 +12,7 @@ public:
     void OnPhysicsStep() override { ++steps; }
 };
 
-class Waiter : public engine::Component {
+class Ticker : public engine::Component {
 public:
     engine::Routine Forever() {
         for (;;) {
@@ -25,7 +25,7 @@ public:
 
 const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
     reg.Register<Stepper, engine::Component>("Formhand.Tests.Time.Stepper", "Formhand.Tests");
-    reg.Register<Waiter, engine::Component>("Formhand.Tests.Time.Waiter", "Formhand.Tests");
+    reg.Register<Ticker, engine::Component>("Formhand.Tests.Time.Ticker", "Formhand.Tests");
 });
 
 // Counts the frame starts it sees, as the window's subsystem sees its events.
@@ -42,7 +42,7 @@ using TimeTest = testsupport::RuntimeTest;
 // passes, and play goes on from exactly where it stopped.
 TEST_F(TimeTest, APausedRuntimeStandsStillAndResumesWhereItWas) {
     auto* s = World().CreateObject("s")->AddComponent<Stepper>();
-    auto* w = World().CreateObject("w")->AddComponent<Waiter>();
+    auto* w = World().CreateObject("w")->AddComponent<Ticker>();
     w->StartRoutine(w->Forever());
     auto* counter = runtime->AddSubsystem(std::make_unique<FrameStartCounter>());
     runtime->RunFrames(30);

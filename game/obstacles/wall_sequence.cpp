@@ -1,0 +1,81 @@
+#include "game/obstacles/wall_sequence.h"
+
+#include "engine/platform/audio.h"
+#include "framework/core/extensions/random_source.h"
+#include "game/flow/game_manager.h"
+#include "game/hands/hand_moves.h"
+#include "game/hands/player.h"
+#include "game/obstacles/brick_wall.h"
+#include "game/obstacles/obstacle_steps.h"
+
+namespace formhand {
+
+namespace {
+
+using engine::Handle;
+using engine::RealDelay;
+using engine::SceneObject;
+using engine::Sequence;
+using engine::Step;
+using namespace moves;
+using namespace obstacle_steps;
+using Random = TovrinTools::Core::Extensions::RandomSource;
+
+constexpr float kLandingDistance = 1.5f;
+constexpr float kJumpSeconds = 0.25f;
+constexpr float kLiftSeconds = 0.25f;
+constexpr float kTiltSeconds = 0.25f;
+constexpr float kBombLeast = 0.1f, kBombMost = 0.2f;
+constexpr float kClearAfter = 2.0f;
+
+// The working record: the hand, its rotation at the start, the far point (wallStartPosition), the wall.
+struct Record : StrikeRecord {
+    Handle<BrickWall> wall;
+};
+
+// B: rear up, C: close-up, D: impact, D2: clear pieces.
+Sequence Strike(Record record, engine::Tween lift) {
+    co_await lift;
+    co_await Step("B: rear up");
+    co_await Tweens().LocalRotate(ModelRoot(*record.player), kTilt, kTiltSeconds);
+    co_await CloseUpAndLunge(record.player, "D: impact");
+    Player& player = *record.player;
+    player.ExplodeBomb(Random::Range(kBombLeast, kBombMost), kBombDelay);
+    player.PlayAttackVFX();
+    record.wall->PlayVFX();
+    engine::Audio::Play("wall_break");
+    GameManager::Haptic(HapticKinds::MediumImpact);
+    co_await RealDelay{kClearAfter};
+    co_await Step("D2: clear pieces");
+    record.wall->DestroyTheBricks();
+}
+
+// Start and A: land.
+Sequence WallSequence(Record record) {
+    co_await Step("Start");
+    Player& player = *record.player;
+    Hold(player, InteractionTypes::Wall);
+    record.startPlayerRotation = player.GetTransform().Rotation();
+    record.farPoint = FarPoint(record.wall->GetTransform());
+    co_await Tweens().LocalJump(player.Owner(), LandingPoint(record.wall->GetTransform(), kLandingDistance),
+                                kJumpPower, 1, kJumpSeconds);
+    co_await Step("A: land");
+    Face(*record.player, record.farPoint);
+    Animation(*record.player).ChangeStateToHoping(false);
+    SceneObject& model = ModelRoot(*record.player);
+    engine::Tween lift = Tweens().MoveY(model, LocalHeight(model) + kRise, kLiftSeconds);
+    co_await engine::All(Strike(record, lift), Recover(record, false));
+}
+
+} // namespace
+
+void WallInteractionHandler::InteractWall(Player& player, BrickWall& wall) {
+    engine::WatchList watched = WatchHands(player.Owner());
+    watched.Add(wall.Owner());
+    Record record;
+    record.player = Handle<Player>(&player);
+    record.wall = Handle<BrickWall>(&wall);
+    engine::StartSequence(kName, std::move(watched), WallSequence(record));
+}
+
+} // namespace formhand
