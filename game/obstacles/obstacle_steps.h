@@ -11,17 +11,11 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/sequence/sequence.h"
+#include "game/hands/hand_moves.h"
 #include "game/hands/interaction_state.h"
+#include "game/hands/player.h"
 
-namespace engine {
-class Transform;
-}
-
-namespace formhand {
-
-class Player;
-
-namespace obstacle_steps {
+namespace formhand::obstacle_steps {
 
 // Where the wall and the rope sequences keep the hand, the hand's world rotation when the sequence started
 // (startPlayerRotation) and the far point it faces (the wall's wallStartPosition, the rope's
@@ -57,5 +51,40 @@ engine::Sequence Recover(StrikeRecord record, bool untwist);
 engine::Sequence SettleAndRelease(engine::Handle<Player> player, engine::Tween lowering, const char* settle,
                                   const char* release);
 
-} // namespace obstacle_steps
-} // namespace formhand
+// What sets the wall's and the rope's Start and A apart.
+struct Approach {
+    InteractionTypes kind;  // the CurremtInteraction they hold the hand with
+    float landingDistance;  // how far in front of the obstacle the hand lands
+    bool faceFarPointFirst; // the hand faces the far point before it jumps, not only on landing
+    bool untwist;           // E: recover turns the model root's first child back as well
+};
+
+// Start and A: land of the wall and the rope. Start: the hold, the hand's rotation saved, the far point
+// computed, and the jump (one hop, 0.25 s) to `landingDistance` in front of the obstacle at height 0. A:
+// the hand faces the far point, stops hopping, its model root starts to rise half a unit; then
+// `strike(record, lift)` (B onwards, once the lift has ended) and E: recover 1.5 s later play side by
+// side. `Record` is a StrikeRecord whose Obstacle() is the wall or the rope.
+template <class Record, class Strike>
+engine::Sequence JumpIn(Record record, Approach approach, Strike strike) {
+    using namespace moves;
+    constexpr float kJumpSeconds = 0.25f;
+    constexpr float kLiftSeconds = 0.25f;
+    co_await engine::Step("Start");
+    Player& player = *record.player;
+    Hold(player, approach.kind);
+    record.startPlayerRotation = player.GetTransform().Rotation();
+    record.farPoint = FarPoint(record.Obstacle().GetTransform());
+    if (approach.faceFarPointFirst)
+        Face(player, record.farPoint);
+    co_await Tweens().LocalJump(player.Owner(),
+                                LandingPoint(record.Obstacle().GetTransform(), approach.landingDistance),
+                                kJumpPower, 1, kJumpSeconds);
+    co_await engine::Step("A: land");
+    Face(*record.player, record.farPoint);
+    Animation(*record.player).ChangeStateToHoping(false);
+    engine::SceneObject& model = ModelRoot(*record.player);
+    engine::Tween lift = Tweens().MoveY(model, LocalHeight(model) + kRise, kLiftSeconds);
+    co_await engine::All(strike(record, lift), Recover(record, approach.untwist));
+}
+
+} // namespace formhand::obstacle_steps

@@ -20,9 +20,6 @@ using namespace moves;
 using namespace obstacle_steps;
 using Random = TovrinTools::Core::Extensions::RandomSource;
 
-constexpr float kLandingDistance = 1.0f;
-constexpr float kJumpSeconds = 0.25f;
-constexpr float kLiftSeconds = 0.25f;
 constexpr float kTiltSeconds = 0.25f;
 // B's twist of the model root's first child: 60 degrees about the vertical axis.
 const engine::Vec3 kTwist{0.0f, -60.0f, 0.0f};
@@ -31,7 +28,11 @@ constexpr float kBombLeast = 0.05f, kBombMost = 0.2f;
 // The working record: the hand, its rotation at the start, the far point (ropeStartPosition), the rope.
 struct Record : StrikeRecord {
     Handle<RopeWall> rope;
+    RopeWall& Obstacle() const { return *rope; }
 };
+
+// The hand faces the far point before it jumps, lands 1 unit in front of the rope, and untwists in E.
+const Approach kApproach{InteractionTypes::Rope, 1.0f, true, true};
 
 // B: rear up, C: close-up, D: cut.
 Sequence Strike(Record record, engine::Tween lift) {
@@ -50,24 +51,6 @@ Sequence Strike(Record record, engine::Tween lift) {
     GameManager::Haptic(HapticKinds::SoftImpact);
 }
 
-// Start and A: land.
-Sequence RopeSequence(Record record) {
-    co_await Step("Start");
-    Player& player = *record.player;
-    Hold(player, InteractionTypes::Rope);
-    record.startPlayerRotation = player.GetTransform().Rotation();
-    record.farPoint = FarPoint(record.rope->GetTransform());
-    Face(player, record.farPoint);
-    co_await Tweens().LocalJump(player.Owner(), LandingPoint(record.rope->GetTransform(), kLandingDistance),
-                                kJumpPower, 1, kJumpSeconds);
-    co_await Step("A: land");
-    Face(*record.player, record.farPoint);
-    Animation(*record.player).ChangeStateToHoping(false);
-    SceneObject& model = ModelRoot(*record.player);
-    engine::Tween lift = Tweens().MoveY(model, LocalHeight(model) + kRise, kLiftSeconds);
-    co_await engine::All(Strike(record, lift), Recover(record, true));
-}
-
 } // namespace
 
 void RopeInteractionHandler::InteractRope(Player& player, RopeWall& rope) {
@@ -76,7 +59,7 @@ void RopeInteractionHandler::InteractRope(Player& player, RopeWall& rope) {
     Record record;
     record.player = Handle<Player>(&player);
     record.rope = Handle<RopeWall>(&rope);
-    engine::StartSequence(kName, std::move(watched), RopeSequence(record));
+    engine::StartSequence(kName, std::move(watched), JumpIn(record, kApproach, Strike));
 }
 
 } // namespace formhand

@@ -21,9 +21,6 @@ using namespace moves;
 using namespace obstacle_steps;
 using Random = TovrinTools::Core::Extensions::RandomSource;
 
-constexpr float kLandingDistance = 1.5f;
-constexpr float kJumpSeconds = 0.25f;
-constexpr float kLiftSeconds = 0.25f;
 constexpr float kTiltSeconds = 0.25f;
 constexpr float kBombLeast = 0.1f, kBombMost = 0.2f;
 constexpr float kClearAfter = 2.0f;
@@ -31,7 +28,11 @@ constexpr float kClearAfter = 2.0f;
 // The working record: the hand, its rotation at the start, the far point (wallStartPosition), the wall.
 struct Record : StrikeRecord {
     Handle<BrickWall> wall;
+    BrickWall& Obstacle() const { return *wall; }
 };
+
+// The hand lands 1.5 units in front of the wall.
+const Approach kApproach{InteractionTypes::Wall, 1.5f, false, false};
 
 // B: rear up, C: close-up, D: impact, D2: clear pieces.
 Sequence Strike(Record record, engine::Tween lift) {
@@ -50,23 +51,6 @@ Sequence Strike(Record record, engine::Tween lift) {
     record.wall->DestroyTheBricks();
 }
 
-// Start and A: land.
-Sequence WallSequence(Record record) {
-    co_await Step("Start");
-    Player& player = *record.player;
-    Hold(player, InteractionTypes::Wall);
-    record.startPlayerRotation = player.GetTransform().Rotation();
-    record.farPoint = FarPoint(record.wall->GetTransform());
-    co_await Tweens().LocalJump(player.Owner(), LandingPoint(record.wall->GetTransform(), kLandingDistance),
-                                kJumpPower, 1, kJumpSeconds);
-    co_await Step("A: land");
-    Face(*record.player, record.farPoint);
-    Animation(*record.player).ChangeStateToHoping(false);
-    SceneObject& model = ModelRoot(*record.player);
-    engine::Tween lift = Tweens().MoveY(model, LocalHeight(model) + kRise, kLiftSeconds);
-    co_await engine::All(Strike(record, lift), Recover(record, false));
-}
-
 } // namespace
 
 void WallInteractionHandler::InteractWall(Player& player, BrickWall& wall) {
@@ -75,7 +59,7 @@ void WallInteractionHandler::InteractWall(Player& player, BrickWall& wall) {
     Record record;
     record.player = Handle<Player>(&player);
     record.wall = Handle<BrickWall>(&wall);
-    engine::StartSequence(kName, std::move(watched), WallSequence(record));
+    engine::StartSequence(kName, std::move(watched), JumpIn(record, kApproach, Strike));
 }
 
 } // namespace formhand

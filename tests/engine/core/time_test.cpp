@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/routine/routine.h"
+#include "tests/engine/core/test_types.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/test_registration.h"
 
@@ -12,20 +13,8 @@ public:
     void OnPhysicsStep() override { ++steps; }
 };
 
-class Ticker : public engine::Component {
-public:
-    engine::Routine Forever() {
-        for (;;) {
-            ++ticks;
-            co_await engine::NextFrame{};
-        }
-    }
-    int ticks = 0;
-};
-
 const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
     reg.Register<Stepper, engine::Component>("Formhand.Tests.Time.Stepper", "Formhand.Tests");
-    reg.Register<Ticker, engine::Component>("Formhand.Tests.Time.Ticker", "Formhand.Tests");
 });
 
 // Counts the frame starts it sees, as the window's subsystem sees its events.
@@ -42,7 +31,7 @@ using TimeTest = testsupport::RuntimeTest;
 // passes, and play goes on from exactly where it stopped.
 TEST_F(TimeTest, APausedRuntimeStandsStillAndResumesWhereItWas) {
     auto* s = World().CreateObject("s")->AddComponent<Stepper>();
-    auto* w = World().CreateObject("w")->AddComponent<Ticker>();
+    auto* w = World().CreateObject("w")->AddComponent<coretest::Waiter>();
     w->StartRoutine(w->Forever());
     auto* counter = runtime->AddSubsystem(std::make_unique<FrameStartCounter>());
     runtime->RunFrames(30);

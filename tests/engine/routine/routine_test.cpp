@@ -1,34 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/routine/routine.h"
+#include "tests/engine/core/test_types.h"
 #include "tests/support/runtime_fixture.h"
-#include "tests/support/test_registration.h"
 
 namespace {
 
-class Waiter : public engine::Component {
-public:
-    std::vector<double> marks;
-    engine::Routine Run(float wait) {
-        marks.push_back(engine::GameTime().time);
-        co_await engine::WaitSeconds{wait};
-        marks.push_back(engine::GameTime().time);
-        co_await engine::NextFrame{};
-        marks.push_back(engine::GameTime().time);
-    }
-    engine::Routine Forever() {
-        for (;;) {
-            ++ticks;
-            co_await engine::NextFrame{};
-        }
-    }
-    int ticks = 0;
-};
-
-const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry& reg) {
-    reg.Register<Waiter, engine::Component>("Formhand.Tests.Routine.Waiter", "Formhand.Tests");
-});
-
+using coretest::Waiter;
 using RoutineTest = testsupport::RuntimeTest;
 
 TEST_F(RoutineTest, RoutinesWaitInGameTimeAndEndWithTheirComponent) {
