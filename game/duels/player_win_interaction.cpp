@@ -64,8 +64,9 @@ void PlayerWinInteraction::Interaction(Player& player, OpponentBehaviour& oppone
 }
 
 void PlayerWinInteraction::PlayerWins(Player& player, OpponentBehaviour& opponent) {
-    engine::StartSequence(kSequenceName, WatchHands(player, opponent),
-                          Wins(Record{engine::Handle<Player>(player), engine::Handle<OpponentBehaviour>(opponent)}));
+    engine::StartSequence(
+        kSequenceName, WatchHands(player, opponent),
+        Wins(Record{engine::Handle<Player>(player), engine::Handle<OpponentBehaviour>(opponent)}));
 }
 
 engine::Sequence PlayerWinInteraction::Wins(Record record) {
@@ -91,7 +92,8 @@ engine::Sequence PlayerWinInteraction::Wins(Record record) {
         co_await Step("2: close in");
         engine::SceneObject& model = ModelRoot(*record.player);
         record.opponent->ArmTheBreakableModel();
-        Tweens().LocalMove(record.player->Owner(), InFrontOf(*record.opponent, kWrapDivisor), kWrapCloseInSeconds);
+        Tweens().LocalMove(record.player->Owner(), InFrontOf(*record.opponent, kWrapDivisor),
+                           kWrapCloseInSeconds);
         Tweens().MoveY(model, LocalHeight(model) + kRise, kWrapCloseInSeconds);
         Tweens().LocalRotate(model, kTilt, kWrapCloseInSeconds);
         Animation(*record.player).PaperGrab();

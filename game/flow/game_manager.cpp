@@ -7,10 +7,10 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/tovrin_sdk.h"
 #include "engine/runtime.h"
-#include "game/hands/interaction_state.h"
 #include "game/flow/hint.h"
 #include "game/flow/level_number_text.h"
 #include "game/flow/ui_controller.h"
+#include "game/hands/interaction_state.h"
 
 namespace formhand {
 

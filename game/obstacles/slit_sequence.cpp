@@ -44,7 +44,8 @@ Sequence SlitSequence(Record record) {
     co_await Step("Start");
     Hold(*record.player, InteractionTypes::Slit);
     record.finalPosition = BesideTheOpening(*record.wall, 1.0f);
-    co_await Tweens().LocalJump(record.player->Owner(), record.finalPosition, kJumpPower, 1, kEntryJumpSeconds);
+    co_await Tweens().LocalJump(record.player->Owner(), record.finalPosition, kJumpPower, 1,
+                                kEntryJumpSeconds);
 
     co_await Step("A: line up");
     Face(*record.player, record.wall->GetTransform().Position());
@@ -57,7 +58,8 @@ Sequence SlitSequence(Record record) {
     co_await Step("B: pass through");
     record.finalPosition = BesideTheOpening(*record.wall, -1.0f);
     GameManager::Haptic(HapticKinds::SoftImpact);
-    co_await Tweens().LocalJump(record.player->Owner(), record.finalPosition, kJumpPower, 1, kPassJumpSeconds);
+    co_await Tweens().LocalJump(record.player->Owner(), record.finalPosition, kJumpPower, 1,
+                                kPassJumpSeconds);
 
     co_await Step("C: come out");
     Animation(*record.player).PaperPass(false);

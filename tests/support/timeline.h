@@ -114,10 +114,12 @@ std::vector<Mark> MarksFrom(const engine::Trace& trace, const Origin& origin, co
 
 // The trace events that pass `filter`, from the first event named `origin` on (from the first event at all
 // when `origin` is empty), timed from that event; none when no event is so named.
-inline std::vector<Mark> Marks(const engine::Trace& trace, const std::string& origin, const MarkFilter& filter) {
+inline std::vector<Mark> Marks(const engine::Trace& trace, const std::string& origin,
+                               const MarkFilter& filter) {
     double zero = -1;
     std::vector<Mark> out = timeline_detail::MarksFrom(
-        trace, [&](const std::string& name, double) { return origin.empty() || name == origin; }, filter, zero);
+        trace, [&](const std::string& name, double) { return origin.empty() || name == origin; }, filter,
+        zero);
     for (Mark& m : out)
         m.time -= zero;
     return out;
@@ -131,8 +133,8 @@ inline std::vector<Mark> Marks(const engine::Trace& trace, double from, const Ma
         m.time -= from;
     return out;
 }
-inline std::vector<Mark> Marks(const engine::Trace& trace, const std::string& origin, const std::string& prefix,
-                               const std::string& category = "") {
+inline std::vector<Mark> Marks(const engine::Trace& trace, const std::string& origin,
+                               const std::string& prefix, const std::string& category = "") {
     return Marks(trace, origin, MarkFilter{prefix, category});
 }
 // The time of the first of `marks`; -1 when there is none.

@@ -412,9 +412,9 @@ TEST_P(WonDuelCloseUp, IsSeenWholeFramesBothHandsAndTheOpponentBreaksInItsColour
                                                                },
                                                                {{c.back - 0.05, frame}});
     testsupport::ExpectTimeline<std::pair<bool, std::string>>(timeline, {{0.0, {false, "intact"}},
-                                                                      {c.closeUp, {true, "intact"}},
-                                                                      {c.bomb, {true, "pieces"}},
-                                                                      {c.back, {false, "pieces"}}});
+                                                                         {c.closeUp, {true, "intact"}},
+                                                                         {c.bomb, {true, "pieces"}},
+                                                                         {c.back, {false, "pieces"}}});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -120,8 +120,9 @@ TEST_P(MissingModelRoot, IsAnErrorNamingTheHandWhenItIsCreated) {
     ASSERT_NE(removed, nullptr);
     World().DestroyImmediate(&removed->Owner());
     World().FinishBuilding({copy});
-    EXPECT_NE(Errors().find("Bare (SceneObject): missing a model root (its first child) with a child of its own"),
-              std::string::npos)
+    EXPECT_NE(
+        Errors().find("Bare (SceneObject): missing a model root (its first child) with a child of its own"),
+        std::string::npos)
         << Errors();
 }
 

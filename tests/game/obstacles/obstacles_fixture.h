@@ -74,7 +74,8 @@ protected:
     using SceneTest::Marks;
     // The trace events of `category` (or of any category when empty) whose name begins with `prefix`, with
     // their times counted from the first event named `origin`.
-    std::vector<Mark> Marks(const std::string& origin, const std::string& prefix, const std::string& category = "") {
+    std::vector<Mark> Marks(const std::string& origin, const std::string& prefix,
+                            const std::string& category = "") {
         return SceneTest::Marks(origin, {prefix, category});
     }
     std::vector<int> Haptics() {
