@@ -5,7 +5,7 @@
 //
 //     const auto camera = Record<bool>(*runtime, 2.0, [&] { return CloseUp(); });
 //     ExpectTimeline<bool>(camera, {{0.0, false}, {0.35, true}, {1.25, false}});
-//     ExpectMarks(Marks(runtime->GetTrace(), "WallInteractionHandler: Start", "WallInteractionHandler"),
+//     ExpectMarks(Marks(runtime->GetTrace(), "WallInteractionHandler: Start", {"WallInteractionHandler"}),
 //                 {{0.0, "WallInteractionHandler: Start"}, {0.25, "WallInteractionHandler: A: land"}});
 
 #include <gtest/gtest.h>
@@ -132,10 +132,6 @@ inline std::vector<Mark> Marks(const engine::Trace& trace, double from, const Ma
     for (Mark& m : out)
         m.time -= from;
     return out;
-}
-inline std::vector<Mark> Marks(const engine::Trace& trace, const std::string& origin,
-                               const std::string& prefix, const std::string& category = "") {
-    return Marks(trace, origin, MarkFilter{prefix, category});
 }
 // The time of the first of `marks`; -1 when there is none.
 inline double FirstTime(const std::vector<Mark>& marks) {

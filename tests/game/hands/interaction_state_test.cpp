@@ -2,12 +2,13 @@
 
 #include "engine/core/static_state.h"
 #include "engine/diag/trace.h"
-#include "game/duels/interaction_handler.h"
+#include "game/hands/interaction_state.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/timeline.h"
 
 namespace {
 
-using formhand::InteractionHandler;
+using formhand::InteractionState;
 using formhand::InteractionTypes;
 
 class InteractionStateTest : public testsupport::RuntimeTest {
@@ -17,31 +18,32 @@ protected:
         RuntimeTest::SetUp();
         runtime->GetTrace().SetEnabled(true);
     }
+    // The names of the trace's interaction marks, in order.
     std::vector<std::string> Marks() const {
         std::vector<std::string> out;
-        for (const auto& e : runtime->GetTrace().Events())
-            if (e.value("cat", "") == "interaction")
-                out.push_back(e["name"].get<std::string>());
+        for (const testsupport::Mark& m :
+             testsupport::Marks(runtime->GetTrace(), "", testsupport::MarkFilter{"", "interaction"}))
+            out.push_back(m.value);
         return out;
     }
 };
 
 TEST_F(InteractionStateTest, TheFlagIsWhatWasSetLastAndEachChangeIsTraced) {
-    EXPECT_FALSE(InteractionHandler::InInteraction);
-    InteractionHandler::ChangeInteractionState(true);
-    InteractionHandler::ChangeInteractionState(true);
-    EXPECT_TRUE(InteractionHandler::InInteraction);
-    InteractionHandler::ChangeInteractionState(false);
-    EXPECT_FALSE(InteractionHandler::InInteraction);
-    InteractionHandler::InInteraction = true;
+    EXPECT_FALSE(InteractionState::InInteraction);
+    InteractionState::ChangeInteractionState(true);
+    InteractionState::ChangeInteractionState(true);
+    EXPECT_TRUE(InteractionState::InInteraction);
+    InteractionState::ChangeInteractionState(false);
+    EXPECT_FALSE(InteractionState::InInteraction);
+    InteractionState::InInteraction = true;
     EXPECT_EQ(Marks(), (std::vector<std::string>{"InInteraction raised", "InInteraction lowered",
                                                  "InInteraction raised"}));
 }
 
 TEST_F(InteractionStateTest, TheFlagStartsLoweredInEveryCase) {
-    InteractionHandler::InInteraction = true;
+    InteractionState::InInteraction = true;
     engine::StaticState::ResetAll();
-    EXPECT_FALSE(InteractionHandler::InInteraction);
+    EXPECT_FALSE(InteractionState::InInteraction);
 }
 
 TEST_F(InteractionStateTest, TheEncounterOfTheHandIsTracedWhenItChanges) {
