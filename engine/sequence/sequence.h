@@ -19,10 +19,10 @@
 //     Sequence Strike(Handle<SceneObject> hand, Handle<SceneObject> opponent) {
 //         TweenManager& tweens = Runtime::Current().Tweens();
 //         co_await tweens.MoveY(*hand, 0.5f, 0.25f); // the hand rises
-//         co_await Step("close in");
+//         co_await Step("2: close in");
 //         co_await All(Lunge(hand, opponent), Shrink(opponent)); // two branches, each a Sequence
 //         co_await RealDelay{1.0f};
-//         co_await Step("recover");
+//         co_await Step("5: recover");
 //         tweens.MoveY(*hand, 0.0f, 0.25f);
 //     }
 //     StartSequence("PlayerWinInteraction", Watch(hand, opponent), Strike(hand, opponent));

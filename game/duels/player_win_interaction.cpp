@@ -70,9 +70,9 @@ void PlayerWinInteraction::PlayerWins(Player& player, OpponentBehaviour& opponen
 }
 
 engine::Sequence PlayerWinInteraction::Wins(Record record) {
+    co_await Step("1: rise");
     Player& player = *record.player;
     OpponentBehaviour& opponent = *record.opponent;
-    co_await Step("1: rise");
     if (engine::BoxCollider* zone = opponent.DrawBoxCollider())
         zone->SetEnabled(false);
     Animation(opponent).DisableAnimator();
