@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/input/input_events.h"
+#include "engine/core/input_events.h"
 #include "engine/runtime.h"
 #include "game/hands/hand_states.h"
 

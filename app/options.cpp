@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -197,6 +198,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (r.options.levels && r.options.autoplay.empty())
         r.error = "--levels needs --autoplay";
     return r;
+}
+
+std::filesystem::path FindAssets(const std::string& given) {
+    if (!given.empty())
+        return given;
+    if (std::ifstream("assets/build.json"))
+        return "assets";
+    return std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
 }
 
 } // namespace app

@@ -18,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::unique_ptr<engine::Runtime> MakeRuntime() {
     cfg.dataDir = std::filesystem::temp_directory_path() / "formhand-bench-game";
     std::error_code ec;
     std::filesystem::remove_all(cfg.dataDir, ec);
-    auto runtime = std::make_unique<engine::Runtime>(cfg);
+    auto runtime = std::make_unique<engine::StandardRuntime>(cfg);
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(*runtime);
     runtime->GetTrace().SetEnabled(false);
     return runtime;

@@ -7,6 +7,7 @@
 #include "app/registration.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/sequence/sequence.h"
 
 namespace {
@@ -38,7 +39,7 @@ engine::Sequence ThreeTweens(engine::Handle<engine::SceneObject> hand) {
 }
 
 void BM_Sequences100x3Tweens(benchmark::State& state) {
-    engine::Runtime runtime(BenchConfig());
+    engine::StandardRuntime runtime(BenchConfig());
     runtime.GetTrace().SetEnabled(false); // as in a run without --trace
     const auto hands = Hands(runtime);
     int frames = 0;
@@ -55,7 +56,7 @@ void BM_Sequences100x3Tweens(benchmark::State& state) {
 BENCHMARK(BM_Sequences100x3Tweens)->Unit(benchmark::kMicrosecond);
 
 void BM_Chained100x3Tweens(benchmark::State& state) {
-    engine::Runtime runtime(BenchConfig());
+    engine::StandardRuntime runtime(BenchConfig());
     runtime.GetTrace().SetEnabled(false);
     const auto hands = Hands(runtime);
     engine::TweenManager& tweens = runtime.Tweens();

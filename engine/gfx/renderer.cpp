@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "engine/diag/log.h"
-#include "engine/gfx/driver_allocations.h"
+#include "engine/platform/driver_allocations.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/sprite.h"
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/core/type_registry.h"
-#include "engine/input/input_events.h"
+#include "engine/core/input_events.h"
 
 namespace engine {
 

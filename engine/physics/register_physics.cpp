@@ -5,7 +5,7 @@
 #include "engine/physics/destruction.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rope.h"
-#include "engine/register_types.h"
+#include "engine/core/engine_module.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include "engine/diag/log.h"
 #include "engine/platform/analytics.h"
-#include "engine/platform/data_folder.h"
+#include "engine/storage/data_folder.h"
 #include "engine/platform/haptics.h"
 
 namespace engine {

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/current.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
 
@@ -200,6 +201,8 @@ public:
     ~SequenceScheduler();
     SequenceScheduler(const SequenceScheduler&) = delete;
     SequenceScheduler& operator=(const SequenceScheduler&) = delete;
+    // The scheduler of the current runtime.
+    static SequenceScheduler& Current();
 
     // Runs `body` at once until its first wait; 0 for an empty body. The id is unique across runtimes.
     SequenceId Start(std::string name, WatchList watched, Sequence body);
@@ -225,6 +228,7 @@ private:
     size_t _started = 0;
     size_t _endedEarly = 0;
     SequenceId _nextId;
+    CurrentScope<SequenceScheduler> _current{*this};
 };
 
 // Starts a sequence on the current runtime.

@@ -7,6 +7,7 @@
 #include "engine/diag/log.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/standard/standard_runtime.h"
 #include "tests/engine/core/test_types.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -282,7 +283,7 @@ TEST(ScenePrefabCopies, CountWholeAgainstTheLimits) {
     for (int i = 1; i < 20; ++i)
         write("Chain" + std::to_string(i), instances("Chain" + std::to_string(i - 1), 1));
 
-    engine::Runtime runtime(testsupport::ConfigFor(assets.Path().string(), data));
+    engine::StandardRuntime runtime(testsupport::ConfigFor(assets.Path().string(), data));
     engine::World& world = runtime.GetWorld();
     const std::pair<std::string, std::string> cases[] = {
         {R"({"objects":[{"prefab":"Fan7"}]})",

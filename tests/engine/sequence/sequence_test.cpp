@@ -6,6 +6,7 @@
 
 #include "engine/diag/log.h"
 #include "engine/sequence/sequence.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/tween/tween.h"
 #include "tests/engine/core/test_types.h"
 #include "tests/support/runtime_fixture.h"
@@ -511,7 +512,7 @@ TEST_F(SequenceTest, ATweenKeptAcrossRuntimesNeverNamesAnotherRuntimesTween) {
     engine::Tween kept = runtime->Tweens().MoveY(*World().CreateObject("Old"), 1.0f, 1.0f);
     EXPECT_TRUE(kept.IsActive());
     runtime.reset();
-    runtime = std::make_unique<engine::Runtime>(testsupport::ConfigFor("tests/fixtures/core", data));
+    runtime = std::make_unique<engine::StandardRuntime>(testsupport::ConfigFor("tests/fixtures/core", data));
     engine::Tween fresh = runtime->Tweens().MoveY(*World().CreateObject("New"), 1.0f, 1.0f);
     EXPECT_NE(kept.Id(), fresh.Id());
     EXPECT_FALSE(kept.IsActive());

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/platform/platform_services.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/ui/graphic.h"
 #include "game/flow/game_manager.h"
 #include "tests/support/runtime_fixture.h"
@@ -38,7 +39,7 @@ public:
         if (!stored.is_null())
             std::ofstream(_data.Path() / "settings.json") << stored.dump();
         engine::StaticState::ResetAll();
-        runtime = std::make_unique<engine::Runtime>(testsupport::ConfigFor(assets.string(), _data));
+        runtime = std::make_unique<engine::StandardRuntime>(testsupport::ConfigFor(assets.string(), _data));
         EXPECT_TRUE(runtime->LoadMainScene());
         // The first frame asks for the level scene, the second loads it.
         runtime->Step();

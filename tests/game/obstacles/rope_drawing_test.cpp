@@ -10,6 +10,7 @@
 #include "engine/physics/rope.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/standard/standard_runtime.h"
 #include "game/flow/game_manager.h"
 #include "game/hands/player.h"
 #include "game/obstacles/rope_wall.h"
@@ -21,7 +22,7 @@ TEST(RopeDrawing, EveryShippedRopeIsDrawnAlongItsElementsInTheKitsRopeColour) {
     int levels = 0;
     {
         testsupport::TempDir data;
-        engine::Runtime runtime(testsupport::ConfigFor("assets", data));
+        engine::StandardRuntime runtime(testsupport::ConfigFor("assets", data));
         runtime.Scenes().ReadBuildList();
         levels = static_cast<int>(runtime.Scenes().BuildScenes().size()) - 1;
     }
@@ -30,7 +31,7 @@ TEST(RopeDrawing, EveryShippedRopeIsDrawnAlongItsElementsInTheKitsRopeColour) {
         SCOPED_TRACE("Lvl_" + std::to_string(scene));
         engine::StaticState::ResetAll();
         testsupport::TempDir data;
-        engine::Runtime runtime(testsupport::ConfigFor("assets", data));
+        engine::StandardRuntime runtime(testsupport::ConfigFor("assets", data));
         ASSERT_TRUE(runtime.LoadMainScene());
         formhand::GameManager::PlayFromScene(scene);
         for (int frame = 0; frame < 5; ++frame)

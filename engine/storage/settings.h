@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "engine/core/current.h"
-#include "engine/platform/data_folder.h"
+#include "engine/storage/data_folder.h"
 
 namespace engine {
 

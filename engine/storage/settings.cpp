@@ -1,4 +1,4 @@
-#include "engine/platform/settings.h"
+#include "engine/storage/settings.h"
 
 #include <algorithm>
 #include <array>
