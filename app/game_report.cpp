@@ -5,7 +5,7 @@
 #include "engine/diag/log.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
-#include "engine/serial/json_reader.h"
+#include "engine/base/json_reader.h"
 #include "game/cameras/play_area.h"
 #include "game/duels/interaction_handler.h"
 #include "game/flow/game_manager.h"

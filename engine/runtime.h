@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/assets/assets.h"
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/diag/trace.h"

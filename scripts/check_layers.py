@@ -10,6 +10,7 @@ directly in engine/ (the runtime) count as the folder "engine/".
     scripts/check_layers.py [--root DIR]            # exit 1 and name every fault, or exit 0 silently
     scripts/check_layers.py --graph [--root DIR]    # the folder graph as "from -> to (includes)" lines
     scripts/check_layers.py --skip-game-loops       # every check but the one for loops inside game
+    scripts/check_layers.py --only-game-loops       # that one alone
 
 An include is read as a path from the root of the tree (how the build spells them); one that names no file
 there is read beside the including file. Includes of system headers (<...>) are not looked at.
@@ -117,9 +118,9 @@ def loops(graph):
     return sorted(found)
 
 
-def check(edges, skip_game_loops=False):
+def check(edges, skip_game_loops=False, only_game_loops=False):
     faults = []
-    for source, number, target in edges:
+    for source, number, target in [] if only_game_loops else edges:
         a, b = layer_of(source), layer_of(target)
         if b is None or a == b:
             continue
@@ -127,7 +128,7 @@ def check(edges, skip_game_loops=False):
             why = "ui stands on the engine alone" if (a, b) == ("ui", "framework") else f"{a} may not include {b}"
             faults.append(f"{source}:{number}: includes {target} ({why})")
     for layer in LOOP_FREE:
-        if layer == "game" and skip_game_loops:
+        if (layer == "game" and skip_game_loops) or (layer != "game" and only_game_loops):
             continue
         graph = folder_graph(edges, layer)
         for component in loops(graph):
@@ -166,12 +167,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     parser.add_argument("--graph", action="store_true", help="print the include graph, then check")
-    parser.add_argument("--skip-game-loops", action="store_true")
+    group = parser.add_mutually_exclusive_group()
+    group.add_argument("--skip-game-loops", action="store_true")
+    group.add_argument("--only-game-loops", action="store_true")
     args = parser.parse_args()
     edges = read_includes(os.path.abspath(args.root))
     if args.graph:
         print_graph(edges)
-    faults = check(edges, args.skip_game_loops)
+    faults = check(edges, args.skip_game_loops, args.only_game_loops)
     for fault in faults:
         print(fault)
     if faults:

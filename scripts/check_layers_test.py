@@ -61,11 +61,13 @@ class LayerCheck(unittest.TestCase):
                 self.assertEqual(code, 1, out)
                 self.assertIn(line, out.splitlines())
 
-    def test_the_game_loops_can_be_left_out_alone(self):
+    def test_the_game_loops_are_checked_apart_or_alone(self):
         loop = {"game/hands/hand.h": '#include "game/duels/duel.h"\n'}
         self.assertEqual(run({**CLEAN, **loop}, "--skip-game-loops"), (0, ""))
-        upward = {"game/hands/hand.h": '#include "game/duels/duel.h"\n#include "app/run.cpp"\n'}
+        self.assertEqual(run({**CLEAN, **loop}, "--only-game-loops")[0], 1)
+        upward = {"game/hands/hand.h": '#include "app/run.cpp"\n'}
         self.assertEqual(run({**CLEAN, **upward}, "--skip-game-loops")[0], 1)
+        self.assertEqual(run({**CLEAN, **upward}, "--only-game-loops"), (0, ""))
 
     def test_the_graph_lists_layers_and_folders(self):
         code, out = run(CLEAN, "--graph")

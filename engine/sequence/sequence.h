@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
 

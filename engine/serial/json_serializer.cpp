@@ -2,7 +2,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/data_limits.h"
-#include "engine/serial/json_reader.h"
+#include "engine/base/json_reader.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 #include "engine/storage/data_folder.h"
 
 namespace engine {
