@@ -47,6 +47,8 @@ bool ParseSize(const std::string& s, int& w, int& h) {
            w <= 16384 && h <= 16384;
 }
 
+// The options, one entry each in the order the usage lists them. A table read down as one list: longer than
+// a function should be, and the clearer for it.
 const std::vector<OptionEntry>& OptionTable() {
     static const std::vector<OptionEntry> table = {
         {"--help", nullptr, "print this help and exit",

@@ -18,10 +18,10 @@
 #include "engine/diag/log.h"
 #include "engine/gfx/render_subsystem.h"
 #include "engine/input/input.h"
-#include "engine/storage/data_folder.h"
 #include "engine/platform/window.h"
 #include "engine/runtime.h"
 #include "engine/standard/standard_runtime.h"
+#include "engine/storage/data_folder.h"
 #include "framework/core/design_patterns/singleton_startup.h"
 #include "framework/core/extensions/random_source.h"
 #include "game/flow/game_manager.h"
@@ -178,7 +178,8 @@ int Play(const Options& options, engine::Runtime& runtime, Autoplay* autoplay, b
 
 // A screenshot asked for without a time, or at a time the run never reached, shows the last frame. False
 // when a shot could not be written.
-bool FinishScreenshots(const Options& options, engine::Runtime& runtime, engine::gfx::RenderSubsystem& render) {
+bool FinishScreenshots(const Options& options, engine::Runtime& runtime,
+                       engine::gfx::RenderSubsystem& render) {
     if (options.screenshotTimes.empty())
         render.CaptureNow(options.screenshotFile);
     if (const size_t pending = render.ScreenshotsPending(); pending > 0) {
@@ -215,7 +216,8 @@ int PlayRun(const Options& options, const std::filesystem::path& dataDir, bool h
     // they hold with a fresh start.
     std::unique_ptr<engine::Runtime> ownRuntime;
     try {
-        ownRuntime = std::make_unique<engine::StandardRuntime>(ConfigFor(options, dataDir, headless, started));
+        ownRuntime =
+            std::make_unique<engine::StandardRuntime>(ConfigFor(options, dataDir, headless, started));
     } catch (const engine::DataError& e) {
         std::cerr << "formhand: " << e.what() << std::endl;
         return 1;
@@ -255,8 +257,8 @@ int PlayRun(const Options& options, const std::filesystem::path& dataDir, bool h
     int exitCode = Play(options, runtime, autoplay, headless, script);
     // A display that went away ends the run as it stands: nothing more is drawn, everything else is written.
     const bool displayLost = render && render->DisplayLost();
-    if (render && !displayLost && !options.screenshotFile.empty() && !FinishScreenshots(options, runtime, *render) &&
-        exitCode == 0)
+    if (render && !displayLost && !options.screenshotFile.empty() &&
+        !FinishScreenshots(options, runtime, *render) && exitCode == 0)
         exitCode = 1;
     if (autoplay && autoplay->TimedOut() && exitCode == 0)
         exitCode = 1;

@@ -11,19 +11,19 @@
 
 #include <unistd.h>
 
+#include "app/options.h"
 #include "app/prove.h"
 #include "app/registration.h"
-#include "app/options.h"
 #include "engine/assets/assets.h"
 #include "engine/core/scene_object.h"
 #include "engine/diag/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rope.h"
-#include "engine/storage/data_folder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime.h"
-#include "engine/standard/standard_runtime.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/standard/standard_runtime.h"
+#include "engine/storage/data_folder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "game/duels/tutorial_trigger.h"

@@ -23,9 +23,9 @@ void BM_Frame1000(benchmark::State& state) {
     runtime.Step(); // first-frame calls out of the way
     for (auto _ : state)
         runtime.Step();
-    state.counters["per_object"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kObjects,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame1000)->Unit(benchmark::kMicrosecond);
 

@@ -8,8 +8,8 @@
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
-#include "engine/standard/standard_runtime.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/standard/standard_runtime.h"
 
 namespace {
 
@@ -19,9 +19,11 @@ std::string SceneText(int objects) {
     for (int i = 0; i < objects; ++i) {
         if (i)
             s << ",";
-        s << "{\"id\": \"o" << i << "\", \"name\": \"Object " << i << "\", \"tag\": \"Untagged\", \"position\": [" << i
-          << ", 0, " << (i % 17) << "], \"rotation\": [0, " << (i % 360) << ", 0], \"scale\": [1, 1, 1],"
-          << " \"components\": [{\"type\": \"Spinner\", \"fields\": {\"degreesPerSecond\": " << (i % 90) << "}}]}";
+        s << "{\"id\": \"o" << i << "\", \"name\": \"Object " << i
+          << "\", \"tag\": \"Untagged\", \"position\": [" << i << ", 0, " << (i % 17)
+          << "], \"rotation\": [0, " << (i % 360) << ", 0], \"scale\": [1, 1, 1],"
+          << " \"components\": [{\"type\": \"Spinner\", \"fields\": {\"degreesPerSecond\": " << (i % 90)
+          << "}}]}";
     }
     s << "]}";
     return s.str();

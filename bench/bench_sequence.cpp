@@ -7,8 +7,8 @@
 #include "app/registration.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
-#include "engine/standard/standard_runtime.h"
 #include "engine/sequence/sequence.h"
+#include "engine/standard/standard_runtime.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/diag/trace.h"
-#include "engine/storage/settings.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/sequence/sequence.h"
+#include "engine/storage/settings.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 

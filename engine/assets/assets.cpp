@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/base/json_reader.h"
 #include "engine/core/data_limits.h"
 #include "engine/core/scene_object.h"
 #include "engine/diag/log.h"
-#include "engine/base/json_reader.h"
 
 namespace engine {
 

@@ -68,11 +68,13 @@ public:
             if (name == k.name)
                 kind = &k;
         if (!kind)
-            Fail("\"event\": \"" + name + "\" is not one of pointer_down, pointer_move, pointer_up, key_down, key_up");
+            Fail("\"event\": \"" + name +
+                 "\" is not one of pointer_down, pointer_move, pointer_up, key_down, key_up");
         for (auto it = _e.begin(); it != _e.end(); ++it) {
             const std::string& key = it.key();
-            const bool allowed = key == "time" || key == "event" ||
-                                 (kind->pointer ? key == "x" || key == "y" || key == "pointer" : key == "key");
+            const bool allowed =
+                key == "time" || key == "event" ||
+                (kind->pointer ? key == "x" || key == "y" || key == "pointer" : key == "key");
             if (!allowed)
                 Fail("\"" + key + "\" does not belong to a " + name + " event");
         }
@@ -91,7 +93,8 @@ public:
         if (_e.contains("pointer")) {
             const Json& p = _e.at("pointer");
             if (!p.is_number_integer() || p.get<int64_t>() < 0 || p.get<int64_t>() > kMaxPointerId)
-                Fail("\"pointer\": expected a whole number from 0 (the mouse) to " + std::to_string(kMaxPointerId));
+                Fail("\"pointer\": expected a whole number from 0 (the mouse) to " +
+                     std::to_string(kMaxPointerId));
             event.pointerId = static_cast<int>(p.get<int64_t>());
         }
     }

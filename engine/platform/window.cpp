@@ -329,7 +329,8 @@ void Window::PumpKey(const SDL_KeyboardEvent& key, const std::function<void(cons
     if (key.repeat)
         return;
     const SDL_Keycode sym = key.keysym.sym;
-    if (key.type == SDL_KEYDOWN && (sym == SDLK_F11 || (sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0)))
+    if (key.type == SDL_KEYDOWN &&
+        (sym == SDLK_F11 || (sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0)))
         ToggleFullscreen();
     InputEvent e;
     e.kind = key.type == SDL_KEYDOWN ? InputEventKind::KeyDown : InputEventKind::KeyUp;

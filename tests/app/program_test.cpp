@@ -58,10 +58,9 @@ TEST(ProgramTest, AMisspeltFieldInTheMainSceneExitsWithOne) {
     const Result r = RunProgram("--headless --frames 1 --assets " + (dir.Path() / "assets").string() +
                                 " --data-dir " + dir.Path().string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(
-        r.output.find(
-            "Start.json: objects[0].components[0].fields: \"Camera\" has no field \"_fieldOfVeiw\""),
-        std::string::npos)
+    EXPECT_NE(r.output.find(
+                  "Start.json: objects[0].components[0].fields: \"Camera\" has no field \"_fieldOfVeiw\""),
+              std::string::npos)
         << r.output;
 }
 

@@ -27,7 +27,8 @@ using engine::Vec3;
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        runtime = std::make_unique<engine::StandardRuntime>(testsupport::ConfigFor("tests/fixtures/duels", data));
+        runtime =
+            std::make_unique<engine::StandardRuntime>(testsupport::ConfigFor("tests/fixtures/duels", data));
         TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(*runtime);
         ASSERT_TRUE(runtime->LoadMainScene());
         ASSERT_TRUE(StepUntilAPlayer());

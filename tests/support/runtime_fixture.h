@@ -39,8 +39,9 @@ inline engine::RuntimeConfig ConfigFor(const std::string& assets, const TempDir&
     return cfg;
 }
 
-// The standard runtime whose assets are tests/fixtures/<area>, with a data directory of its own. The process-wide values were reset before the case
-// began (tests/support/test_main.cpp), so the runtime starts as in a fresh process.
+// The standard runtime whose assets are tests/fixtures/<area>, with a data directory of its own. The
+// process-wide values were reset before the case began (tests/support/test_main.cpp), so the runtime starts
+// as in a fresh process.
 class RuntimeTest : public ::testing::Test {
 protected:
     explicit RuntimeTest(std::string area = "core") : _area(std::move(area)) {}

@@ -68,8 +68,9 @@ protected:
     // display; its exit code.
     static int Run(const std::string& args) {
         const std::string cmd = "DISPLAY=" + display->Display() + " LIBGL_ALWAYS_SOFTWARE=1 " +
-                                FORMHAND_BIN_DIR + "/formhand_with_sample --data-dir " + (dir / "data").string() + " " +
-                                args + " >" + (dir / "out.txt").string() + " 2>&1";
+                                FORMHAND_BIN_DIR + "/formhand_with_sample --data-dir " +
+                                (dir / "data").string() + " " + args + " >" + (dir / "out.txt").string() +
+                                " 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "engine/diag/log.h"
-#include "engine/storage/settings.h"
 #include "engine/standard/standard_runtime.h"
+#include "engine/storage/settings.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {

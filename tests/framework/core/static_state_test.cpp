@@ -1,5 +1,5 @@
-#include "tests/support/test_registration.h"
 #include "engine/core/static_state.h"
+#include "tests/support/test_registration.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "engine/storage/data_folder.h"
 #include "framework/core/datastores/guid.h"
 #include "framework/core/datastores/store_saveable.h"
-#include "tests/support/runtime_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/runtime_fixture.h"
 #include "tests/support/test_registration.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 
 #include "engine/diag/log.h"
-#include "engine/storage/data_folder.h"
 #include "engine/serial/json_serializer.h"
+#include "engine/storage/data_folder.h"
 #include "framework/core/save/scriptable_save_data.h"
-#include "tests/support/runtime_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/runtime_fixture.h"
 #include "tests/support/test_registration.h"
 
 namespace {
