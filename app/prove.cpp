@@ -79,8 +79,8 @@ std::vector<std::string> ProveLevels(const std::filesystem::path& assetsDir,
     {
         engine::StaticState::ResetAll();
         engine::StandardRuntime runtime(QuietHeadlessConfig(assetsDir, dataDir / "build"));
-        runtime.Scenes().ReadBuildList();
-        scenes = runtime.Scenes().BuildScenes();
+        runtime.GetScenes().ReadBuildList();
+        scenes = runtime.GetScenes().BuildScenes();
         runtime.Shutdown();
     }
     // The bot's own lines ("Autoplay: level 1 (scene 0) won") would drown the problems.

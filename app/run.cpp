@@ -145,9 +145,9 @@ int Play(const Options& options, engine::Runtime& runtime, Autoplay* autoplay, b
          const ScriptTimes& script) {
     if (!runtime.LoadMainScene())
         return 1;
-    if (options.level && *options.level >= runtime.Scenes().SceneCountInBuild() - 1) {
+    if (options.level && *options.level >= runtime.GetScenes().SceneCountInBuild() - 1) {
         std::cerr << "formhand: --level " << *options.level << ": the build holds level scenes 0 to "
-                  << runtime.Scenes().SceneCountInBuild() - 2 << std::endl;
+                  << runtime.GetScenes().SceneCountInBuild() - 2 << std::endl;
         return 2;
     }
     if (options.level)

@@ -390,12 +390,12 @@ std::vector<std::string> ValidateAssets(const std::filesystem::path& assetsDir,
 
     const std::string buildFile = (assetsDir / "build.json").string();
     try {
-        runtime.Scenes().ReadBuildList();
+        runtime.GetScenes().ReadBuildList();
     } catch (const engine::DataError& e) {
         problems.push_back(e.what());
         return problems;
     }
-    const std::vector<std::string>& scenes = runtime.Scenes().BuildScenes();
+    const std::vector<std::string>& scenes = runtime.GetScenes().BuildScenes();
     CheckBuildList(scenes, buildFile, problems);
 
     const auto prefabs = assetsDir / "prefabs";

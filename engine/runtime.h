@@ -83,11 +83,11 @@ public:
     World& GetWorld() { return *_world; }
     Time& GetTime() { return _time; }
     Assets& GetAssets() { return *_assets; }
-    SceneManager& Scenes() { return *_scenes; }
+    SceneManager& GetScenes() { return *_scenes; }
     Settings& GetSettings() { return *_settings; }
-    TweenManager& Tweens() { return *_tweens; }
-    RoutineScheduler& Routines() { return *_routines; }
-    SequenceScheduler& Sequences() { return *_sequences; }
+    TweenManager& GetTweens() { return *_tweens; }
+    RoutineScheduler& GetRoutines() { return *_routines; }
+    SequenceScheduler& GetSequences() { return *_sequences; }
     Trace& GetTrace() { return *_trace; }
     const std::filesystem::path& DataDir() const { return _dataDir; }
 

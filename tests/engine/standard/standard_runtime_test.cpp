@@ -30,7 +30,7 @@ TEST(StandardRuntime, MadeOnceOnTheHeapItIsSteppedFromACallback) {
         callback(runtime.get());
     EXPECT_EQ(runtime->GetTime().frameCount, 3u);
     EXPECT_NEAR(runtime->GetTime().unscaledTime, 3.0 / 60.0, 1e-6);
-    EXPECT_EQ(runtime->Scenes().LoadHistory().front(), "Main");
+    EXPECT_EQ(runtime->GetScenes().LoadHistory().front(), "Main");
     EXPECT_TRUE(Runtime::HasCurrent());
     runtime.reset();
     EXPECT_FALSE(Runtime::HasCurrent());

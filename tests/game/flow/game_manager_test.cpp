@@ -61,7 +61,7 @@ public:
     std::string Label() const { return runtime->GetWorld().FindFirst<engine::Text>()->GetText(); }
     std::vector<std::string> LoadedLevels() const {
         std::vector<std::string> out;
-        for (const auto& name : runtime->Scenes().LoadHistory())
+        for (const auto& name : runtime->GetScenes().LoadHistory())
             if (name != "Main")
                 out.push_back(name);
         return out;
@@ -269,9 +269,9 @@ TEST(CampaignTest, AStoredValueOfTheWrongTypeReadsAsAbsentWithAWarning) {
 
 TEST(CampaignTest, UnloadLevelRemovesTheSceneAtOnce) {
     Campaign game(2, nullptr);
-    ASSERT_TRUE(game.runtime->Scenes().IsLoaded("Lvl_0"));
+    ASSERT_TRUE(game.runtime->GetScenes().IsLoaded("Lvl_0"));
     GameManager::UnloadLevel();
-    EXPECT_FALSE(game.runtime->Scenes().IsLoaded("Lvl_0"));
+    EXPECT_FALSE(game.runtime->GetScenes().IsLoaded("Lvl_0"));
 }
 
 TEST(CampaignTest, TheGameManagerAsksForSixtyFramesPerSecond) {

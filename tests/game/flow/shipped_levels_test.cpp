@@ -96,8 +96,8 @@ int LevelScenes() {
     engine::StaticState::ResetAll();
     testsupport::TempDir data;
     engine::StandardRuntime runtime(testsupport::ConfigFor("assets", data));
-    runtime.Scenes().ReadBuildList();
-    return runtime.Scenes().SceneCountInBuild() - 1;
+    runtime.GetScenes().ReadBuildList();
+    return runtime.GetScenes().SceneCountInBuild() - 1;
 }
 
 TEST(ShippedLevels, EveryHandShowsItsFormStartedAloneAndReachedThroughNextLevel) {

@@ -23,8 +23,8 @@ TEST(RopeDrawing, EveryShippedRopeIsDrawnAlongItsElementsInTheKitsRopeColour) {
     {
         testsupport::TempDir data;
         engine::StandardRuntime runtime(testsupport::ConfigFor("assets", data));
-        runtime.Scenes().ReadBuildList();
-        levels = static_cast<int>(runtime.Scenes().BuildScenes().size()) - 1;
+        runtime.GetScenes().ReadBuildList();
+        levels = static_cast<int>(runtime.GetScenes().BuildScenes().size()) - 1;
     }
     int ropes = 0;
     for (int scene = 0; scene < levels; ++scene) {

@@ -104,11 +104,11 @@ TEST_F(SingletonStartupTest, ServicesAreCreatedInRegistryOrderBeforeTheMainScene
     EXPECT_EQ(AbstractProbe::Instance()->Kind(), 1);
 
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(rt.Scenes().LoadSceneAsync("Level"));
+        ASSERT_TRUE(rt.GetScenes().LoadSceneAsync("Level"));
         rt.Step();
-        ASSERT_TRUE(rt.Scenes().UnloadScene("Level"));
-        ASSERT_TRUE(rt.Scenes().UnloadScene("Main"));
-        ASSERT_TRUE(rt.Scenes().LoadSceneNow("Main"));
+        ASSERT_TRUE(rt.GetScenes().UnloadScene("Level"));
+        ASSERT_TRUE(rt.GetScenes().UnloadScene("Main"));
+        ASSERT_TRUE(rt.GetScenes().LoadSceneNow("Main"));
         rt.Step();
         EXPECT_EQ(PersistentNames(rt.GetWorld()), expected);
     }
