@@ -97,7 +97,7 @@ void ButtonActivator::ActivateButton() {
 void BricksDestroyer::DestroyTheBricks() {
     for (engine::BoxCollider* box : Owner().GetComponentsInChildren<engine::BoxCollider>(false))
         box->SetEnabled(false);
-    engine::Runtime::Current().Tweens().DelayedCall(kDeleteSeconds,
+    engine::Runtime::Current().GetTweens().DelayedCall(kDeleteSeconds,
                                                     [self = engine::Handle<engine::SceneObject>(&Owner())] {
                                                         if (engine::SceneObject* o = self.Get())
                                                             engine::World::Current().Destroy(o);

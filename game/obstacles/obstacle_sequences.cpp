@@ -27,7 +27,7 @@ constexpr float kJumpPower = 0.5f;
 constexpr float kBombDelay = 0.2f;
 
 engine::TweenManager& Tweens() {
-    return engine::Runtime::Current().Tweens();
+    return engine::Runtime::Current().GetTweens();
 }
 
 // The hand's model root (its first child), which the sequences lift, tilt and lower.

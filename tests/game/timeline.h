@@ -80,8 +80,8 @@ protected:
     void SetUp() override {
         engine::StaticState::ResetAll();
         RuntimeTest::SetUp();
-        runtime->Scenes().ReadBuildList();
-        ASSERT_TRUE(runtime->Scenes().LoadSceneNow(_scene)) << Errors();
+        runtime->GetScenes().ReadBuildList();
+        ASSERT_TRUE(runtime->GetScenes().LoadSceneNow(_scene)) << Errors();
         player = World().FindFirst<formhand::Player>();
         ASSERT_NE(player, nullptr);
     }

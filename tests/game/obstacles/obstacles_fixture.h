@@ -36,12 +36,12 @@ protected:
     void SetUp() override {
         engine::StaticState::ResetAll();
         RuntimeTest::SetUp();
-        runtime->Scenes().ReadBuildList();
+        runtime->GetScenes().ReadBuildList();
         runtime->GetTrace().SetEnabled(true);
     }
 
     void Load(const std::string& scene) {
-        ASSERT_TRUE(runtime->Scenes().LoadSceneNow(scene)) << Errors();
+        ASSERT_TRUE(runtime->GetScenes().LoadSceneNow(scene)) << Errors();
         FindPlayer();
         runtime->Step();
         ASSERT_EQ(Errors(), "");
