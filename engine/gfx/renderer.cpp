@@ -11,9 +11,9 @@
 #include <unordered_map>
 
 #include "engine/diag/log.h"
-#include "engine/gfx/driver_allocations.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/sprite.h"
+#include "engine/platform/driver_allocations.h"
 
 namespace engine::gfx {
 

@@ -11,9 +11,10 @@
 #include <map>
 #include <string>
 
-#include "engine/input/input_events.h"
+#include "engine/core/input_events.h"
 
 struct SDL_Window;
+struct SDL_KeyboardEvent;
 
 namespace engine {
 
@@ -65,6 +66,7 @@ public:
     static std::string KeyName(int sdlKeycode);
 
 private:
+    void PumpKey(const SDL_KeyboardEvent& key, const std::function<void(const InputEvent&)>& sink);
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _closeRequested = false;

@@ -5,7 +5,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/diag/log.h"
 #include "engine/diag/trace.h"
-#include "engine/runtime.h"
 #include "engine/time/time.h"
 
 namespace engine {
@@ -13,7 +12,7 @@ namespace engine {
 namespace {
 // Schedulers made so far in the process; never reset, so an id never names another runtime's sequence.
 uint64_t g_schedulers = 0;
-constexpr int kSerialBits = 40;
+constexpr int kSequenceSerialBits = 40;
 } // namespace
 
 namespace sequence_detail {
@@ -294,7 +293,7 @@ sequence_detail::MarkWait SequencePromise::await_transform(UnwatchList objects) 
 // ---------------------------------------------------------------------------------------------
 
 SequenceScheduler::SequenceScheduler(TweenManager& tweens, const Time& time, Trace& trace)
-    : _tweens(tweens), _time(time), _trace(trace), _nextId((++g_schedulers << kSerialBits) + 1) {}
+    : _tweens(tweens), _time(time), _trace(trace), _nextId((++g_schedulers << kSequenceSerialBits) + 1) {}
 
 SequenceScheduler::~SequenceScheduler() {
     Clear();
@@ -347,8 +346,12 @@ bool SequenceScheduler::IsRunning(SequenceId id) const {
     return false;
 }
 
+SequenceScheduler& SequenceScheduler::Current() {
+    return CurrentScope<SequenceScheduler>::Get("no runtime exists");
+}
+
 SequenceId StartSequence(std::string name, WatchList watched, Sequence body) {
-    return Runtime::Current().Sequences().Start(std::move(name), std::move(watched), std::move(body));
+    return SequenceScheduler::Current().Start(std::move(name), std::move(watched), std::move(body));
 }
 
 SequenceId StartSequence(std::string name, Sequence body) {

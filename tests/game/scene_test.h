@@ -28,12 +28,12 @@ protected:
     void SetUp() override {
         engine::StaticState::ResetAll();
         RuntimeTest::SetUp();
-        runtime->Scenes().ReadBuildList();
+        runtime->GetScenes().ReadBuildList();
         if (!_scene.empty())
             LoadScene(_scene);
     }
     void LoadScene(const std::string& scene) {
-        ASSERT_TRUE(runtime->Scenes().LoadSceneNow(scene)) << Errors();
+        ASSERT_TRUE(runtime->GetScenes().LoadSceneNow(scene)) << Errors();
         player = World().FindFirst<formhand::Player>();
         ASSERT_NE(player, nullptr);
     }

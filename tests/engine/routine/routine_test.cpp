@@ -34,7 +34,7 @@ TEST_F(RoutineTest, RoutinesWaitInGameTimeAndEndWithTheirComponent) {
     w->StartRoutine(w->Forever());
     World().DestroyImmediate(&w->Owner());
     runtime->RunFrames(3); // the routine went with its component; nothing runs or crashes
-    EXPECT_EQ(runtime->Routines().Count(), 0u);
+    EXPECT_EQ(runtime->GetRoutines().Count(), 0u);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ using TweenTest = testsupport::RuntimeTest;
 TEST_F(TweenTest, TweensEndExactlyOnTheirTargetsAndCallTheirCompletion) {
     engine::SceneObject* o = World().CreateObject("o");
     bool done = false;
-    runtime->Tweens().Move(*o, {3, 0, 0}, 0.5f).OnComplete([&] { done = true; });
+    runtime->GetTweens().Move(*o, {3, 0, 0}, 0.5f).OnComplete([&] { done = true; });
     runtime->RunSeconds(0.25);
     const float mid = o->GetTransform().Position().x;
     EXPECT_GT(mid, 1.5f); // the default ease arrives gently: past half way at half time
@@ -23,7 +23,7 @@ TEST_F(TweenTest, TweensEndExactlyOnTheirTargetsAndCallTheirCompletion) {
 
 TEST_F(TweenTest, AJumpArcsAndLandsOnItsTarget) {
     engine::SceneObject* o = World().CreateObject("o");
-    runtime->Tweens().Jump(*o, {0, 0, 4}, 1.5f, 1, 1.0f).SetEase(engine::Ease::Linear);
+    runtime->GetTweens().Jump(*o, {0, 0, 4}, 1.5f, 1, 1.0f).SetEase(engine::Ease::Linear);
     float highest = 0.0f;
     for (int i = 0; i < 70; ++i) {
         runtime->Step();
@@ -36,11 +36,11 @@ TEST_F(TweenTest, AJumpArcsAndLandsOnItsTarget) {
 TEST_F(TweenTest, RotationsTakeTheShorterWayAndScalesAreUniform) {
     engine::SceneObject* o = World().CreateObject("o");
     o->GetTransform().SetEulerAngles({0, 350, 0});
-    runtime->Tweens().Rotate(*o, {0, 10, 0}, 0.2f).SetEase(engine::Ease::Linear);
+    runtime->GetTweens().Rotate(*o, {0, 10, 0}, 0.2f).SetEase(engine::Ease::Linear);
     runtime->RunSeconds(0.1);
     const float yaw = o->GetTransform().EulerAngles().y;
     EXPECT_TRUE(yaw > 355.0f || yaw < 5.0f) << yaw; // through 0, not through 180
-    runtime->Tweens().Scale(*o, 2.0f, 0.1f);
+    runtime->GetTweens().Scale(*o, 2.0f, 0.1f);
     runtime->RunSeconds(0.3);
     EXPECT_EQ(o->GetTransform().LocalScale(), engine::Vec3(2.0f));
 }
@@ -48,13 +48,13 @@ TEST_F(TweenTest, RotationsTakeTheShorterWayAndScalesAreUniform) {
 TEST_F(TweenTest, ATweenWhoseTargetIsDestroyedStopsSilently) {
     engine::SceneObject* o = World().CreateObject("o");
     bool called = false;
-    runtime->Tweens().Move(*o, {1, 0, 0}, 0.5f).OnComplete([&] { called = true; });
+    runtime->GetTweens().Move(*o, {1, 0, 0}, 0.5f).OnComplete([&] { called = true; });
     runtime->Step();
     World().DestroyImmediate(o);
     engine::LogCapture log;
     runtime->RunSeconds(1.0);
     EXPECT_FALSE(called);
-    EXPECT_EQ(runtime->Tweens().ActiveTweens(), 0u);
+    EXPECT_EQ(runtime->GetTweens().ActiveTweens(), 0u);
     EXPECT_EQ(log.CountOf(engine::LogLevel::Error), 0u);
 }
 
@@ -62,8 +62,8 @@ TEST_F(TweenTest, DelayedCallsCountRealTimeAndSurviveGoneObjects) {
     runtime->GetTime().timeScale = 0.1f;
     engine::Handle<engine::SceneObject> gone(World().CreateObject("gone"));
     std::vector<int> order;
-    runtime->Tweens().DelayedCall(1.0f, [&] { order.push_back(2); });
-    runtime->Tweens().DelayedCall(0.5f, [&] {
+    runtime->GetTweens().DelayedCall(1.0f, [&] { order.push_back(2); });
+    runtime->GetTweens().DelayedCall(0.5f, [&] {
         order.push_back(1);
         gone->SetName("x"); // its object went away: logged, not a crash
     });

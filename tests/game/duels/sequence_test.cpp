@@ -220,8 +220,8 @@ TEST_P(UnloadMidDuel, EndsTheSequenceQuietlyAndLeavesTheNextLevelAlone) {
     const UnloadCase& c = GetParam();
     WalkIntoDuel(c.player, c.opponent);
     runtime->RunFrames(static_cast<int>(c.at * 60));
-    ASSERT_TRUE(runtime->Scenes().UnloadScene("Arena"));
-    ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Arena"));
+    ASSERT_TRUE(runtime->GetScenes().UnloadScene("Arena"));
+    ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Arena"));
     runtime->Step();
     player = World().FindFirst<formhand::Player>();
     const Vec3 handAt = player->GetTransform().Position();
@@ -231,7 +231,7 @@ TEST_P(UnloadMidDuel, EndsTheSequenceQuietlyAndLeavesTheNextLevelAlone) {
     for (const auto& line : log.Texts(engine::LogLevel::Message))
         lines += line.find(c.sequence) != std::string::npos;
     EXPECT_EQ(lines, 1u) << "one line names the ended sequence";
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
     EXPECT_EQ(Interaction(), InteractionTypes::None);
     EXPECT_EQ(HP(), 1.0f);
     EXPECT_LT(Distance(player->GetTransform().Position(), handAt), 1e-3f);

@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator_controller.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "game/hands/color_changer.h"
 #include "game/hands/hand_formation_handler.h"
 #include "game/hands/health_system.h"
@@ -18,7 +19,7 @@ namespace {
 class HandAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        runtime = std::make_unique<engine::Runtime>(testsupport::ConfigFor("assets", data));
+        runtime = std::make_unique<engine::StandardRuntime>(testsupport::ConfigFor("assets", data));
     }
     engine::SceneObject& Template(const char* name) {
         auto* prefab = runtime->GetAssets().Load<engine::Prefab>(name);

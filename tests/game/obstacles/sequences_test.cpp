@@ -251,7 +251,7 @@ TEST_F(SequencesTest, ThePaperSlidesThroughTheSlitSideOnAndTheCameraNeverChanges
 TEST_F(SequencesTest, ALevelUnloadedMidSequenceEndsItQuietlyAndTheNextLevelIsUntouched) {
     Load("Wall");
     Pass(HandStates::Rock, "WallInteractionHandler", 0.6, {});
-    ASSERT_TRUE(runtime->Scenes().UnloadScene("Wall"));
+    ASSERT_TRUE(runtime->GetScenes().UnloadScene("Wall"));
     Load("Wall");
     auto* wall = World().FindFirst<formhand::BrickWall>();
     StepFor(5.0);

@@ -1,4 +1,4 @@
-#include "engine/platform/data_folder.h"
+#include "engine/storage/data_folder.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "engine/platform/settings.h"
+#include "engine/storage/settings.h"
 
 #include <algorithm>
 #include <array>
@@ -103,6 +103,50 @@ private:
     int _open = -1; // the section whose object is open, or -1
 };
 
+bool FitsInt(const nlohmann::ordered_json& v) {
+    using Limits = std::numeric_limits<int>;
+    if (v.is_number_unsigned())
+        return v.get<uint64_t>() <= static_cast<uint64_t>(Limits::max());
+    return v.is_number_integer() && v.get<int64_t>() >= Limits::min() && v.get<int64_t>() <= Limits::max();
+}
+
+bool FitsFloat(const nlohmann::ordered_json& v) {
+    // Checked as a double first: a double beyond the float range has no float value.
+    return v.is_number() && std::isfinite(v.get<double>()) &&
+           std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+// One section of the file ("int", "float" or "string") into `values`; a value that does not fit the
+// section throws. By key, so that a wrong value is found in the same order whatever the file's order, and
+// each key goes to the end of its section in constant time. A file this program saved is sorted already; a
+// merge sort has no bad orders, and keeps a key given twice in the file's order.
+template <class Fits, class Convert>
+void ReadSection(SectionsReader& reader, const char* section, Fits fits, Convert convert,
+                 std::map<std::string, std::variant<int, float, std::string>>& values) {
+    SectionsReader::Section& entries = reader.sections[SectionsReader::IndexOf(section)];
+    if (entries.state == SectionsReader::kAbsent)
+        return;
+    if (entries.state == SectionsReader::kNotObject)
+        throw std::runtime_error(std::string("\"") + section + "\" is not an object");
+    std::vector<std::pair<std::string_view, size_t>> sorted;
+    sorted.reserve(entries.entries.size());
+    for (size_t i = 0; i < entries.entries.size(); ++i)
+        sorted.emplace_back(entries.entries[i].first, i);
+    auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
+    if (!std::is_sorted(sorted.begin(), sorted.end(), byKey))
+        std::stable_sort(sorted.begin(), sorted.end(), byKey);
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        // A key given twice keeps its last value.
+        if (i + 1 < sorted.size() && sorted[i + 1].first == sorted[i].first)
+            continue;
+        auto& [key, value] = entries.entries[sorted[i].second];
+        if (!fits(value))
+            throw std::runtime_error(std::string(section) + "." + key + ": expected " +
+                                     (std::string(section) == "int" ? "an " : "a ") + section);
+        values.insert_or_assign(values.end(), std::move(key), convert(value));
+    }
+}
+
 } // namespace
 
 Settings::Settings(fs::path file) : _file(std::move(file)) {
@@ -145,55 +189,15 @@ void Settings::Load() {
             throw std::runtime_error("not an object");
         // Read into a fresh table: the settings in memory change only once the whole file has been read.
         std::map<std::string, Value> values;
-        std::vector<std::pair<std::string_view, size_t>> sorted;
-        auto read = [&](const char* section, auto fits, auto convert) {
-            SectionsReader::Section& entries = reader.sections[SectionsReader::IndexOf(section)];
-            if (entries.state == SectionsReader::kAbsent)
-                return;
-            if (entries.state == SectionsReader::kNotObject)
-                throw std::runtime_error(std::string("\"") + section + "\" is not an object");
-            // By key, so that a wrong value is found in the same order whatever the file's order, and each
-            // key goes to the end of its section in constant time. A file this program saved is sorted
-            // already; a merge sort has no bad orders, and keeps a key given twice in the file's order.
-            sorted.clear();
-            sorted.reserve(entries.entries.size());
-            for (size_t i = 0; i < entries.entries.size(); ++i)
-                sorted.emplace_back(entries.entries[i].first, i);
-            auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
-            if (!std::is_sorted(sorted.begin(), sorted.end(), byKey))
-                std::stable_sort(sorted.begin(), sorted.end(), byKey);
-            for (size_t i = 0; i < sorted.size(); ++i) {
-                // A key given twice keeps its last value.
-                if (i + 1 < sorted.size() && sorted[i + 1].first == sorted[i].first)
-                    continue;
-                auto& [key, value] = entries.entries[sorted[i].second];
-                if (!fits(value))
-                    throw std::runtime_error(std::string(section) + "." + key + ": expected " +
-                                             (std::string(section) == "int" ? "an " : "a ") + section);
-                values.insert_or_assign(values.end(), std::move(key), convert(value));
-            }
-        };
-        using Limits = std::numeric_limits<int>;
-        read(
-            "int",
-            [](const nlohmann::ordered_json& v) {
-                if (v.is_number_unsigned())
-                    return v.get<uint64_t>() <= static_cast<uint64_t>(Limits::max());
-                return v.is_number_integer() && v.get<int64_t>() >= Limits::min() &&
-                       v.get<int64_t>() <= Limits::max();
-            },
-            [](const nlohmann::ordered_json& v) -> Value { return v.get<int>(); });
-        read(
-            "float",
-            [](const nlohmann::ordered_json& v) {
-                // Checked as a double first: a double beyond the float range has no float value.
-                return v.is_number() && std::isfinite(v.get<double>()) &&
-                       std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
-            },
-            [](const nlohmann::ordered_json& v) -> Value { return v.get<float>(); });
-        read(
-            "string", [](const nlohmann::ordered_json& v) { return v.is_string(); },
-            [](const nlohmann::ordered_json& v) -> Value { return v.get<std::string>(); });
+        ReadSection(
+            reader, "int", FitsInt, [](const nlohmann::ordered_json& v) -> Value { return v.get<int>(); },
+            values);
+        ReadSection(
+            reader, "float", FitsFloat,
+            [](const nlohmann::ordered_json& v) -> Value { return v.get<float>(); }, values);
+        ReadSection(
+            reader, "string", [](const nlohmann::ordered_json& v) { return v.is_string(); },
+            [](const nlohmann::ordered_json& v) -> Value { return v.get<std::string>(); }, values);
         _values = std::move(values);
         _dirty = false;
     } catch (const std::exception& e) {

@@ -1,4 +1,4 @@
-#include "engine/register_types.h"
+#include "engine/standard/register_types.h"
 
 #include "engine/anim/animator.h"
 #include "engine/assets/assets.h"

@@ -1,4 +1,4 @@
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/type_registry.h"
+#include "engine/base/json.h"
 
 namespace engine {
 

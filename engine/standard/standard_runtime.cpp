@@ -1,4 +1,4 @@
-#include "engine/subsystems.h"
+#include "engine/standard/standard_runtime.h"
 
 #include "engine/diag/log.h"
 #include "engine/fx/particle_burst.h"
@@ -9,29 +9,29 @@
 #include "engine/physics/register_physics.h"
 #include "engine/platform/audio.h"
 #include "engine/platform/platform_services.h"
+#include "engine/platform/screen.h"
 #include "engine/render/virtual_camera.h"
-#include "engine/runtime.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
 
-void AddStandardSubsystems(Runtime& runtime) {
-    // Each engine area adds its subsystem here, in the order their frame work runs.
-    runtime.GetAssets().RegisterFileLoader(".obj", gfx::LoadObjFile);
-    runtime.GetAssets().RegisterFileLoader(".png", gfx::LoadPngFile);
-    runtime.GetAssets().RegisterFileLoader(".wav", LoadWavFile);
-    // The window comes first, so that its input events reach the input of the same frame.
-    if (!runtime.Config().headless) {
+namespace {
+// Drawing into a window, or headless into an offscreen picture when asked; nothing when neither is wanted or
+// can be had. A window that does not open leaves the runtime headless.
+void AddDrawing(Runtime& runtime, RuntimeConfig& config) {
+    if (!config.headless) {
         auto render = std::make_unique<gfx::RenderSubsystem>(runtime);
         WindowConfig window;
-        window.width = runtime.Config().windowWidth;
-        window.height = runtime.Config().windowHeight;
+        window.width = config.windowWidth;
+        window.height = config.windowHeight;
         std::string error;
-        if (render->Open(window, error))
+        if (render->Open(window, error)) {
             runtime.AddSubsystem(std::move(render));
-        else
+        } else {
             Log::Error("No window: " + error);
-    } else if (runtime.Config().offscreen) {
+            config.headless = true;
+        }
+    } else if (config.offscreen) {
         auto render = std::make_unique<gfx::RenderSubsystem>(runtime);
         std::string error;
         if (render->OpenOffscreen(error))
@@ -39,6 +39,17 @@ void AddStandardSubsystems(Runtime& runtime) {
         else
             Log::Error("No offscreen drawing: " + error);
     }
+}
+} // namespace
+
+StandardRuntime::StandardRuntime(RuntimeConfig config) : Runtime(std::move(config)) {
+    Runtime& runtime = *this;
+    Screen::Set({Config().screenWidth, Config().screenHeight, Config().nativeWidth, Config().dpi});
+    runtime.GetAssets().RegisterFileLoader(".obj", gfx::LoadObjFile);
+    runtime.GetAssets().RegisterFileLoader(".png", gfx::LoadPngFile);
+    runtime.GetAssets().RegisterFileLoader(".wav", LoadWavFile);
+    // The window comes first, so that its input events reach the input of the same frame.
+    AddDrawing(runtime, MutableConfig());
     // Sound is heard only with a window.
     const auto* render = runtime.GetSubsystem<gfx::RenderSubsystem>();
     runtime.AddSubsystem(std::make_unique<AudioSystem>(runtime, render && render->HasWindow()));

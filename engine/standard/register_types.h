@@ -1,9 +1,9 @@
 #pragma once
 // Registers the engine's own types: the module "Formhand.Engine".
 
-namespace engine {
+#include "engine/core/engine_module.h"
 
-inline constexpr const char* kEngineModule = "Formhand.Engine";
+namespace engine {
 
 // Once per process, before any other layer's (app::RegisterAllTypes); a second call fails on the first class.
 void RegisterEngineTypes();

@@ -1,4 +1,4 @@
-#include "engine/serial/json_reader.h"
+#include "engine/base/json_reader.h"
 
 #include <functional>
 #include <string_view>

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include "engine/diag/log.h"
-#include "engine/platform/settings.h"
+#include "engine/standard/standard_runtime.h"
+#include "engine/storage/settings.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -273,7 +274,7 @@ TEST(SettingsTest, ALinkAtTheTemporaryFilesOldNameIsNeverWrittenThrough) {
 TEST(SettingsTest, TheRuntimeSavesAtShutdownIntoItsDataDirectory) {
     testsupport::TempDir dir;
     {
-        engine::Runtime rt(testsupport::ConfigFor("tests/fixtures/core", dir));
+        engine::StandardRuntime rt(testsupport::ConfigFor("tests/fixtures/core", dir));
         rt.GetSettings().SetInt("campaingDone", 1);
     }
     EXPECT_EQ(engine::Settings(dir.Path() / "settings.json").GetInt("campaingDone"), 1);

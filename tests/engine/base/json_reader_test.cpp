@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "engine/serial/json_reader.h"
+#include "engine/base/json_reader.h"
 
 namespace {
 

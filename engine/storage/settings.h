@@ -11,8 +11,8 @@
 #include <string>
 #include <variant>
 
-#include "engine/core/current.h"
-#include "engine/platform/data_folder.h"
+#include "engine/base/current.h"
+#include "engine/storage/data_folder.h"
 
 namespace engine {
 
