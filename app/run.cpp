@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/autoplay.h"
+#include "app/browser_loop.h"
 #include "app/game_report.h"
 #include "app/registration.h"
 #include "app/validate.h"
@@ -160,7 +161,9 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
     }
     engine::Runtime& runtime = *ownRuntime;
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
-    GameReport gameReport(runtime, !options.reportFile.empty());
+    // On the heap with the runtime: the browser's loop keeps both past the end of this call.
+    auto ownGameReport = std::make_unique<GameReport>(runtime, !options.reportFile.empty());
+    GameReport& gameReport = *ownGameReport;
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
     runtime.SetRecordFrameCosts(!options.reportFile.empty());
     runtime.SetKeepHistory(!options.reportFile.empty());
@@ -222,7 +225,13 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
             while (!runtime.QuitRequested())
                 runtime.Step();
         } else if (!headless) {
+#if defined(__EMSCRIPTEN__)
+            // The page plays on in the browser's frames after this returns.
+            PlayInBrowser(std::move(ownRuntime), std::move(ownGameReport));
+            return 0;
+#else
             PlayWindowed(runtime, !options.recordFile.empty());
+#endif
         } else if (recordedRunEnd) {
             // A recorded run lasts as long as the run it came from.
             runtime.RunSeconds(*recordedRunEnd);

@@ -1,0 +1,90 @@
+#include "app/browser_loop.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/diag/log.h"
+
+namespace app {
+
+namespace {
+
+struct BrowserLoop {
+    std::unique_ptr<engine::Runtime> runtime;
+    std::unique_ptr<GameReport> report;
+    double lastMs = 0.0;
+    bool hidden = false;
+    // The CPU time of the last frames' steps, for the page's frame time.
+    std::vector<double> stepMs = std::vector<double>(kFrameSamples, 0.0);
+    size_t frames = 0;
+    static constexpr size_t kFrameSamples = 600;
+};
+
+BrowserLoop* g_loop = nullptr;
+
+void Frame(void* arg) {
+    auto& loop = *static_cast<BrowserLoop*>(arg);
+    const double now = emscripten_get_now();
+    // At most 0.1 s a frame, as on the desktop.
+    const float delta = static_cast<float>(std::min(0.1, (now - loop.lastMs) / 1000.0));
+    loop.lastMs = now;
+    engine::Runtime& runtime = *loop.runtime;
+    try {
+        runtime.Step(delta);
+        loop.stepMs[loop.frames++ % BrowserLoop::kFrameSamples] = emscripten_get_now() - now;
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("the game stopped: ") + e.what());
+        runtime.RequestQuit();
+    }
+    if (runtime.QuitRequested()) {
+        emscripten_cancel_main_loop();
+        runtime.Shutdown();
+        EM_ASM({ if (Module.formhandEnded) Module.formhandEnded(); });
+    }
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* arg) {
+    auto& loop = *static_cast<BrowserLoop*>(arg);
+    if (event->hidden == loop.hidden)
+        return EM_FALSE;
+    loop.hidden = event->hidden;
+    if (loop.hidden) {
+        emscripten_pause_main_loop();
+    } else {
+        loop.lastMs = emscripten_get_now(); // the hidden time never reaches the game
+        emscripten_resume_main_loop();
+    }
+    return EM_FALSE;
+}
+
+} // namespace
+
+void PlayInBrowser(std::unique_ptr<engine::Runtime> runtime, std::unique_ptr<GameReport> report) {
+    g_loop = new BrowserLoop{std::move(runtime), std::move(report), emscripten_get_now()};
+    emscripten_set_visibilitychange_callback(g_loop, EM_FALSE, OnVisibility);
+    // Paced by the browser's display frames (0), and returning at once (no endless loop on this stack).
+    emscripten_set_main_loop_arg(Frame, g_loop, 0, 0);
+}
+
+} // namespace app
+
+// What the page and its test read of the game, as JSON text valid until the next call: "game" (the progress,
+// the hand's form and position), "levels" (each level played, with its result), "frames" and "frame_ms" (the
+// median CPU time of a frame over the last 600).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
+    static std::string text;
+    engine::Json state = {{"game", app::GameReport::GameState()}, {"levels", app::GameReport::Levels()}};
+    if (app::g_loop) {
+        const size_t n = std::min(app::g_loop->frames, app::BrowserLoop::kFrameSamples);
+        std::vector<double> ms(app::g_loop->stepMs.begin(), app::g_loop->stepMs.begin() + static_cast<long>(n));
+        std::sort(ms.begin(), ms.end());
+        state["frames"] = app::g_loop->frames;
+        state["frame_ms"] = n ? ms[n / 2] : 0.0;
+    }
+    text = state.dump();
+    return text.c_str();
+}
