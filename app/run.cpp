@@ -109,6 +109,7 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
     TovrinTools::Core::Extensions::RandomSource::Seed(options.seed);
 
     bool headless = options.headless;
+#if !defined(__EMSCRIPTEN__) // in the browser the page's canvas is the display
     if (!headless) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -121,6 +122,7 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
             headless = true;
         }
     }
+#endif
 
     // One run at a time on a data folder, from before the stored progress is read to after it is saved.
     std::filesystem::path dataDir = options.dataDir;
