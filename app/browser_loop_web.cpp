@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/world.h"
 #include "engine/diag/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect.h"
+#include "game/flow/ui_controller.h"
+#include "game/hands/hand_states.h"
 
 namespace app {
 
@@ -78,6 +83,20 @@ void PlayInBrowser(std::unique_ptr<engine::Runtime> runtime, std::unique_ptr<Gam
 extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
     static std::string text;
     engine::Json state = {{"game", app::GameReport::GameState()}, {"levels", app::GameReport::Levels()}};
+    // Where each form button is drawn, as fractions of the canvas from its top left.
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    if (engine::World::HasCurrent() && width > 0 && height > 0) {
+        const engine::ui::CanvasViewport view = engine::ui::FitCanvas(width, height);
+        engine::Json buttons = engine::Json::object();
+        for (engine::Button* button : engine::World::Current().FindAll<engine::Button>())
+            if (const auto form = formhand::UIController::FormChosenBy(*button)) {
+                const engine::Vec2 at = view.offset + engine::ui::WorldRect(button->Owner()).Center() * view.scale;
+                buttons[formhand::HandStateName(*form)] = {at.x / static_cast<float>(width),
+                                                           1.0f - at.y / static_cast<float>(height)};
+            }
+        state["buttons"] = buttons;
+    }
     if (app::g_loop) {
         const size_t n = std::min(app::g_loop->frames, app::BrowserLoop::kFrameSamples);
         std::vector<double> ms(app::g_loop->stepMs.begin(), app::g_loop->stepMs.begin() + static_cast<long>(n));
