@@ -72,14 +72,19 @@ fuzz: fuzz-build
 	  bash scripts/fuzz-run.sh $$t tests/corpus/$$n build-fuzz/fuzz-long/$$n $(FUZZ_SECONDS) || exit 1; done
 
 # Each benchmark program, its figures kept in build/bench/<program>.json, then each goal beside its figure.
-bench: build
+# Then the web build: its headless autoplay under Node against the desktop's, and the frame time the page
+# reports in the browser at a phone's viewport.
+bench: build web
 	@mkdir -p build/bench
 	@for b in build/bin/bench_*; do echo "== $$b"; \
 	  $$b --benchmark_out=build/bench/$${b##*/}.json --benchmark_out_format=json || exit 1; done
 	@python3 scripts/bench-summary.py build/bench/*.json
+	@python3 scripts/web/compare_headless.py --desktop build/bin/formhand --web-node build-web/bin/formhand-node.js \
+	  --ratio --no-compare --repeat 3
+	@cd tests/web && node browser_test.mjs --bench
 
 format:
 	@find engine framework game ui app tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
-	@rm -rf build build-fuzz build-debug build-web/bin build-web/CMakeFiles build-web/CMakeCache.txt
+	@rm -rf build build-fuzz build-debug $(filter-out build-web/cache,$(wildcard build-web/*))

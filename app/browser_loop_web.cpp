@@ -23,8 +23,9 @@ struct BrowserLoop {
     std::unique_ptr<GameReport> report;
     double lastMs = 0.0;
     bool hidden = false;
-    // The CPU time of the last frames' steps, for the page's frame time.
+    // The CPU time of the last frames' steps and the time between the frames, for the page's frame time.
     std::vector<double> stepMs = std::vector<double>(kFrameSamples, 0.0);
+    std::vector<double> intervalMs = std::vector<double>(kFrameSamples, 0.0);
     size_t frames = 0;
     static constexpr size_t kFrameSamples = 600;
 };
@@ -36,6 +37,7 @@ void Frame(void* arg) {
     const double now = emscripten_get_now();
     // At most 0.1 s a frame, as on the desktop.
     const float delta = static_cast<float>(std::min(0.1, (now - loop.lastMs) / 1000.0));
+    loop.intervalMs[loop.frames % BrowserLoop::kFrameSamples] = now - loop.lastMs;
     loop.lastMs = now;
     engine::Runtime& runtime = *loop.runtime;
     try {
@@ -78,8 +80,9 @@ void PlayInBrowser(std::unique_ptr<engine::Runtime> runtime, std::unique_ptr<Gam
 } // namespace app
 
 // What the page and its test read of the game, as JSON text valid until the next call: "game" (the progress,
-// the hand's form and position), "levels" (each level played, with its result), "frames" and "frame_ms" (the
-// median CPU time of a frame over the last 600).
+// the hand's form and position), "levels" (each level played, with its result), "buttons" (where each form
+// button is drawn), "frames", "frame_ms" (the median CPU time of a frame's step over the last 600) and
+// "frame_interval_ms" (the median time between two frames, as the browser paces them).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
     static std::string text;
     engine::Json state = {{"game", app::GameReport::GameState()}, {"levels", app::GameReport::Levels()}};
@@ -99,10 +102,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
     }
     if (app::g_loop) {
         const size_t n = std::min(app::g_loop->frames, app::BrowserLoop::kFrameSamples);
-        std::vector<double> ms(app::g_loop->stepMs.begin(), app::g_loop->stepMs.begin() + static_cast<long>(n));
-        std::sort(ms.begin(), ms.end());
+        const auto median = [n](const std::vector<double>& samples) {
+            std::vector<double> ms(samples.begin(), samples.begin() + static_cast<long>(n));
+            std::sort(ms.begin(), ms.end());
+            return n ? ms[n / 2] : 0.0;
+        };
         state["frames"] = app::g_loop->frames;
-        state["frame_ms"] = n ? ms[n / 2] : 0.0;
+        state["frame_ms"] = median(app::g_loop->stepMs);
+        state["frame_interval_ms"] = median(app::g_loop->intervalMs);
     }
     text = state.dump();
     return text.c_str();

@@ -66,6 +66,7 @@ def main():
     parser.add_argument("--web-node", required=True)
     parser.add_argument("--node", default="node")
     parser.add_argument("--ratio", action="store_true")
+    parser.add_argument("--no-compare", action="store_true", help="only time the two runs (with --ratio)")
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--tolerance", type=float, default=0.0,
                         help="how far two floating-point values may lie apart (0: equal)")
@@ -92,17 +93,19 @@ def main():
     found = list(differences(comparable(reports["desktop"]), comparable(reports["web"]), options.tolerance))
     summary = (f"{reports['desktop'].get('frames')} frames, {reports['desktop'].get('physics', {}).get('steps')} "
                f"physics steps, {len(reports['desktop'].get('levels', []))} levels")
-    if found:
+    if found and not options.no_compare:
         print(f"the web build's report differs from the desktop's ({len(found)} places):")
         for line in found[:40]:
             print("  " + line)
         return 1
-    print(f"the web build under node and the desktop build agree: {summary}")
+    if not options.no_compare:
+        print(f"the web build under node and the desktop build agree: {summary}")
     if options.ratio:
         ratio = best["web"] / best["desktop"]
-        print(f"wall time: desktop {best['desktop']:.2f} s, web under node {best['web']:.2f} s, "
-              f"ratio {ratio:.2f} (goal: within 3)")
-        print(json.dumps({"desktop_seconds": best["desktop"], "web_node_seconds": best["web"], "ratio": ratio}))
+        print(f"headless autoplay ({summary}), fastest of {max(1, options.repeat)}: desktop "
+              f"{best['desktop']:.2f} s, web under node {best['web']:.2f} s, ratio {ratio:.2f} "
+              f"(goal: at most 3) {'ok' if ratio <= 3 else 'MISSED'}")
+        return 0 if ratio <= 3 else 1
     return 0
 
 

@@ -134,8 +134,11 @@ async function main() {
       await waitFor(page, "the level", (s) => s.game.player, 60);
       await sleep(10000); // ten seconds of play at the phone's viewport
       const s = await page.evaluate(() => window.formhandState());
-      console.log(JSON.stringify({ viewport: phone, frames: s.frames, frame_ms_median: s.frame_ms,
-        budget_ms: 1000 / 60, within: s.frame_ms <= 1000 / 60 }));
+      const budget = 1000 / 60;
+      console.log(`in the browser at ${phone.width}x${phone.height} (pixel ratio ${phone.deviceScaleFactor}), ` +
+        `${s.frames} frames: a frame's step takes ${s.frame_ms.toFixed(2)} ms at the median (goal: within the ` +
+        `${budget.toFixed(1)} ms of 60 Hz) ${s.frame_ms <= budget ? "ok" : "MISSED"}; the browser shows a frame ` +
+        `every ${s.frame_interval_ms.toFixed(1)} ms at the median`);
       return;
     }
 
@@ -184,10 +187,12 @@ async function main() {
     // The autoplay wins the first level in the browser; the next level's start is stored.
     await page.goto(url + "?args=--autoplay", { waitUntil: "load" });
     const saves = await page.evaluate(() => window.formhandSaves);
+    if (await waitFor(page, "the duel", (s) => s.game.interaction === "Opponent_hand" ||
+        (s.game.player && s.game.player.interaction === "Opponent_hand"), 60))
+      await shot(page, "web-duel.png");
     state = await waitFor(page, "the first level won",
       (s) => s.levels.length > 0 && s.levels[0].result === "won", 90);
     check(state !== null, "the autoplay wins the first level", state && state.levels);
-    await shot(page, "web-win-screen.png");
     state = await waitFor(page, "the second level started and stored",
       (s) => s.game.level === 2 && s.game.player, 30);
     const stored = await page.evaluate(async (n) => {
