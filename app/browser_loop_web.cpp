@@ -50,7 +50,10 @@ void Frame(void* arg) {
     if (runtime.QuitRequested()) {
         emscripten_cancel_main_loop();
         runtime.Shutdown();
-        EM_ASM({ if (Module.formhandEnded) Module.formhandEnded(); });
+        EM_ASM({
+            if (Module.formhandEnded)
+                Module.formhandEnded();
+        });
     }
 }
 
@@ -94,7 +97,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
         engine::Json buttons = engine::Json::object();
         for (engine::Button* button : engine::World::Current().FindAll<engine::Button>())
             if (const auto form = formhand::UIController::FormChosenBy(*button)) {
-                const engine::Vec2 at = view.offset + engine::ui::WorldRect(button->Owner()).Center() * view.scale;
+                const engine::Vec2 at =
+                    view.offset + engine::ui::WorldRect(button->Owner()).Center() * view.scale;
                 buttons[formhand::HandStateName(*form)] = {at.x / static_cast<float>(width),
                                                            1.0f - at.y / static_cast<float>(height)};
             }
