@@ -24,6 +24,22 @@
   });
   window.addEventListener("error", function (e) { showError(String(e.message || e)); });
 
+  // Sound starts at the first touch, click or key (browsers allow none before), and stands still while
+  // the page is hidden, as the game does.
+  function audio() { return Module.SDL2 && Module.SDL2.audioContext; }
+  ["touchend", "pointerup", "click", "keydown"].forEach(function (type) {
+    document.addEventListener(type, function () {
+      var a = audio();
+      if (a && a.state === "suspended" && !document.hidden) a.resume();
+    }, true);
+  });
+  document.addEventListener("visibilitychange", function () {
+    var a = audio();
+    if (!a) return;
+    if (document.hidden) a.suspend();
+    else if (navigator.userActivation === undefined || navigator.userActivation.hasBeenActive) a.resume();
+  });
+
   var args = ["--data-dir", dataDir];
   var given = new URLSearchParams(location.search).get("args");
   if (given) args = args.concat(given.trim().split(/\s+/));
@@ -59,7 +75,7 @@
     printErr: function (text) {
       console.error(text);
       // The engine's errors and the program's own messages, as the desktop prints them.
-      if (/error|formhand:/i.test(text) && !/^warning/i.test(text)) showError(text);
+      if (/^\[error\]|^formhand:/.test(text)) showError(text);
     },
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);

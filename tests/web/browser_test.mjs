@@ -208,6 +208,15 @@ async function main() {
       "after a reload the game goes on at the stored level", state && state.game);
     await shot(page, "web-after-reload.png");
     check(errors.length === 0, "no script errors on the page", errors);
+
+    // A program error shows on the page, as the desktop prints it.
+    await page.goto(url + "?args=--level 99", { waitUntil: "load" });
+    const shownError = await page.waitForFunction(() => {
+      const box = document.getElementById("error");
+      return getComputedStyle(box).display !== "none" && box.textContent;
+    }, { timeout: 30000 }).then((h) => h.jsonValue()).catch(() => null);
+    check(shownError && shownError.includes("formhand: --level 99: the build holds level scenes"),
+      "an error of the program shows on the page", shownError);
   } finally {
     await browser.close();
     server.close();
