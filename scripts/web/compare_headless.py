@@ -4,8 +4,7 @@ their reports: every key but the ones that measure this machine (wall time, star
 autoplay's speed and memory) must be equal, positions and times included.
 
 Usage: compare_headless.py --desktop BIN --web-node JS [--node node] [-- ARGS...]
-(ARGS default: --headless --autoplay --seed 1). --tolerance lets floating-point values (positions, times)
-differ by that much. With --ratio it also prints the wall-time ratio, web over
+(ARGS default: --headless --autoplay --seed 1). With --ratio it also prints the wall-time ratio, web over
 desktop, of the two runs, each the fastest of --repeat runs. Exit 0 when the reports agree, 1 when they
 differ, 77 when the web build is missing and CI is not set (ctest counts that as skipped).
 """
@@ -41,21 +40,18 @@ def comparable(report):
     return kept
 
 
-def differences(a, b, tolerance, path=""):
-    if isinstance(a, float) and isinstance(b, float):
-        if abs(a - b) > tolerance:
-            yield f"{path}: desktop {json.dumps(a)}, web {json.dumps(b)}"
-    elif isinstance(a, dict) and isinstance(b, dict):
+def differences(a, b, path=""):
+    if isinstance(a, dict) and isinstance(b, dict):
         for k in sorted(set(a) | set(b), key=str):
             if k not in a or k not in b:
                 yield f"{path}/{k}: only in the {'web' if k in b else 'desktop'} report"
             else:
-                yield from differences(a[k], b[k], tolerance, f"{path}/{k}")
+                yield from differences(a[k], b[k], f"{path}/{k}")
     elif isinstance(a, list) and isinstance(b, list):
         if len(a) != len(b):
             yield f"{path}: {len(a)} entries on the desktop, {len(b)} on the web"
         for i, (x, y) in enumerate(zip(a, b)):
-            yield from differences(x, y, tolerance, f"{path}[{i}]")
+            yield from differences(x, y, f"{path}[{i}]")
     elif a != b:
         yield f"{path}: desktop {json.dumps(a)}, web {json.dumps(b)}"
 
@@ -68,8 +64,6 @@ def main():
     parser.add_argument("--ratio", action="store_true")
     parser.add_argument("--no-compare", action="store_true", help="only time the two runs (with --ratio)")
     parser.add_argument("--repeat", type=int, default=1)
-    parser.add_argument("--tolerance", type=float, default=0.0,
-                        help="how far two floating-point values may lie apart (0: equal)")
     parser.add_argument("args", nargs="*")
     options = parser.parse_args()
     args = options.args or ["--headless", "--autoplay", "--seed", "1"]
@@ -90,7 +84,7 @@ def main():
                     return 1
                 reports[name] = report
                 best[name] = min(best.get(name, seconds), seconds)
-    found = list(differences(comparable(reports["desktop"]), comparable(reports["web"]), options.tolerance))
+    found = list(differences(comparable(reports["desktop"]), comparable(reports["web"])))
     summary = (f"{reports['desktop'].get('frames')} frames, {reports['desktop'].get('physics', {}).get('steps')} "
                f"physics steps, {len(reports['desktop'].get('levels', []))} levels")
     if found and not options.no_compare:
