@@ -8,7 +8,7 @@ there once the server listens (for the browser test).
 import argparse
 import functools
 import http.server
-import socket
+import subprocess
 import sys
 
 
@@ -27,13 +27,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 def local_addresses():
-    names = set()
+    """This machine's IPv4 addresses other than loopback, as `hostname -I` lists them."""
     try:
-        for info in socket.getaddrinfo(socket.gethostname(), None, socket.AF_INET):
-            names.add(info[4][0])
-    except OSError:
-        pass
-    return sorted(a for a in names if not a.startswith("127."))
+        listed = subprocess.run(["hostname", "-I"], capture_output=True, text=True, timeout=5).stdout.split()
+    except (OSError, subprocess.SubprocessError):
+        return []
+    return [a for a in listed if "." in a and not a.startswith("127.")]
 
 
 def main():
