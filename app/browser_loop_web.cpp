@@ -84,8 +84,9 @@ void PlayInBrowser(std::unique_ptr<engine::Runtime> runtime, std::unique_ptr<Gam
 
 // What the page and its test read of the game, as JSON text valid until the next call: "game" (the progress,
 // the hand's form and position), "levels" (each level played, with its result), "buttons" (where each form
-// button is drawn), "frames", "frame_ms" (the median CPU time of a frame's step over the last 600) and
-// "frame_interval_ms" (the median time between two frames, as the browser paces them).
+// button is drawn), "seconds" (the game time played), "frames", "frame_ms" (the median CPU time of a frame's
+// step over the last 600) and "frame_interval_ms" (the median time between two frames, as the browser paces
+// them).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
     static std::string text;
     engine::Json state = {{"game", app::GameReport::GameState()}, {"levels", app::GameReport::Levels()}};
@@ -111,6 +112,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
             std::sort(ms.begin(), ms.end());
             return n ? ms[n / 2] : 0.0;
         };
+        state["seconds"] = app::g_loop->runtime->GetTime().unscaledTime;
         state["frames"] = app::g_loop->frames;
         state["frame_ms"] = median(app::g_loop->stepMs);
         state["frame_interval_ms"] = median(app::g_loop->intervalMs);

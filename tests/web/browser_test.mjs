@@ -184,6 +184,23 @@ async function main() {
     const scroll = await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]);
     check(scroll[0] === 0 && scroll[1] === 0 && scroll[2] === 1, "the touches neither scroll nor zoom the page", scroll);
 
+    // Hidden behind another tab the game stands still, and it goes on when shown again.
+    const seconds = () => page.evaluate(() => [document.visibilityState, window.formhandState().seconds]);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await sleep(300);
+    const hidden = await seconds();
+    await sleep(1000);
+    const stillHidden = await seconds();
+    await page.bringToFront();
+    await sleep(500);
+    const shownAgain = await seconds();
+    await other.close();
+    check(hidden[0] === "hidden" && stillHidden[1] === hidden[1] && shownAgain[0] === "visible" &&
+      shownAgain[1] > hidden[1] && shownAgain[1] - hidden[1] < 0.9,
+      "no game time passes while the page is hidden, and play goes on when it is shown",
+      [hidden, stillHidden, shownAgain]);
+
     // The autoplay wins the first level in the browser; the next level's start is stored.
     await page.goto(url + "?args=--autoplay", { waitUntil: "load" });
     const saves = await page.evaluate(() => window.formhandSaves);
