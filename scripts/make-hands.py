@@ -40,8 +40,8 @@ WRIST_RADII = (0.175, 0.108)             # across and through
 CUFF_Y = -0.45
 SLEEVE_TOP, SLEEVE_BOTTOM = -0.36, -0.50
 
-AROUND = 12  # facets around a finger
-CAP_RINGS = 4  # rings over each rounded end
+AROUND = 10  # facets around a finger
+CAP_RINGS = 3  # rings over each rounded end
 
 # ---- Poses of the controller's form states (Euler angles in degrees, z then x then y). A positive x turn
 # curls a finger towards the palm; a positive z turn leans it towards the thumb.
@@ -251,7 +251,7 @@ def lathe_capsule(r0, r1, length, around=AROUND, cap_rings=CAP_RINGS, depth=1.0,
     return m
 
 
-def ellipsoid(centre, radii, around=12, rings=8):
+def ellipsoid(centre, radii, around=10, rings=6):
     m = lathe_capsule(1.0, 1.0, 0.0, around, rings // 2)
     for i, (p, n) in enumerate(zip(m.positions, m.normals)):
         m.positions[i] = add(centre, tuple(p[k] * radii[k] for k in range(3)))
@@ -259,7 +259,7 @@ def ellipsoid(centre, radii, around=12, rings=8):
     return m
 
 
-def rounded_slab(half, taper=1.0, plan=3.2, profile=2.2, grid=7):
+def rounded_slab(half, taper=1.0, plan=3.2, profile=2.2, grid=6):
     """A puffy slab: square-ish seen from the front (the exponent `plan`), rounded through its thickness (the
     exponent `profile`), its faces domed; its width narrows to `taper` times at the bottom. The vertices lie
     along a grid of directions on each face of a cube about the centre; the normals are the surface's own."""
@@ -303,7 +303,7 @@ def rounded_slab(half, taper=1.0, plan=3.2, profile=2.2, grid=7):
     return m
 
 
-def torus_band(radii, tube, height, around=20, sides=8):
+def torus_band(radii, tube, height, around=16, sides=6):
     """A soft ring round the y axis: its middle runs on an ellipse of the given radii (x, z), its cross-section
     is `tube` thick and `height` tall."""
     m = Mesh()
@@ -330,7 +330,7 @@ def torus_band(radii, tube, height, around=20, sides=8):
     return m
 
 
-def crown_band(radius=0.27, height=0.13, point=0.15, thickness=0.035, points=5, steps=40):
+def crown_band(radius=0.27, height=0.13, point=0.15, thickness=0.035, points=5, steps=30):
     """A gold ring with `points` spikes round its top, a ball on each spike."""
     m = Mesh()
     inner = radius - thickness
@@ -432,10 +432,10 @@ def build_parts():
         mesh = lathe_capsule(THUMB_RADII[k], THUMB_RADII[k + 1], length, depth=0.9)
         parts[("Thumb", k)] = Part("HandThumb" + ("Tip" if k else "Base"), mesh)
     wrist = lathe_capsule(WRIST_RADII[0], WRIST_RADII[0] * 1.04, WRIST_TOP - WRIST_BOTTOM,
-                          around=16, depth=WRIST_RADII[1] / WRIST_RADII[0], cap_height=0.45)
+                          around=14, depth=WRIST_RADII[1] / WRIST_RADII[0], cap_height=0.45)
     parts["wrist"] = Part("HandWrist", wrist)
     parts["cuff"] = Part("HandCuff", torus_band((WRIST_RADII[0] + 0.012, WRIST_RADII[1] + 0.012), 0.032, 0.075))
-    sleeve = lathe_capsule(0.2, 0.2, SLEEVE_TOP - SLEEVE_BOTTOM, around=16, depth=0.66, cap_height=0.25)
+    sleeve = lathe_capsule(0.2, 0.2, SLEEVE_TOP - SLEEVE_BOTTOM, around=14, depth=0.66, cap_height=0.25)
     parts["sleeve"] = Part("HandSleeve", sleeve)
     return parts
 
@@ -511,6 +511,12 @@ def debris(parts, form):
     chain("Thumb", THUMB_BASE, THUMB_LENGTHS, [("Thumb", 0), ("Thumb", 1)])
     for name, x, _, lengths in FINGERS:
         chain(name, (x, KNUCKLE_Y, 0.0), lengths, [(name, k) for k in range(3)])
+    # The bomb goes off about the middle of the hand, and a piece is thrown away from it: the pieces stand a
+    # little behind the hand, so that none of them, not even the thumb before a fist, flies back at the
+    # hand that struck.
+    back = max(p["position"][2] for p in pieces) + 0.02
+    for p in pieces:
+        p["position"][2] = round(p["position"][2] - back, 4)
     return pieces
 
 
