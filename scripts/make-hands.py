@@ -35,9 +35,12 @@ TAPER = (1.0, 0.93, 0.86, 0.80)  # radius at each joint and at the tip, against 
 THUMB_BASE = (-0.235, -0.03, 0.055)
 THUMB_RADII = (0.076, 0.069, 0.060)
 THUMB_LENGTHS = (0.160, 0.128)
-WRIST_TOP, WRIST_BOTTOM = -0.25, -0.44  # centres of the wrist's roundings
+WRIST_TOP, WRIST_BOTTOM = -0.25, -0.44  # centres of the wrist's roundings (an opponent's, in its sleeve)
 WRIST_RADII = (0.175, 0.108)             # across and through
-CUFF_Y = -0.45
+# The player's hand ends in a short wrist in its cuff, no lower than the palm of the boxy hand before it
+# reached, so that the hand stays as well inside the view as it did.
+SHORT_WRIST_TOP, SHORT_WRIST_BOTTOM = -0.27, -0.31
+CUFF_Y, CUFF_HEIGHT = -0.322, 0.05
 SLEEVE_TOP, SLEEVE_BOTTOM = -0.36, -0.50
 
 AROUND = 10  # facets around a finger
@@ -434,7 +437,12 @@ def build_parts():
     wrist = lathe_capsule(WRIST_RADII[0], WRIST_RADII[0] * 1.04, WRIST_TOP - WRIST_BOTTOM,
                           around=14, depth=WRIST_RADII[1] / WRIST_RADII[0], cap_height=0.45)
     parts["wrist"] = Part("HandWrist", wrist)
+    short = lathe_capsule(WRIST_RADII[0], WRIST_RADII[0] * 1.02, SHORT_WRIST_TOP - SHORT_WRIST_BOTTOM,
+                          around=14, depth=WRIST_RADII[1] / WRIST_RADII[0], cap_height=0.22)
+    parts["short wrist"] = Part("HandWristShort", short)
     parts["cuff"] = Part("HandCuff", torus_band((WRIST_RADII[0] + 0.012, WRIST_RADII[1] + 0.012), 0.032, 0.075))
+    parts["player cuff"] = Part("HandCuffShort", torus_band((WRIST_RADII[0] + 0.01, WRIST_RADII[1] + 0.01), 0.03,
+                                                            CUFF_HEIGHT))
     sleeve = lathe_capsule(0.2, 0.2, SLEEVE_TOP - SLEEVE_BOTTOM, around=14, depth=0.66, cap_height=0.25)
     parts["sleeve"] = Part("HandSleeve", sleeve)
     return parts
@@ -476,12 +484,13 @@ def thumb_bone(parts):
 def rig(parts, opponent):
     children = [shape("Palm", parts["palm"], object_id="palm"), thumb_bone(parts)]
     children += [finger_bone(parts, name, x, lengths, name.lower()) for name, x, _, lengths in FINGERS]
-    children.append(shape("Wrist", parts["wrist"], (0.0, WRIST_BOTTOM, 0.0), object_id="wrist"))
     if opponent:
+        children.append(shape("Wrist", parts["wrist"], (0.0, WRIST_BOTTOM, 0.0), object_id="wrist"))
         children.append(shape("Sleeve", parts["sleeve"], (0.0, SLEEVE_BOTTOM, 0.0), "OpponentSleeve", "sleeve"))
         children.append(shape("Cuff", parts["cuff"], (0.0, SLEEVE_TOP, 0.0), "OpponentCuff", "cuff"))
     else:
-        children.append(shape("Cuff", parts["cuff"], (0.0, CUFF_Y, 0.0), "PlayerCuff", "cuff"))
+        children.append(shape("Wrist", parts["short wrist"], (0.0, SHORT_WRIST_BOTTOM, 0.0), object_id="wrist"))
+        children.append(shape("Cuff", parts["player cuff"], (0.0, CUFF_Y, 0.0), "PlayerCuff", "cuff"))
     return children
 
 
@@ -613,7 +622,7 @@ def main():
         update_template(file, parts, opponent, form, hand_path)
     crown = write_crown()
     write_poses()
-    skin = parts["palm"].triangles + parts["wrist"].triangles + parts["cuff"].triangles
+    skin = parts["palm"].triangles + parts["short wrist"].triangles + parts["player cuff"].triangles
     skin += sum(parts[(n, k)].triangles for n, _, _, _ in FINGERS for k in range(3))
     skin += sum(parts[("Thumb", k)].triangles for k in range(2))
     print(f"a hand: {skin} triangles (an opponent's sleeve adds {parts['sleeve'].triangles}); "
