@@ -1,14 +1,17 @@
 // The hand assets of the game's own assets folder load as the scenes expect them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/runtime.h"
 #include "game/hands/color_changer.h"
 #include "game/hands/hand_formation_handler.h"
 #include "game/hands/health_system.h"
 #include "game/hands/movement_joystick.h"
+#include "game/hands/opponent_behaviour.h"
 #include "game/hands/player.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -85,6 +88,36 @@ TEST_F(HandAssetsTest, EveryHandHasTheJointedRigTheControllerPosesAndTintsEveryS
         EXPECT_EQ(sleeve != nullptr, std::string(name) != "PlayerHand");
         if (sleeve)
             EXPECT_NE(sleeve->Owner().GetComponent<engine::MeshRenderer>()->GetColor(), tint);
+    }
+}
+
+// A beaten opponent breaks into the parts of its own hand: one piece for the palm, the wrist and each segment
+// of each finger, each of the same mesh and size as that part.
+TEST_F(HandAssetsTest, AnOpponentBreaksIntoThePartsOfItsHand) {
+    for (const char* name : {"OpponentIdle", "OpponentRock", "OpponentPaper", "OpponentScissors"}) {
+        SCOPED_TRACE(name);
+        engine::SceneObject& root = Template(name);
+        auto* opponent = root.GetComponent<formhand::OpponentBehaviour>();
+        ASSERT_NE(opponent, nullptr);
+        std::multiset<std::string> skin, pieces;
+        auto describe = [](const engine::MeshRenderer& r) {
+            const engine::Vec3 s = r.GetTransform().LocalScale();
+            char size[64];
+            std::snprintf(size, sizeof size, " %.3f %.3f %.3f", s.x, s.y, s.z);
+            return r.MeshName() + size;
+        };
+        for (const char* part : {"Model/Rig/Palm", "Model/Rig/Wrist", "Model/Rig/Thumb", "Model/Rig/Index",
+                                 "Model/Rig/Middle", "Model/Rig/Ring", "Model/Rig/Little"}) {
+            const engine::Transform* bone = root.GetTransform().Find(part);
+            ASSERT_NE(bone, nullptr) << part;
+            for (const engine::MeshRenderer* r :
+                 bone->Owner().GetComponentsInChildren<engine::MeshRenderer>(true))
+                skin.insert(describe(*r));
+        }
+        for (const engine::SceneObject* piece : opponent->DestractableModel->GetTransform().Children())
+            pieces.insert(describe(*piece->GetComponent<engine::MeshRenderer>()));
+        EXPECT_EQ(skin.size(), 16u);
+        EXPECT_EQ(pieces, skin);
     }
 }
 
