@@ -224,13 +224,15 @@ class Mesh:
         return centre, size
 
 
-def lathe_capsule(r0, r1, length, around=AROUND, cap_rings=CAP_RINGS, depth=1.0, cap_height=1.0):
+def lathe_capsule(r0, r1, length, around=AROUND, cap_rings=CAP_RINGS, depth=1.0, cap_height=1.0, base_rings=None):
     """A rounded rod from y = 0 to y = length: a half ball of radius r0 below, one of radius r1 on top;
-    `depth` flattens it along z, `cap_height` flattens its roundings along y."""
+    `depth` flattens it along z, `cap_height` flattens its roundings along y. The lower rounding, mostly
+    inside the part before it, may have fewer rings (`base_rings`)."""
     m = Mesh()
     rings = []
+    base_rings = base_rings or cap_rings
     # (angle from the bottom pole, radius of the rounding, centre height)
-    steps = [(-math.pi / 2 + (math.pi / 2) * k / cap_rings, r0, 0.0) for k in range(cap_rings + 1)]
+    steps = [(-math.pi / 2 + (math.pi / 2) * k / base_rings, r0, 0.0) for k in range(base_rings + 1)]
     steps += [((math.pi / 2) * k / cap_rings, r1, length) for k in range(cap_rings + 1)]
     slope = (r0 - r1) / length if length > 0 else 0.0
     for phi, r, cy in steps:
@@ -360,14 +362,14 @@ def crown_band(radius=0.27, height=0.13, point=0.15, thickness=0.035, points=5, 
     m.grid(rim_top, wrap=True)
     m.grid(rim_bottom, wrap=True)
     # A thicker lip round the bottom.
-    lip = torus_band((radius, radius), 0.022, 0.05, around=steps, sides=6)
+    lip = torus_band((radius, radius), 0.022, 0.05, around=steps, sides=4)
     for i, p in enumerate(lip.positions):
         lip.positions[i] = add(p, (0.0, 0.025, 0.0))
     m.extend(lip)
     for k in range(points):
         a = 2 * math.pi * (k + 0.5) / points + math.pi / 2
         m.extend(ellipsoid((radius * math.cos(a) * 0.94, height + point + 0.02, radius * math.sin(a) * 0.94),
-                           (0.035, 0.035, 0.035), around=8, rings=6))
+                           (0.035, 0.035, 0.035), around=6, rings=4))
     return m
 
 
@@ -425,14 +427,14 @@ def build_parts():
     palm = rounded_slab(PALM_HALF, PALM_TAPER)
     # The ball of the thumb, on the palm's side below the thumb, and the pad under the fingers.
     palm.extend(ellipsoid((-0.13, -0.12, 0.075), (0.13, 0.17, 0.07)))
-    palm.extend(ellipsoid((0.0, 0.2, 0.06), (0.25, 0.08, 0.06)))
+    palm.extend(ellipsoid((0.0, 0.2, 0.06), (0.25, 0.08, 0.06), around=8, rings=4))
     parts["palm"] = Part("HandPalm", palm)
     for name, _, radius, lengths in FINGERS:
         for k, length in enumerate(lengths):
-            mesh = lathe_capsule(radius * TAPER[k], radius * TAPER[k + 1], length, depth=0.92)
+            mesh = lathe_capsule(radius * TAPER[k], radius * TAPER[k + 1], length, depth=0.92, base_rings=2)
             parts[(name, k)] = Part("Hand" + name + (SEGMENT_NAMES[k] or "Base"), mesh)
     for k, length in enumerate(THUMB_LENGTHS):
-        mesh = lathe_capsule(THUMB_RADII[k], THUMB_RADII[k + 1], length, depth=0.9)
+        mesh = lathe_capsule(THUMB_RADII[k], THUMB_RADII[k + 1], length, depth=0.9, base_rings=2)
         parts[("Thumb", k)] = Part("HandThumb" + ("Tip" if k else "Base"), mesh)
     wrist = lathe_capsule(WRIST_RADII[0], WRIST_RADII[0] * 1.04, WRIST_TOP - WRIST_BOTTOM,
                           around=14, depth=WRIST_RADII[1] / WRIST_RADII[0], cap_height=0.45)
