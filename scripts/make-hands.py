@@ -406,8 +406,14 @@ def depth(value):
     return 0
 
 
+def num(x, places=4):
+    """A number as short as it can be written: whole numbers without a point."""
+    x = round(x, places) + 0.0
+    return int(x) if x == int(x) else x
+
+
 def r4(v):
-    return [round(x, 4) + 0.0 for x in v]
+    return [num(x) for x in v]
 
 
 # ---- The hand's parts.
@@ -515,7 +521,7 @@ def debris(parts, form):
             q = quat_mul(q, euler(pose_of[bone]))
             part = parts[keys[k]]
             centre = add(at, rotate(q, part.centre))
-            pieces.append({"name": bone.replace("/", ""), "position": r4(centre), "rotation": list(to_euler(q)),
+            pieces.append({"name": bone.replace("/", ""), "position": r4(centre), "rotation": r4(to_euler(q)),
                            "scale": r4(part.size), "components": [renderer(part.mesh_name, "HandSkin")]})
             at = add(at, rotate(q, (0.0, length, 0.0)))
 
@@ -527,7 +533,7 @@ def debris(parts, form):
     # hand that struck.
     back = max(p["position"][2] for p in pieces) + 0.02
     for p in pieces:
-        p["position"][2] = round(p["position"][2] - back, 4)
+        p["position"][2] = num(p["position"][2] - back)
     return pieces
 
 
@@ -577,7 +583,7 @@ def write_crown():
         a = 2 * math.pi * k / points + math.pi / 2
         c, s = math.cos(a), math.sin(a)
         children.append({"name": "Gem", "position": r4((radius * c * 1.02, 0.085, radius * s * 1.02)),
-                         "rotation": [0, round(math.degrees(math.atan2(c, s)) % 360.0, 2), 0],
+                         "rotation": [0, num(math.degrees(math.atan2(c, s)) % 360.0, 2), 0],
                          "scale": [0.075, 0.075, 0.04],
                          "components": [renderer("sphere", "CrownGem" if k % 2 == 0 else "CrownGemBlue")]})
     doc = {"prefab": {"name": "Crown", "position": [0, 1.32, 0], "components": [], "children": children}}
@@ -593,7 +599,7 @@ def write_poses():
     layer = next(l for l in doc["layers"] if l["name"] == "Form")
 
     def as_pose(p):
-        return {"Model/Rig/" + b: {"rotation": [round(v, 3) + 0 for v in p[b]]} for b in BONES}
+        return {"Model/Rig/" + b: {"rotation": [num(v, 3) for v in p[b]]} for b in BONES}
 
     for state, p in POSES.items():
         layer["states"][state] = {"pose": as_pose(p)}
