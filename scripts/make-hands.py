@@ -633,7 +633,9 @@ def main():
     skin = parts["palm"].triangles + parts["short wrist"].triangles + parts["player cuff"].triangles
     skin += sum(parts[(n, k)].triangles for n, _, _, _ in FINGERS for k in range(3))
     skin += sum(parts[("Thumb", k)].triangles for k in range(2))
-    print(f"a hand: {skin} triangles (an opponent's sleeve adds {parts['sleeve'].triangles}); "
+    opponent = skin - parts["short wrist"].triangles - parts["player cuff"].triangles
+    opponent += parts["wrist"].triangles + parts["cuff"].triangles + parts["sleeve"].triangles
+    print(f"the player's hand: {skin} triangles; an opponent's, in its sleeve: {opponent}; "
           f"the crown's band: {crown}")
 
 
