@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/browser_loop.h"
 #include "app/game_report.h"
 #include "app/registration.h"
 #include "app/validate.h"
@@ -84,6 +85,9 @@ public:
 bool ChooseHeadless(const Options& options) {
     if (options.headless)
         return true;
+#if defined(__EMSCRIPTEN__) // in the browser the page's canvas is the display
+    return false;
+#endif
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     std::string why;
@@ -140,6 +144,9 @@ std::optional<int> StartInput(const Options& options, engine::InputSystem& input
     return std::nullopt;
 }
 
+// What Play returns in the web build when the page plays on in the browser's frames after the call.
+constexpr int kPlaysOnInTheBrowser = -1;
+
 // Loads the main scene and plays for as long as the options say; the exit code of the play.
 int Play(const Options& options, engine::Runtime& runtime, Autoplay* autoplay, bool headless,
          const ScriptTimes& script) {
@@ -162,7 +169,11 @@ int Play(const Options& options, engine::Runtime& runtime, Autoplay* autoplay, b
         while (!runtime.QuitRequested())
             runtime.Step();
     } else if (!headless) {
+#if defined(__EMSCRIPTEN__)
+        return kPlaysOnInTheBrowser;
+#else
         PlayWindowed(runtime, !options.recordFile.empty());
+#endif
     } else if (script.recordedRunEnd) {
         // A recorded run lasts as long as the run it came from.
         runtime.RunSeconds(*script.recordedRunEnd);
@@ -224,7 +235,9 @@ int PlayRun(const Options& options, const std::filesystem::path& dataDir, bool h
     }
     engine::Runtime& runtime = *ownRuntime;
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
-    GameReport gameReport(runtime, !options.reportFile.empty());
+    // On the heap with the runtime: the browser's loop keeps both past the end of this call.
+    auto ownGameReport = std::make_unique<GameReport>(runtime, !options.reportFile.empty());
+    GameReport& gameReport = *ownGameReport;
     runtime.GetTrace().SetEnabled(!options.traceFile.empty());
     runtime.SetRecordFrameCosts(!options.reportFile.empty());
     runtime.SetKeepHistory(!options.reportFile.empty());
@@ -255,6 +268,10 @@ int PlayRun(const Options& options, const std::filesystem::path& dataDir, bool h
             options.levels.value_or(0)));
 
     int exitCode = Play(options, runtime, autoplay, headless, script);
+    if (exitCode == kPlaysOnInTheBrowser) {
+        PlayInBrowser(std::move(ownRuntime), std::move(ownGameReport));
+        return 0;
+    }
     // A display that went away ends the run as it stands: nothing more is drawn, everything else is written.
     const bool displayLost = render && render->DisplayLost();
     if (render && !displayLost && !options.screenshotFile.empty() &&

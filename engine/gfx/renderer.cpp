@@ -1,6 +1,10 @@
 #include "engine/gfx/renderer.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#else
 #include <GL/glew.h>
+#endif
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -113,7 +117,7 @@ const char* kDepthFs = R"(void main() {}
 
 const char* kBackgroundVs = R"(out float vT;
 void main() {
-    vec2 p = vec2((gl_VertexID & 1) * 4.0 - 1.0, (gl_VertexID & 2) * 2.0 - 1.0);
+    vec2 p = vec2(float(gl_VertexID & 1) * 4.0 - 1.0, float(gl_VertexID & 2) * 2.0 - 1.0);
     vT = p.y * 0.5 + 0.5;
     gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -194,7 +198,14 @@ void main() {
 // Every shader is written once, in the language shared by desktop GLSL 3.30 and GLSL ES 3.00 (explicit
 // float literals and conversions, no built-ins of one only); this header, put before each source, names the
 // version the context speaks.
+#if defined(__EMSCRIPTEN__)
+const char* kShaderHeader = "#version 300 es\n"
+                            "precision highp float;\n"
+                            "precision highp int;\n"
+                            "precision highp sampler2DShadow;\n";
+#else
 const char* kShaderHeader = "#version 330 core\n";
+#endif
 
 GLuint Compile(GLenum kind, const char* source, std::string& error) {
     const GLuint s = glCreateShader(kind);
@@ -410,11 +421,13 @@ void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::strin
 bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
     const DriverAllocations driver;
     Impl& m = *_impl;
+#if !defined(__EMSCRIPTEN__)
     glewExperimental = GL_TRUE;
     if (const GLenum e = glewInit(); e != GLEW_OK && e != GLEW_ERROR_NO_GLX_DISPLAY) {
         error = std::string("cannot load OpenGL: ") + reinterpret_cast<const char*>(glewGetErrorString(e));
         return false;
     }
+#endif
     while (glGetError() != GL_NO_ERROR) {
     }
     m.meshProgram = Link(kMeshVs, kMeshFs, error);
@@ -445,8 +458,9 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
 
     glGenTextures(1, &m.shadowTex);
     glBindTexture(GL_TEXTURE_2D, m.shadowTex);
+    // A 24-bit depth texture takes unsigned integers in OpenGL ES (and as well on the desktop).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -456,7 +470,8 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
     glGenFramebuffers(1, &m.shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.shadowTex, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum noColour = GL_NONE;
+    glDrawBuffers(1, &noColour);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

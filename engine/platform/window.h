@@ -61,6 +61,8 @@ public:
     // The display's dots per inch, or 0 when unknown; its native width in pixels, or 0 when unknown.
     float Dpi() const;
     int NativeWidth() const;
+    // The window SDL holds, for what only the window system can tell (its real size on the X server).
+    SDL_Window* SdlWindow() const { return _window; }
 
     // The name of an SDL key code as input events carry it ("Q", "Space", "Escape", "F11").
     static std::string KeyName(int sdlKeycode);

@@ -8,6 +8,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "engine/core/data_limits.h"
 #include "engine/core/type_registry.h"
@@ -46,6 +49,14 @@ void SyncDirectory(const fs::path& directory) {
         return;
     ::fsync(fd);
     ::close(fd);
+#if defined(__EMSCRIPTEN__)
+    // In the browser the data folder lives in memory and is kept in IndexedDB: the page copies it there now
+    // (Module.formhandPersist, app/web/page.js), as one transaction, so the stored copy is old or new.
+    EM_ASM({
+        if (Module.formhandPersist)
+            Module.formhandPersist();
+    });
+#endif
 }
 
 std::string RandomSuffix() {

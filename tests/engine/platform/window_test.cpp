@@ -179,7 +179,7 @@ TEST_F(WindowEvents, FullScreenWithoutAWindowManagerKeepsToTheRealWindow) {
         // changed its mode by now, and whatever it did, drawing follows the window it really has.
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info));
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window.SdlWindow(), &info)) << SDL_GetError();
         XWindowAttributes real{};
         ASSERT_NE(XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &real), 0);
         int width = 0, height = 0;
