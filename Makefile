@@ -71,13 +71,12 @@ fuzz: fuzz-build
 	@for t in build-fuzz/bin/fuzz_*; do n=$${t##*/fuzz_}; echo "== $$n"; \
 	  bash scripts/fuzz-run.sh $$t tests/corpus/$$n build-fuzz/fuzz-long/$$n $(FUZZ_SECONDS) || exit 1; done
 
-# Each benchmark program, its figures kept in build/bench/<program>.json, then each goal beside its figure.
-# Then the web build: its headless autoplay under Node against the desktop's, and the frame time the page
-# reports in the browser at a phone's viewport.
+# Each benchmark program, five repetitions of each benchmark (the renderer's on a virtual display of its own),
+# its figures kept in build/bench/<program>.json, then each goal beside the best of its figures and their
+# spread. Then the web build: its headless autoplay under Node against the desktop's, and the frame time the
+# page reports in the browser at a phone's viewport.
 bench: build web
-	@mkdir -p build/bench
-	@for b in build/bin/bench_*; do echo "== $$b"; \
-	  $$b --benchmark_out=build/bench/$${b##*/}.json --benchmark_out_format=json || exit 1; done
+	@bash scripts/bench-run.sh
 	@python3 scripts/bench-summary.py build/bench/*.json
 	@python3 scripts/web/compare_headless.py --desktop build/bin/formhand --web-node build-web/bin/formhand-node.js \
 	  --ratio --no-compare --repeat 3

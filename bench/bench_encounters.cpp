@@ -1,7 +1,9 @@
 // A headless frame of a level of 2,000 opponents (about 98,000 objects, inside the limits of a scene) while
 // the bot plays it, as --prove plays every level: the key opponent waits ahead of the hand, the other 1,999
 // stand far beyond it, 3 units apart. Goal: at most 0.5 ms a frame, so that an encounter far from the hand
-// costs nearly nothing. The level is written here, into a copy of the build's assets.
+// costs nearly nothing. The same level of 100 opponents beside it: the cost of an encounter stays the same
+// at 2,000 (within 1.2 times), since a hand standing still costs nothing per frame. The level is written
+// here, into a copy of the build's assets.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -24,19 +26,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kOpponents = 2000;
 constexpr int kFramesMeasured = 300;
 
 // The key opponent 60 units ahead, and the others beyond it from 80 units on, 3 units apart (as the level
 // guide asks of hands) in rows of twenty, wider and longer than the ground.
-std::string LevelText() {
+std::string LevelText(int opponents) {
     const char* kinds[] = {"OpponentRock", "OpponentPaper", "OpponentScissors", "OpponentIdle"};
     std::string out =
         R"({"objects":[{"prefab":"LevelKit","name":"LevelKit","overrides":[{"path":"PlayerHand",)"
         R"("component":"Player","fields":{"KeyOpponents":["boss"]}}]},)"
         R"({"prefab":"OpponentScissors","id":"boss","name":"boss","position":[0,0,60],)"
         R"("rotation":[0,180,0]})";
-    for (int i = 0; i < kOpponents - 1; ++i) {
+    for (int i = 0; i < opponents - 1; ++i) {
         const std::string id = "o" + std::to_string(i);
         out += R"(,{"prefab":")" + std::string(kinds[i % 4]) + R"(","id":")" + id + R"(","name":")" + id +
                R"(","position":[)" + std::to_string(-28.5 + 3.0 * (i % 20)) + ",0," +
@@ -45,7 +46,7 @@ std::string LevelText() {
     return out + "]}";
 }
 
-void BM_Encounters2000(benchmark::State& state) {
+void MeasureEncounters(benchmark::State& state, int opponents) {
     app::RegisterAllTypesOrExit("bench_encounters");
     engine::Log::SetQuiet(true);
     const fs::path dir =
@@ -53,7 +54,7 @@ void BM_Encounters2000(benchmark::State& state) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy(fs::path(FORMHAND_SOURCE_DIR) / "assets", dir / "assets", fs::copy_options::recursive);
-    const std::string level = LevelText();
+    const std::string level = LevelText(opponents);
     for (const auto& entry : fs::directory_iterator(dir / "assets/scenes"))
         if (entry.path().stem().string().rfind("Lvl_", 0) == 0)
             std::ofstream(entry.path()) << level;
@@ -78,9 +79,17 @@ void BM_Encounters2000(benchmark::State& state) {
     }
     engine::StaticState::ResetAll();
     fs::remove_all(dir);
-    state.counters["opponents"] = kOpponents;
+    state.counters["opponents"] = opponents;
+}
+
+void BM_Encounters2000(benchmark::State& state) {
+    MeasureEncounters(state, 2000);
+}
+void BM_Encounters100(benchmark::State& state) {
+    MeasureEncounters(state, 100);
 }
 BENCHMARK(BM_Encounters2000)->Unit(benchmark::kMicrosecond)->Iterations(kFramesMeasured);
+BENCHMARK(BM_Encounters100)->Unit(benchmark::kMicrosecond)->Iterations(kFramesMeasured);
 
 } // namespace
 

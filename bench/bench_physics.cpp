@@ -1,5 +1,7 @@
 // One physics step with 500 loose pieces lying on the ground and 20 trigger volumes: our layer (pose
-// exchange, trigger detection and calls) beside a bare Bullet world stepping the same bodies and volumes.
+// exchange, trigger detection and calls) beside a bare Bullet world stepping the same bodies and volumes
+// under the same sleeping rules: the ground and the trigger volumes are asleep once they have met the
+// bodies where they stand, and are filtered as ours are (a volume of the scenery meets bodies only).
 
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
@@ -76,6 +78,7 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
 }
 
 void BM_PhysicsStepBullet(benchmark::State& state) {
+    gDeactivationTime = engine::PhysicsWorld::kSleepSeconds; // as the engine's world sets it
     btSoftBodyRigidBodyCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -89,7 +92,8 @@ void BM_PhysicsStepBullet(benchmark::State& state) {
     ground.setCollisionShape(&groundShape);
     ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
     ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    world.addCollisionObject(&ground);
+    world.addCollisionObject(&ground, engine::physics_groups::kScenery,
+                             engine::physics_groups::MaskOf(engine::physics_groups::kScenery));
 
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
@@ -113,10 +117,15 @@ void BM_PhysicsStepBullet(benchmark::State& state) {
         zones.back()->setCollisionShape(&zoneShape);
         zones.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         zones.back()->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        zones.back()->forceActivationState(DISABLE_DEACTIVATION);
-        world.addCollisionObject(zones.back().get(), btBroadphaseProxy::SensorTrigger,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::SensorTrigger);
+        world.addCollisionObject(zones.back().get(), engine::physics_groups::kSceneryTrigger,
+                                 engine::physics_groups::MaskOf(engine::physics_groups::kSceneryTrigger));
     }
+    // Awake through the first steps, to meet the bodies where they stand; asleep from then on.
+    world.stepSimulation(kStep, 0);
+    world.stepSimulation(kStep, 0);
+    ground.forceActivationState(ISLAND_SLEEPING);
+    for (auto& z : zones)
+        z->forceActivationState(ISLAND_SLEEPING);
     for (int i = 0; i < kSettleSteps; ++i)
         world.stepSimulation(kStep, 0);
     for (auto _ : state)

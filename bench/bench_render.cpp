@@ -1,9 +1,13 @@
 // The renderer alone at 540 by 960: 300 lit objects with shadows under a full canvas of rounded images and
-// text. Needs a display (a virtual X display does); without one it says so and measures nothing.
+// text. Needs a display (a virtual X display does); without one it says so and measures nothing. Its label
+// names the path it measured: the video driver and the GL renderer that drew (make bench runs it under a
+// virtual display of its own, in software GL, so that every run measures the same path).
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/diag/log.h"
 #include "engine/gfx/renderer.h"
@@ -77,6 +81,15 @@ void BM_RenderFrame(benchmark::State& state) {
         renderer.Render(list, w, h);
         window.Swap();
     }
+    // The path measured: "x11, llvmpipe (LLVM 15.0.6, 256 bits)" in software GL under a virtual display.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto glGetStringFn = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* gl = glGetStringFn ? glGetStringFn(kGlRenderer) : nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    state.SetLabel(std::string(driver ? driver : "no video driver") + ", " +
+                   (gl ? reinterpret_cast<const char*>(gl) : "unknown GL renderer") + ", " + std::to_string(w) +
+                   "x" + std::to_string(h));
     state.counters["draw_calls"] = renderer.Stats().drawCalls;
     state.counters["objects"] = renderer.Stats().meshDraws;
 }

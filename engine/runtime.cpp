@@ -1,6 +1,7 @@
 #include "engine/runtime.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "engine/diag/log.h"
 
@@ -17,6 +18,28 @@ Json Percentiles(std::vector<double> ms) {
         return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))];
     };
     return {{"median", at(0.5)}, {"p99", at(0.99)}};
+}
+
+// Seconds of CPU time the calling thread has used.
+double ThreadCpuSeconds() {
+    timespec ts{};
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+#else
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+#endif
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The median and 99th percentile in milliseconds of each frame part, and of the whole frame.
+Json PartPercentiles(const std::vector<Runtime::FrameCost>& costs, bool cpu) {
+    std::vector<double> sim, draw, total;
+    for (const auto& c : costs) {
+        sim.push_back((cpu ? c.simulationCpu : c.simulation) * 1000.0);
+        draw.push_back((cpu ? c.drawingCpu : c.drawing) * 1000.0);
+        total.push_back(sim.back() + draw.back());
+    }
+    return {{"total", Percentiles(total)}, {"simulation", Percentiles(sim)}, {"drawing", Percentiles(draw)}};
 }
 } // namespace
 
@@ -112,6 +135,7 @@ void Runtime::Step(float realDelta) {
         return;
     }
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = _recordFrameCosts ? ThreadCpuSeconds() : 0.0;
     realDelta = std::max(0.0f, realDelta);
     _time.unscaledDeltaTime = realDelta;
     _time.deltaTime = realDelta * std::max(0.0f, _time.timeScale);
@@ -161,17 +185,19 @@ void Runtime::Step(float realDelta) {
     }
 
     const auto t1 = std::chrono::steady_clock::now();
+    const double cpu1 = _recordFrameCosts ? ThreadCpuSeconds() : 0.0;
     {
         TraceSpan span(trace, "drawing", "frame");
         for (auto& s : _subsystems)
             s->Draw();
     }
     const auto t2 = std::chrono::steady_clock::now();
+    const double cpu2 = _recordFrameCosts ? ThreadCpuSeconds() : 0.0;
     if (_startupSeconds < 0.0 && _scenes->LoadHistory().size() >= 2)
         _startupSeconds = std::chrono::duration<double>(t2 - _config.programStart).count();
     if (_recordFrameCosts) {
         const FrameCost cost{std::chrono::duration<double>(t1 - t0).count(),
-                             std::chrono::duration<double>(t2 - t1).count()};
+                             std::chrono::duration<double>(t2 - t1).count(), cpu1 - cpu0, cpu2 - cpu1};
         ++_framesCosted;
         if (_frameCosts.size() < kFrameCostSamples) {
             _frameCosts.push_back(cost);
@@ -231,18 +257,8 @@ Json Runtime::BuildReport() const {
                       {"live", _sequences->Count()},
                       {"ended_early", _sequences->EndedEarly()}};
     r["persistent_objects"] = _shutDown ? _persistentAtShutdown : PersistentObjectNames();
-    if (!_frameCosts.empty()) {
-        std::vector<double> sim, draw;
-        for (const auto& c : _frameCosts) {
-            sim.push_back(c.simulation * 1000.0);
-            draw.push_back(c.drawing * 1000.0);
-        }
-        std::vector<double> total;
-        for (size_t i = 0; i < sim.size(); ++i)
-            total.push_back(sim[i] + draw[i]);
-        r["frame_ms"] = {
-            {"total", Percentiles(total)}, {"simulation", Percentiles(sim)}, {"drawing", Percentiles(draw)}};
-    }
+    if (!_frameCosts.empty())
+        r["frame_ms"] = {{"wall", PartPercentiles(_frameCosts, false)}, {"cpu", PartPercentiles(_frameCosts, true)}};
     for (const auto& s : _subsystems)
         s->Report(r);
     for (const auto& hook : _reportHooks)

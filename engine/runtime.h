@@ -143,11 +143,14 @@ public:
     void Shutdown();
 
     Json BuildReport() const;
-    // Wall-clock seconds per frame part, for the report. A long run keeps a uniform sample of at most
-    // kFrameCostSamples frames (every frame while there are fewer), so its memory stays bounded.
+    // Seconds per frame part, for the report: wall-clock time and the main thread's CPU time (which leaves
+    // out the waits for the GPU, the window system and other programs). A long run keeps a uniform sample of
+    // at most kFrameCostSamples frames (every frame while there are fewer), so its memory stays bounded.
     struct FrameCost {
         double simulation = 0.0;
         double drawing = 0.0;
+        double simulationCpu = 0.0;
+        double drawingCpu = 0.0;
     };
     static constexpr size_t kFrameCostSamples = size_t{1} << 14;
     const std::vector<FrameCost>& FrameCosts() const { return _frameCosts; }

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Prints each speed goal beside its figure, from the JSON files that the benchmark programs write
 (--benchmark_out=FILE --benchmark_out_format=json). Ratios compare benchmarks of one run of one program.
+A benchmark run several times (--benchmark_repetitions) counts by its best repetition, and its spread (the
+worst repetition against the best) is printed beside it, so that a verdict is one noise does not flip.
 Exits 1 when a figure is missing, so a renamed benchmark does not drop its goal unseen."""
 import json
 import re
@@ -17,6 +19,10 @@ GOALS = [
     ("scene load 1000 / its JSON parse", "BM_SceneLoad1000", "BM_JsonParse1000", 3.0, "max", "x"),
     ("copy and destroy / pool hand-out", "BM_CopyDestroy", "BM_PoolHandOutGiveBack", 10.0, "min", "x"),
     ("a frame of 2,000 encounters while the bot plays", "BM_Encounters2000", None, 0.5, "max", "ms"),
+    # The cost of an encounter at 2,000 of them against at 100: 20 times the opponents, so the frame's ratio
+    # over 20.
+    ("an encounter's cost at 2,000 / at 100", "BM_Encounters2000", "BM_Encounters100", 1.2 * 20.0, "max",
+     "x20"),
 ]
 
 # Figures a benchmark reports as counters: (label, benchmark name prefix, counter, goal, "max" or "min", unit).
@@ -35,7 +41,8 @@ DATA_SHAPE_GOAL_S = 2.0
 
 
 def read_benchmarks(paths):
-    times = {}
+    """The best time of each benchmark, the spread of its repetitions, and every repetition's counters."""
+    runs = {}
     counters = {}
     for path in paths:
         with open(path) as f:
@@ -45,31 +52,39 @@ def read_benchmarks(paths):
                 continue
             # A benchmark run a fixed number of times is named "BM_Name/iterations:N".
             name = re.sub(r"/iterations:\d+$", "", b["name"])
-            times[name] = b["real_time"] * UNIT_NS[b.get("time_unit", "ns")]
-            counters[b["name"]] = b
-    return times, counters
+            runs.setdefault(name, []).append(b["real_time"] * UNIT_NS[b.get("time_unit", "ns")])
+            counters.setdefault(b["name"], []).append(b)
+    times = {name: min(values) for name, values in runs.items()}
+    spreads = {name: max(values) / min(values) - 1.0 if min(values) > 0 else 0.0
+               for name, values in runs.items()}
+    return times, spreads, counters
 
 
-def counter_value(counters, prefix, counter):
-    for name, b in counters.items():
-        if (name == prefix or name.startswith(prefix + "/")) and counter in b:
-            return b[counter]
-    return None
+def counter_value(counters, prefix, counter, kind):
+    """The best repetition's value of a counter (the least for a "max" goal) and the spread of them all."""
+    for name, repetitions in counters.items():
+        values = [b[counter] for b in repetitions if counter in b]
+        if (name == prefix or name.startswith(prefix + "/")) and values:
+            best, worst = (min(values), max(values)) if kind == "max" else (max(values), min(values))
+            return best, abs(worst / best - 1.0) if best else 0.0
+    return None, 0.0
 
 
 def verdict(value, goal, kind):
     return "ok" if (value <= goal if kind == "max" else value >= goal) else "MISSED"
 
 
-def print_goal(label, value, goal, kind, unit):
+def print_goal(label, value, goal, kind, unit, spread):
     sign = "<=" if kind == "max" else ">="
+    if unit == "x20":  # a ratio of frames of 20 times the encounters, shown per encounter
+        value, goal, unit = value / 20.0, goal / 20.0, "x"
     shown = f"{value:.2f}x" if unit == "x" else f"{value:.1f} {unit}"
     goal_shown = f"{goal:g}x" if unit == "x" else f"{goal:g} {unit}"
-    print(f"{label} {shown} (goal {sign} {goal_shown}) {verdict(value, goal, kind)}")
+    print(f"{label} {shown} ±{spread * 100:.0f} % (goal {sign} {goal_shown}) {verdict(value, goal, kind)}")
 
 
 def main(paths):
-    times, counters = read_benchmarks(paths)
+    times, spreads, counters = read_benchmarks(paths)
     missing = 0
     print("== speed goals")
     for label, num, den, goal, kind, unit in GOALS:
@@ -78,18 +93,19 @@ def main(paths):
             missing += 1
             continue
         value = times[num] / times[den] if den else times[num] / UNIT_NS[unit]
+        spread = spreads[num] + (spreads[den] if den else 0.0)
         if num == "BM_LevelFrame" and "BM_LevelFrameTraced" in times:
             extra = (times["BM_LevelFrameTraced"] - times[num]) / 1e3
             print(f"trace cost per level frame {extra:.1f} us (goal <= 16.7 us, 0.1 % of a 60 Hz frame) "
                   f"{'ok' if extra <= 16.7 else 'MISSED'}")
-        print_goal(label, value, goal, kind, unit)
+        print_goal(label, value, goal, kind, unit, spread)
     for label, prefix, counter, goal, kind, unit in COUNTER_GOALS:
-        value = counter_value(counters, prefix, counter)
+        value, spread = counter_value(counters, prefix, counter, kind)
         if value is None:
             print(f"{label}: missing ({prefix} {counter} not measured)")
             missing += 1
             continue
-        print_goal(label, value, goal, kind, unit)
+        print_goal(label, value, goal, kind, unit, spread)
     missing += print_data_shapes(counters)
     return 1 if missing else 0
 
@@ -97,10 +113,11 @@ def main(paths):
 def print_data_shapes(counters):
     """The table of data shapes, each figure with its verdict; 1 when none was measured."""
     figures = {}
-    for name, b in counters.items():
-        if name.startswith(DATA_SHAPE_PREFIX) and "seconds" in b:
+    for name, repetitions in counters.items():
+        seconds = [b["seconds"] for b in repetitions if "seconds" in b]
+        if name.startswith(DATA_SHAPE_PREFIX) and seconds:
             reader, shape = name[len(DATA_SHAPE_PREFIX):].split("/")[:2]
-            figures.setdefault(shape, {})[reader] = b["seconds"]
+            figures.setdefault(shape, {})[reader] = min(seconds)
     print(f"== data files of 16 MiB by shape (goal: parse and refuse or load within {DATA_SHAPE_GOAL_S:g} s each)")
     if not figures:
         print(f"data shapes: missing ({DATA_SHAPE_PREFIX}... not measured)")

@@ -273,10 +273,11 @@ TEST_F(Screenshots, SeveralTimesWriteNumberedFilesAndTheReportTimesFrames) {
     EXPECT_FALSE(fs::exists(shot));
     std::ifstream f(report);
     const Json r = Json::parse(f);
-    for (const char* part : {"total", "simulation", "drawing"}) {
-        EXPECT_TRUE(r["frame_ms"][part].contains("median")) << part;
-        EXPECT_TRUE(r["frame_ms"][part].contains("p99")) << part;
-    }
+    for (const char* clock : {"wall", "cpu"})
+        for (const char* part : {"total", "simulation", "drawing"}) {
+            EXPECT_TRUE(r["frame_ms"][clock][part].contains("median")) << clock << " " << part;
+            EXPECT_TRUE(r["frame_ms"][clock][part].contains("p99")) << clock << " " << part;
+        }
     EXPECT_EQ(r["render"]["screenshots"], 2);
     EXPECT_EQ(r["render"]["framebuffer"], Json::array({540, 960}));
 }

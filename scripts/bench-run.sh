@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs each benchmark program of build/bin, its figures kept in build/bench/<program>.json. Every benchmark
+# runs BENCH_REPETITIONS times (at least five), so that the summary can take the best of them and print their
+# spread. The renderer's benchmark draws on a virtual display of its own in software GL, the same path in
+# every run whether or not the caller has a display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repetitions="${BENCH_REPETITIONS:-5}"
+((repetitions >= 5)) || { echo "bench-run: BENCH_REPETITIONS must be at least 5" >&2; exit 1; }
+mkdir -p build/bench
+work="$(mktemp -d)"
+xvfb=""
+trap '[[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+
+display() { # starts the virtual display once and prints its name
+    if [[ -z "$xvfb" ]]; then
+        exec 3> >(cat >"$work/display")
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+        [[ -s "$work/display" ]] || { echo "bench-run: Xvfb did not start" >&2; exit 1; }
+    fi
+}
+
+for b in build/bin/bench_*; do
+    name="${b##*/}"
+    echo "== $b"
+    args=(--benchmark_repetitions="$repetitions" --benchmark_out="build/bench/$name.json"
+          --benchmark_out_format=json)
+    if [[ "$name" == bench_render ]]; then
+        display
+        DISPLAY=":$(head -n1 "$work/display")" LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 "$b" "${args[@]}"
+    else
+        "$b" "${args[@]}"
+    fi
+done
