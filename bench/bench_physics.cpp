@@ -107,7 +107,8 @@ void BM_PhysicsStepBullet(benchmark::State& state) {
         const engine::Vec3 p = PiecePosition(i);
         bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         bodies.back()->setDamping(0.0f, angularDamping);
-        world.addRigidBody(bodies.back().get());
+        world.addRigidBody(bodies.back().get(), engine::physics_groups::kDynamic,
+                           engine::physics_groups::MaskOf(engine::physics_groups::kDynamic));
     }
     btBoxShape zoneShape(btVector3(0.75f, 0.5f, 0.75f));
     std::vector<std::unique_ptr<btCollisionObject>> zones;
@@ -130,6 +131,10 @@ void BM_PhysicsStepBullet(benchmark::State& state) {
         world.stepSimulation(kStep, 0);
     for (auto _ : state)
         world.stepSimulation(kStep, 0);
+    int awake = 0;
+    for (auto& b : bodies)
+        awake += b->isActive() ? 1 : 0;
+    state.counters["awake"] = awake;
     for (auto& b : bodies)
         world.removeRigidBody(b.get());
     for (auto& z : zones)
