@@ -70,6 +70,16 @@ void MeasureEncounters(benchmark::State& state, int opponents) {
         }
         formhand::GameManager::PlayFromScene(0);
         runtime.RunFrames(60); // the level's load and its start out of the way
+        // A level its scene's limits refuse leaves the main scene alone, and its frame would measure nothing.
+        if (runtime.GetWorld().ObjectCount() < static_cast<size_t>(opponents) * 10) {
+            state.SkipWithError(("the level of " + std::to_string(opponents) +
+                                 " opponents did not load (beyond the limits of a scene?)")
+                                    .c_str());
+            runtime.Shutdown();
+            engine::StaticState::ResetAll();
+            fs::remove_all(dir);
+            return;
+        }
         for (auto _ : state)
             runtime.Step();
         state.counters["objects"] = static_cast<double>(runtime.GetWorld().ObjectCount());
