@@ -88,8 +88,8 @@ void BM_RenderFrame(benchmark::State& state) {
     const unsigned char* gl = glGetStringFn ? glGetStringFn(kGlRenderer) : nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
     state.SetLabel(std::string(driver ? driver : "no video driver") + ", " +
-                   (gl ? reinterpret_cast<const char*>(gl) : "unknown GL renderer") + ", " + std::to_string(w) +
-                   "x" + std::to_string(h));
+                   (gl ? reinterpret_cast<const char*>(gl) : "unknown GL renderer") + ", " +
+                   std::to_string(w) + "x" + std::to_string(h));
     state.counters["draw_calls"] = renderer.Stats().drawCalls;
     state.counters["objects"] = renderer.Stats().meshDraws;
 }

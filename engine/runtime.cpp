@@ -258,7 +258,8 @@ Json Runtime::BuildReport() const {
                       {"ended_early", _sequences->EndedEarly()}};
     r["persistent_objects"] = _shutDown ? _persistentAtShutdown : PersistentObjectNames();
     if (!_frameCosts.empty())
-        r["frame_ms"] = {{"wall", PartPercentiles(_frameCosts, false)}, {"cpu", PartPercentiles(_frameCosts, true)}};
+        r["frame_ms"] = {{"wall", PartPercentiles(_frameCosts, false)},
+                         {"cpu", PartPercentiles(_frameCosts, true)}};
     for (const auto& s : _subsystems)
         s->Report(r);
     for (const auto& hook : _reportHooks)
