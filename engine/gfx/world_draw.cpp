@@ -110,7 +110,7 @@ void WorldDrawer::FillUi(World& world, DrawList& list) {
         Graphic* graphic = entry.graphic.Get();
         if (!graphic)
             continue;
-        auto* image = dynamic_cast<Image*>(graphic);
+        auto* image = dynamic_cast<engine::Image*>(graphic);
         auto* text = dynamic_cast<Text*>(graphic);
         if (!image && !text)
             continue;
