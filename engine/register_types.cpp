@@ -22,6 +22,7 @@
 #include "engine/ui/effects.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
+#include "engine/fx/screen_effects.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/mask.h"
 #include "engine/ui/rect.h"
@@ -41,6 +42,7 @@ void RegisterEngineState() {
                           [] { QualitySettings::SetResolutionScalingFixedDpiFactor(1.0f); });
     StaticState::Register("ui.rectSyncs", [] { ui::ForgetRectSyncs(); });
     StaticState::Register("ParticleBurst.BurstsPlayed", ParticleBurst::ResetBurstsPlayed);
+    StaticState::Register("ScreenEffects", ScreenEffects::Reset);
 }
 } // namespace
 
