@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/autoplay.h"
+#include "engine/fx/screen_effects.h"
 #include "app/game_report.h"
 #include "app/registration.h"
 #include "app/validate.h"
@@ -201,6 +202,8 @@ int Run(const Options& options, std::chrono::steady_clock::time_point started) {
         autoplay = runtime.AddSubsystem(std::make_unique<Autoplay>(
             runtime, options.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win,
             options.levels.value_or(0)));
+
+    engine::ScreenEffects::SetEnabled(options.screenEffects.value_or(!headless && options.autoplay.empty()));
 
     int exitCode = 0;
     if (!runtime.LoadMainScene()) {

@@ -19,6 +19,7 @@
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/confetti.h"
 #include "engine/ui/effects.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
@@ -75,6 +76,7 @@ void RegisterEngineTypes() {
     reg.Register<Graphic, Component>("Formhand.Engine.UI.Graphic", kEngineModule).isAbstract = true;
     reg.Register<Image, Graphic>("Formhand.Engine.UI.Image", kEngineModule);
     reg.Register<Text, Graphic>("Formhand.Engine.UI.Text", kEngineModule);
+    reg.Register<Confetti, Graphic>("Formhand.Engine.UI.Confetti", kEngineModule);
     reg.Register<Button, Component>("Formhand.Engine.UI.Button", kEngineModule);
     reg.Register<EventTrigger, Component>("Formhand.Engine.UI.EventTrigger", kEngineModule);
     reg.Register<Padding>("Formhand.Engine.UI.Padding", kEngineModule);

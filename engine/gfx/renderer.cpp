@@ -32,6 +32,7 @@ constexpr float kCoarsePixels =
 constexpr int kPatternSize = 128;
 constexpr int kPatternLayers = 16;
 constexpr int kRopeSides = 8; // corners round a rope's tube
+constexpr const char* kTitleFace = "Comfortaa-Bold.ttf";
 
 // The meshes arrive in world space (placed on the CPU: one buffer and one draw call for the whole view). The
 // shadow map is looked up a little out along the normal, about a texel, so a surface never shadows itself.
@@ -130,9 +131,8 @@ const char* kParticleFs = R"(in vec2 vCorner;
 in vec4 vColor;
 out vec4 oColor;
 void main() {
-    float d = dot(vCorner, vCorner);
-    if (d > 1.0) discard;
-    oColor = vec4(vColor.rgb * (1.08 - 0.25 * d), vColor.a);
+    if (dot(vCorner, vCorner) > 1.0) discard;
+    oColor = vColor;
 }
 )";
 
@@ -785,15 +785,16 @@ void Renderer::Impl::MakeTextures() {
     SetTextureParameters(GL_TEXTURE_2D_ARRAY, GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT);
 }
 
-// The fonts: the assets' own, else those shipped with the program. The regular face and the bold one; the
-// rounded bold face for titles when the folder has it.
+// The fonts: the assets' own, else those shipped with the program. The regular face, and for bold text
+// (titles, the level label) the rounded bold face when the folder has it, else the regular face's bold.
 void Renderer::Impl::LoadFont(const fs::path& assetsDir, Font& font) {
     fs::path fonts = assetsDir / "fonts";
     std::error_code ec;
     if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
         fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
     std::string fontError;
-    if (!font.Load(fonts / "DejaVuSans.ttf", fonts / "DejaVuSans-Bold.ttf", fontError)) {
+    const fs::path bold = fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
+    if (!font.Load(fonts / "DejaVuSans.ttf", bold, fontError)) {
         Log::Error("Text cannot be drawn: " + fontError);
         return;
     }

@@ -12,6 +12,7 @@
 #include "engine/gfx/mesh.h"
 #include "engine/physics/rope.h"
 #include "engine/render/camera.h"
+#include "engine/ui/confetti.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/effects.h"
 
@@ -99,8 +100,8 @@ void WorldDrawer::FillView(World& world, Assets& assets, DrawList& list) {
     }
 }
 
-// The camera's view, shaken by a screen effect that plays (the camera itself stays where it is); its
-// background colour overhead, fading to a lighter one at the horizon, where the fog meets the sky.
+// The camera's view, shaken by a screen effect that plays (the camera itself stays where it is), and its
+// background: a sky with fog where the camera has a horizon colour, else a plain gradient.
 void WorldDrawer::FillCamera(const Camera& camera, ViewSetup& view) {
     const double now = Runtime::HasCurrent() ? Runtime::Current().GetTime().unscaledTime : 0.0;
     const Vec2 shake = ScreenEffects::ShakeAt(now);
@@ -108,12 +109,16 @@ void WorldDrawer::FillCamera(const Camera& camera, ViewSetup& view) {
     view.projection = camera.ProjectionMatrix();
     view.eye = Vec3(glm::inverse(view.view)[3]);
     view.backgroundTop = camera.BackgroundColor();
-    view.backgroundBottom = Lighter(camera.BackgroundColor(), 0.55f);
-    view.sky = true;
-    view.fog = true;
-    view.fogColor = view.backgroundBottom;
-    view.fogStart = kFogStart;
-    view.fogEnd = kFogEnd;
+    if (camera.HorizonColor().a <= 0.0f) {
+        view.backgroundBottom = Lighter(camera.BackgroundColor(), 0.25f);
+    } else {
+        view.backgroundBottom = camera.HorizonColor();
+        view.sky = true;
+        view.fog = true;
+        view.fogColor = view.backgroundBottom;
+        view.fogStart = kFogStart;
+        view.fogEnd = kFogEnd;
+    }
     view.flash = ScreenEffects::FlashAt(now);
 }
 
@@ -184,6 +189,17 @@ void WorldDrawer::FillUi(World& world, DrawList& list) {
         Graphic* graphic = entry.graphic.Get();
         if (!graphic)
             continue;
+        if (const auto* confetti = dynamic_cast<const Confetti*>(graphic)) {
+            for (const Confetti::Shown& piece : confetti->Drawn()) {
+                UiQuad q;
+                q.rect = piece.rect;
+                q.color = piece.color;
+                q.cornerRadius = 3.0f;
+                q.clip = entry.clip;
+                list.AddQuad(q);
+            }
+            continue;
+        }
         auto* image = dynamic_cast<Image*>(graphic);
         auto* text = dynamic_cast<Text*>(graphic);
         if (!image && !text)
@@ -205,8 +221,9 @@ void WorldDrawer::FillUi(World& world, DrawList& list) {
             label.clip = entry.clip;
         }
         // A copy of the graphic in the effect's colour, shifted by `offset`.
-        auto addCopy = [&](const Shadow& effect, Vec2 offset) {
+        auto addCopy = [&](const Shadow& effect, Vec2 offset, float share) {
             Color c = effect.EffectColor();
+            c.a *= share;
             if (effect.UseGraphicAlpha())
                 c.a *= graphic->GetColor().a;
             if (image) {
@@ -228,9 +245,16 @@ void WorldDrawer::FillUi(World& world, DrawList& list) {
             const Vec2 d = effect->EffectDistance();
             if (dynamic_cast<Outline*>(effect)) {
                 for (const Vec2 sign : {Vec2(1, 1), Vec2(1, -1), Vec2(-1, 1), Vec2(-1, -1)})
-                    addCopy(*effect, d * sign);
+                    addCopy(*effect, d * sign, 1.0f);
+            } else if (const float soft = effect->Softness(); soft > 0.0f) {
+                // A soft shadow: the copy at the offset and a ring of fainter ones round it.
+                addCopy(*effect, d, 0.3f);
+                for (int i = 0; i < 6; ++i) {
+                    const float a = 6.2831853f * static_cast<float>(i) / 6.0f;
+                    addCopy(*effect, d + Vec2(std::cos(a), std::sin(a)) * soft, 0.16f);
+                }
             } else {
-                addCopy(*effect, d);
+                addCopy(*effect, d, 1.0f);
             }
         }
         if (image)

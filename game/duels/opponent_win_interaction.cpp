@@ -1,5 +1,6 @@
 #include "game/duels/opponent_win_interaction.h"
 
+#include "engine/fx/screen_effects.h"
 #include "engine/tween/tween.h"
 #include "game/duels/duel_moves.h"
 #include "game/flow/game_manager.h"
@@ -83,6 +84,7 @@ engine::Sequence OpponentWinInteraction::Wins(Record record) {
         duel::PlayStrikeSound(*opponent);
         Animation(*player).TakeDamage();
         GameManager::Haptic(HapticKinds::Failure);
+        FlashTheHit();
         const engine::Transform& target = player->GetTransform();
         engine::SceneObject& model = Model(*opponent);
         Tweens().LocalMove(opponent->Owner(), target.LocalPosition() + target.Forward() / 1.4f, 0.25f);
@@ -104,6 +106,11 @@ engine::Sequence OpponentWinInteraction::Wins(Record record) {
     }
 }
 
+// The player's hand is hit: a red flash and a shake of the view, where screen effects are on.
+void OpponentWinInteraction::FlashTheHit() {
+    engine::ScreenEffects::Hit(engine::Color(1.0f, 0.25f, 0.2f, 0.35f), 0.15f);
+}
+
 engine::Sequence OpponentWinInteraction::HitAfter(Record record, float seconds) {
     co_await engine::RealDelay{seconds};
     co_await Step("hit");
@@ -118,6 +125,7 @@ engine::Sequence OpponentWinInteraction::ReturnAfter(Record record, float second
 
 void OpponentWinInteraction::Hit(const Record& record) {
     GameManager::Haptic(HapticKinds::Failure);
+    FlashTheHit();
     PutThePlayerBack(record);
 }
 

@@ -1,5 +1,6 @@
 #include "game/obstacles/obstacle_sequences.h"
 
+#include "engine/fx/screen_effects.h"
 #include "engine/platform/audio.h"
 #include "engine/runtime.h"
 #include "engine/sequence/sequence.h"
@@ -120,6 +121,7 @@ Sequence WallStrike(Handle<Player> player, Handle<BrickWall> wall, engine::Tween
     wall->PlayVFX();
     engine::Audio::Play("wall_break");
     GameManager::Haptic(HapticKinds::MediumImpact);
+    engine::ScreenEffects::Hit(engine::Color(1.0f, 0.95f, 0.85f, 0.4f), 0.12f); // where screen effects are on
     co_await RealDelay{2.0f};
     co_await Step("D2: clear pieces");
     wall->DestroyTheBricks();

@@ -124,8 +124,10 @@ TEST_F(WorldDraw, ShadowsAndOutlinesComeBeforeTheirImageInComponentOrder) {
     EXPECT_EQ(list.ui.back().quad.color, Color(1, 1, 1, 0.5f));
 }
 
-// A rope is drawn along each element that is not torn, with or without a renderer beside it; a renderer only
-// gives it its colour.
+// A rope is drawn along its elements that are not torn, with or without a renderer beside it; a renderer only
+// gives it its colour. A whole rope is one line from its first node to its last that passes over every node
+// and sags between its ends (kRopeSag of its length at the middle); a torn rope is a line for each run of
+// whole elements, through their nodes, and none across the torn element.
 TEST_F(WorldDraw, EveryRopeIsDrawnAlongItsWholeElementsInTheColourOfTheRendererBesideIt) {
     Make("Camera", {0, 0, -5})->AddComponent<Camera>();
     const struct {
@@ -159,16 +161,38 @@ TEST_F(WorldDraw, EveryRopeIsDrawnAlongItsWholeElementsInTheColourOfTheRendererB
         const DrawList list = Fill();
         EXPECT_TRUE(list.meshes.empty());
         const std::vector<Vec3> nodes = rope->NodePositions();
-        std::vector<std::vector<Vec3>> expected;
-        for (const RopeElement& e : rope->Elements())
-            if (!e.torn)
-                expected.push_back({nodes[e.startNode], nodes[e.endNode]});
-        ASSERT_EQ(list.lines.size(), expected.size());
-        EXPECT_EQ(expected.size(), static_cast<size_t>(rope->ElementCount() - (c.torn >= 0 ? 1 : 0)));
-        for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(list.lines[i].points, expected[i]) << i;
-            EXPECT_EQ(list.lines[i].color, c.color) << i;
+        ASSERT_GE(rope->ElementCount(), 4);
+        for (const LineDraw& line : list.lines)
+            EXPECT_EQ(line.color, c.color);
+        if (c.torn < 0) {
+            ASSERT_EQ(list.lines.size(), 1u);
+            const std::vector<Vec3>& points = list.lines[0].points;
+            EXPECT_EQ(points.front(), nodes.front());
+            EXPECT_EQ(points.back(), nodes.back());
+            // Over each node the line runs below it, lowest at the middle, by the sag.
+            const float length = glm::length(nodes.back() - nodes.front());
+            float lowest = 0.0f;
+            for (const Vec3& p : points) {
+                EXPECT_GE(p.x, -3.0f - 1e-4f);
+                EXPECT_LE(p.x, 3.0f + 1e-4f);
+                lowest = std::max(lowest, 1.0f - p.y);
+            }
+            EXPECT_NEAR(lowest, WorldDrawer::kRopeSag * length, 0.02f);
+            continue;
         }
+        // Torn: the runs before and after the torn element, each through its nodes exactly.
+        std::vector<std::vector<Vec3>> expected(2);
+        for (const RopeElement& e : rope->Elements()) {
+            if (e.torn)
+                continue;
+            std::vector<Vec3>& run = expected[e.startNode < rope->Elements()[c.torn].endNode ? 0 : 1];
+            if (run.empty())
+                run.push_back(nodes[e.startNode]);
+            run.push_back(nodes[e.endNode]);
+        }
+        ASSERT_EQ(list.lines.size(), 2u);
+        EXPECT_EQ(list.lines[0].points, expected[0]);
+        EXPECT_EQ(list.lines[1].points, expected[1]);
     }
 }
 
