@@ -44,16 +44,16 @@ def value_noise(seed, cells):
 
 
 def track(px, py):
-    # Two tiles each way, 64 pixels each; grout 3 pixels wide with a soft edge, a faint bevel inside.
+    # Two tiles each way, 64 pixels each; grout 2 pixels wide with a soft edge, a faint bevel inside.
     noise = value_noise(1, 16)(px, py)
     tx, ty = px // 64, py // 64
     lx, ly = px % 64 + 0.5, py % 64 + 0.5
     edge = min(lx, ly, 64 - lx, 64 - ly)
-    grout = 1.0 - smoothstep(1.5, 3.0, edge)
+    grout = 1.0 - smoothstep(1.0, 2.2, edge)
     bevel = 0.04 * (1.0 - smoothstep(3.0, 7.0, edge))
     base = 0.97 if (tx + ty) % 2 == 0 else 0.86
     v = base + bevel + (noise - 0.5) * 0.05
-    return v * (1 - grout) + 0.62 * grout
+    return v * (1 - grout) + 0.74 * grout
 
 
 def grass(px, py):

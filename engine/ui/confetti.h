@@ -16,7 +16,7 @@ namespace engine {
 class Confetti final : public Graphic {
 public:
     static constexpr int kMaxCount = 500;
-    static constexpr Vec2 kPieceSize{20.0f, 30.0f}; // canvas pixels, face on
+    static constexpr Vec2 kPieceSize{26.0f, 40.0f}; // canvas pixels, face on
 
     static void Describe(TypeBuilder<Confetti>& t);
     // Confetti takes no pointer events: the screen's button beneath it stays pressable.
