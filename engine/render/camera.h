@@ -29,6 +29,7 @@ public:
     // to the horizon colour, and the world fades into it with distance. Without one, the background is the
     // background colour, a little lighter towards the bottom of the view.
     Color HorizonColor() const { return _horizonColor; }
+    void SetHorizonColor(const Color& c) { _horizonColor = c; }
     // Width over height of the canvas.
     static float Aspect();
 

@@ -27,6 +27,7 @@ public:
     bool UseGraphicAlpha() const { return _useGraphicAlpha; }
     // Canvas pixels the shadow's edge spreads over; 0 for a sharp copy.
     float Softness() const { return _softness; }
+    void SetSoftness(float pixels) { _softness = pixels; }
 
 protected:
     Color _effectColor{0.0f, 0.0f, 0.0f, 0.5f};
