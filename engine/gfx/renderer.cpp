@@ -144,23 +144,29 @@ void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 const char* kDepthFs = R"(void main() {}
 )";
 
-// The sky: a full-screen triangle; each pixel's direction from the eye picks its colour: the fog's below the
-// horizon, the horizon's colour just above it with a light haze, the top colour overhead. Without a camera
-// (uSky 0), a gradient up the screen.
-const char* kBackgroundVs = R"(out vec2 vClip;
+// The sky: a full-screen triangle at the far plane, drawn after the meshes so that only what they leave
+// uncovered is shaded; each pixel's direction from the eye picks its colour: the fog's below the horizon,
+// the horizon's colour just above it with a light haze, the top colour overhead. Without a sky (uSky 0), a
+// gradient up the screen.
+const char* kBackgroundVs = R"(uniform mat4 uInverseViewProj;
+uniform vec3 uEye;
+out vec2 vClip;
+out vec3 vDir;
 void main() {
     vec2 p = vec2(float(gl_VertexID & 1) * 4.0 - 1.0, float(gl_VertexID & 2) * 2.0 - 1.0);
     vClip = p;
+    // Points of the far plane run linearly across the screen, and so do their directions from the eye.
+    vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vDir = far.xyz / far.w - uEye;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kBackgroundFs = R"(in vec2 vClip;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uBelow;
-uniform mat4 uInverseViewProj;
-uniform vec3 uEye;
 uniform int uSky;
 out vec4 oColor;
 void main() {
@@ -168,12 +174,11 @@ void main() {
         oColor = vec4(mix(uBottom, uTop, clamp(vClip.y * 0.5 + 0.5, 0.0, 1.0)), 1.0);
         return;
     }
-    vec4 far = uInverseViewProj * vec4(vClip, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uEye);
-    float up = dir.y;
-    vec3 c = mix(uBottom, uTop, pow(smoothstep(0.0, 0.75, up), 0.7));
-    c = mix(c, vec3(1.0), 0.35 * exp(-abs(up) * 14.0)); // the haze along the horizon
-    c = mix(c, uBelow, smoothstep(0.0, -0.04, up));
+    float up = normalize(vDir).y;
+    float t = clamp(up / 0.75, 0.0, 1.0);
+    vec3 c = mix(uBottom, uTop, sqrt(t) * (2.0 - sqrt(t)));
+    c = mix(c, vec3(1.0), 0.35 * clamp(1.0 - abs(up) * 10.0, 0.0, 1.0)); // the haze along the horizon
+    c = mix(c, uBelow, clamp(-up * 25.0, 0.0, 1.0));
     oColor = vec4(c, 1.0);
 }
 )";
@@ -639,9 +644,22 @@ int Renderer::Impl::PatternLayer(const std::string& name) {
     layer = nextPatternLayer++;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
-    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kPatternSize, kPatternSize, 1, GL_RGBA,
-                    GL_UNSIGNED_BYTE, sprite->Pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    // Each smaller level the mean of 2 by 2 pixels of the one above, made here for this layer alone.
+    std::vector<uint8_t> level = sprite->Pixels();
+    for (int mip = 0, size = kPatternSize; size >= 1; ++mip, size /= 2) {
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, mip, 0, 0, layer, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        level.data());
+        const int half = size / 2;
+        std::vector<uint8_t> next(static_cast<size_t>(half * half) * 4);
+        for (int y = 0; y < half; ++y)
+            for (int x = 0; x < half; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int px, int py) { return level[static_cast<size_t>((py * size + px) * 4 + c)]; };
+                    next[static_cast<size_t>((y * half + x) * 4 + c)] = static_cast<uint8_t>(
+                        (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
+                }
+        level.swap(next);
+    }
     glActiveTexture(GL_TEXTURE0);
     return layer;
 }
@@ -777,12 +795,11 @@ void Renderer::Impl::MakeTextures() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glGenTextures(1, &patternTex);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
-    const std::vector<uint8_t> layers(static_cast<size_t>(kPatternSize * kPatternSize * kPatternLayers) * 4,
-                                      255);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kPatternSize, kPatternSize, kPatternLayers, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, layers.data());
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    SetTextureParameters(GL_TEXTURE_2D_ARRAY, GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT);
+    const std::vector<uint8_t> layers(static_cast<size_t>(kPatternSize * kPatternSize * kPatternLayers) * 4, 255);
+    for (int mip = 0, size = kPatternSize; size >= 1; ++mip, size /= 2)
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, mip, GL_RGBA8, size, size, kPatternLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     layers.data());
+    SetTextureParameters(GL_TEXTURE_2D_ARRAY, GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
 }
 
 // The fonts: the assets' own, else those shipped with the program. The regular face, and for bold text
@@ -823,7 +840,6 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     if (vp.width <= 0 || vp.height <= 0)
         return;
     glViewport(vp.x, vp.y, vp.width, vp.height);
-    m.DrawSky(list.view, _stats);
     m.PlaceMeshes(list, vp, _stats);
 
     const LightSetup light = list.hasLight ? list.light
@@ -843,15 +859,18 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     m.DrawShadowMap(shadows, lightVp, _stats);
     glViewport(vp.x, vp.y, vp.width, vp.height);
     m.DrawLit(list, light, lightVp, texelSize, shadows, _stats);
+    m.DrawSky(list.view, _stats);
     m.DrawParticles(list, _stats);
     m.DrawFlash(list.view.flash, _stats);
     m.DrawUi(list, _font, _stats);
 }
 
 void Renderer::Impl::DrawSky(const ViewSetup& view, RenderStats& stats) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     const GLuint p = backgroundProgram;
     glUseProgram(p);
     const Mat4 inverse = glm::inverse(view.projection * view.view);
@@ -866,6 +885,7 @@ void Renderer::Impl::DrawSky(const ViewSetup& view, RenderStats& stats) {
     glUniform1i(glGetUniformLocation(p, "uSky"), view.sky ? 1 : 0);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
     ++stats.drawCalls;
 }
 
