@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 // Schedulers made so far in the process; never reset, so an id never names another runtime's sequence.
 uint64_t g_schedulers = 0;
-constexpr int kSerialBits = 40;
+constexpr int kSequenceSerialBits = 40;
 } // namespace
 
 namespace sequence_detail {
@@ -294,7 +294,7 @@ sequence_detail::MarkWait SequencePromise::await_transform(UnwatchList objects) 
 // ---------------------------------------------------------------------------------------------
 
 SequenceScheduler::SequenceScheduler(TweenManager& tweens, const Time& time, Trace& trace)
-    : _tweens(tweens), _time(time), _trace(trace), _nextId((++g_schedulers << kSerialBits) + 1) {}
+    : _tweens(tweens), _time(time), _trace(trace), _nextId((++g_schedulers << kSequenceSerialBits) + 1) {}
 
 SequenceScheduler::~SequenceScheduler() {
     Clear();

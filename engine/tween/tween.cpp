@@ -15,7 +15,7 @@ namespace {
 // Managers made so far in the process. Never reset (not even between tests): a reset would let a kept id name
 // another manager's tween again.
 uint64_t g_generations = 0;
-constexpr int kSerialBits = 40; // 2^40 tweens per manager, 2^24 managers per process
+constexpr int kTweenSerialBits = 40; // 2^40 tweens per manager, 2^24 managers per process
 constexpr float kPi = 3.14159265358979f;
 
 void Guarded(const char* what, const std::function<void()>& f) {
@@ -81,7 +81,7 @@ struct TweenManager::State {
 };
 
 uint64_t TweenManager::FirstIdOfNewGeneration() {
-    return (++g_generations << kSerialBits) + 1;
+    return (++g_generations << kTweenSerialBits) + 1;
 }
 
 TweenManager::TweenManager(const Time& time) : _time(time) {}
