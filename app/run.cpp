@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "app/autoplay.h"
-#include "engine/fx/screen_effects.h"
 #include "app/game_report.h"
 #include "app/registration.h"
 #include "app/validate.h"
 #include "engine/diag/log.h"
+#include "engine/fx/screen_effects.h"
 #include "engine/gfx/render_subsystem.h"
 #include "engine/input/input.h"
 #include "engine/platform/data_folder.h"

@@ -3,7 +3,8 @@
 // its report gives the median and 99th percentile of the CPU time of a frame, drawing and showing included.
 // At 540x960 the levels are played three times and the fastest run counts (a busy machine only ever slows
 // a run down); at 1080x1920 once. The figures of a run are the median of its levels' medians and the worst
-// of their 99th percentiles, each the fastest of the runs. The first level's report also gives the time to the first frame drawn.
+// of their 99th percentiles, each the fastest of the runs. The first level's report also gives the time to
+// the first frame drawn.
 //
 // FORMHAND_LOOK_BASELINE names a folder holding another build of the program (`formhand`) and its assets
 // (`assets/`): the same levels are then played with it in the same run, and its figures are reported beside
@@ -51,8 +52,8 @@ public:
                 dup2(fileno(devnull), 1);
                 dup2(fileno(devnull), 2);
             }
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2200x2000x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2200x2000x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -109,13 +110,15 @@ std::optional<nlohmann::json> PlayWindowed(const Look& look, const std::string& 
     fs::create_directories(data);
     const std::string cmd = "DISPLAY=" + Display().Name() + " " + look.program.string() + " --assets " +
                             look.assets.string() + " --data-dir " + data.string() + " --mute " + options +
-                            " --report " + (data / "r.json").string() + " >" + (data / "log").string() + " 2>&1";
+                            " --report " + (data / "r.json").string() + " >" + (data / "log").string() +
+                            " 2>&1";
     std::optional<nlohmann::json> report;
     const int status = std::system(cmd.c_str());
     if (status != 0) {
         std::ifstream log(data / "log");
-        std::fprintf(stderr, "bench_look: %s ended with %d:\n%s\n", cmd.c_str(), status,
-                     std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()).c_str());
+        std::fprintf(
+            stderr, "bench_look: %s ended with %d:\n%s\n", cmd.c_str(), status,
+            std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()).c_str());
     } else {
         std::ifstream f(data / "r.json");
         report = nlohmann::json::parse(f, nullptr, false);
@@ -138,9 +141,9 @@ std::optional<Figures> RunThroughLevels(const Look& look, const std::string& siz
     Figures f;
     const int scenes = LevelScenes(look.assets);
     for (int scene = 0; scene < scenes; ++scene) {
-        const auto report = PlayWindowed(look, "--window " + size + " --autoplay --levels 1 --level " +
-                                                   std::to_string(scene) + " --seconds " +
-                                                   std::to_string(kSecondsPerLevel));
+        const auto report =
+            PlayWindowed(look, "--window " + size + " --autoplay --levels 1 --level " +
+                                   std::to_string(scene) + " --seconds " + std::to_string(kSecondsPerLevel));
         if (!report || !report->contains("frame_ms"))
             return std::nullopt;
         const auto& total = (*report)["frame_ms"]["total"];
@@ -175,9 +178,10 @@ void BM_LookFrame(benchmark::State& state) {
                     return;
                 }
                 // Each figure its fastest run's.
-                best[l] = best[l] ? Figures{std::min(best[l]->median, f->median), std::min(best[l]->p99, f->p99),
-                                            std::min(best[l]->firstFrame, f->firstFrame)}
-                                  : *f;
+                best[l] = best[l]
+                              ? Figures{std::min(best[l]->median, f->median), std::min(best[l]->p99, f->p99),
+                                        std::min(best[l]->firstFrame, f->firstFrame)}
+                              : *f;
             }
     }
     state.counters["median_ms"] = best[0]->median;

@@ -43,8 +43,9 @@ Color ScreenEffects::FlashAt(double now) {
     const State& s = Effects();
     Color c = s.flash;
     const double t = now - s.start;
-    c.a = s.start < 0.0 || t < 0.0 || t >= kFlashSeconds ? 0.0f
-                                                          : s.flash.a * static_cast<float>(1.0 - t / kFlashSeconds);
+    c.a = s.start < 0.0 || t < 0.0 || t >= kFlashSeconds
+              ? 0.0f
+              : s.flash.a * static_cast<float>(1.0 - t / kFlashSeconds);
     return c;
 }
 

@@ -51,8 +51,8 @@ struct LightSetup {
     Vec3 direction{0.3f, -1.0f, 0.5f}; // the way the light travels
     Color color = Color::White();
     float intensity = 1.0f;
-    Color ambient{0.35f, 0.37f, 0.42f, 1.0f};       // from the sky
-    Color groundAmbient{0.3f, 0.27f, 0.22f, 1.0f};  // bounced from the ground
+    Color ambient{0.35f, 0.37f, 0.42f, 1.0f};      // from the sky
+    Color groundAmbient{0.3f, 0.27f, 0.22f, 1.0f}; // bounced from the ground
     float rim = 0.35f;
 };
 

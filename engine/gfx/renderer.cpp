@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kShadowSize = 1024;
 constexpr float kShadowDistance = 30.0f; // how far from the eye shadows reach
-constexpr float kShadowFloor = -0.25f;    // the view is fitted down to this height, just under the ground
+constexpr float kShadowFloor = -0.25f;   // the view is fitted down to this height, just under the ground
 constexpr float kCoarsePixels =
     40.0f; // round shapes smaller than this on screen (radius) use fewer triangles
 // The patterns of materials: square grey pictures of this size, held as the layers of one texture (layer 0
@@ -654,9 +654,13 @@ int Renderer::Impl::PatternLayer(const std::string& name) {
         for (int y = 0; y < half; ++y)
             for (int x = 0; x < half; ++x)
                 for (int c = 0; c < 4; ++c) {
-                    auto at = [&](int px, int py) { return level[static_cast<size_t>((py * size + px) * 4 + c)]; };
-                    next[static_cast<size_t>((y * half + x) * 4 + c)] = static_cast<uint8_t>(
-                        (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4);
+                    auto at = [&](int px, int py) {
+                        return level[static_cast<size_t>((py * size + px) * 4 + c)];
+                    };
+                    next[static_cast<size_t>((y * half + x) * 4 + c)] =
+                        static_cast<uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                                              at(2 * x + 1, 2 * y + 1) + 2) /
+                                             4);
                 }
         level.swap(next);
     }
@@ -675,8 +679,8 @@ Renderer::~Renderer() {
     Impl::Free(m.particles);
     for (auto& [name, t] : m.sprites)
         glDeleteTextures(1, &t.id);
-    for (GLuint p : {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram,
-                     m.flashProgram})
+    for (GLuint p :
+         {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram, m.flashProgram})
         glDeleteProgram(p);
     glDeleteBuffers(1, &m.uiVbo);
     for (GLuint v : {m.uiVao, m.emptyVao})
@@ -773,13 +777,14 @@ void Renderer::Impl::MakeUiBuffers() {
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     const GLsizei stride = sizeof(UiVertex);
     // Attribute, components, first field.
-    const std::array<std::tuple<GLuint, GLint, size_t>, 7> attributes{{{0, 2, offsetof(UiVertex, x)},
-                                                                       {1, 2, offsetof(UiVertex, u)},
-                                                                       {2, 4, offsetof(UiVertex, lx)},
-                                                                       {3, 3, offsetof(UiVertex, radius)},
-                                                                       {4, 4, offsetof(UiVertex, r)},
-                                                                       {5, 4, offsetof(UiVertex, cx)},
-                                                                       {6, 1, offsetof(UiVertex, clipRadius)}}};
+    const std::array<std::tuple<GLuint, GLint, size_t>, 7> attributes{
+        {{0, 2, offsetof(UiVertex, x)},
+         {1, 2, offsetof(UiVertex, u)},
+         {2, 4, offsetof(UiVertex, lx)},
+         {3, 3, offsetof(UiVertex, radius)},
+         {4, 4, offsetof(UiVertex, r)},
+         {5, 4, offsetof(UiVertex, cx)},
+         {6, 1, offsetof(UiVertex, clipRadius)}}};
     for (const auto& [index, size, offset] : attributes) {
         glEnableVertexAttribArray(index);
         glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
@@ -795,10 +800,11 @@ void Renderer::Impl::MakeTextures() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glGenTextures(1, &patternTex);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
-    const std::vector<uint8_t> layers(static_cast<size_t>(kPatternSize * kPatternSize * kPatternLayers) * 4, 255);
+    const std::vector<uint8_t> layers(static_cast<size_t>(kPatternSize * kPatternSize * kPatternLayers) * 4,
+                                      255);
     for (int mip = 0, size = kPatternSize; size >= 1; ++mip, size /= 2)
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, mip, GL_RGBA8, size, size, kPatternLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     layers.data());
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, mip, GL_RGBA8, size, size, kPatternLayers, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, layers.data());
     SetTextureParameters(GL_TEXTURE_2D_ARRAY, GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
 }
 
@@ -810,7 +816,8 @@ void Renderer::Impl::LoadFont(const fs::path& assetsDir, Font& font) {
     if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
         fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
     std::string fontError;
-    const fs::path bold = fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
+    const fs::path bold =
+        fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
     if (!font.Load(fonts / "DejaVuSans.ttf", bold, fontError)) {
         Log::Error("Text cannot be drawn: " + fontError);
         return;
@@ -842,9 +849,9 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     glViewport(vp.x, vp.y, vp.width, vp.height);
     m.PlaceMeshes(list, vp, _stats);
 
-    const LightSetup light = list.hasLight ? list.light
-                                           : LightSetup{Vec3(0, -1, 0), Color::Black(), 0.0f, Color(1, 1, 1, 1),
-                                                        Color(1, 1, 1, 1), 0.0f};
+    const LightSetup light =
+        list.hasLight ? list.light : LightSetup{Vec3(0, -1, 0),    Color::Black(),    0.0f,
+                                                Color(1, 1, 1, 1), Color(1, 1, 1, 1), 0.0f};
     float texelSize = 0.0f;
     const Mat4 lightVp = LightViewProjection(list.view, light.direction, texelSize);
     const bool shadows = list.hasLight && light.intensity > 0.0f && !m.depthIndices.empty();
@@ -917,9 +924,10 @@ void Renderer::Impl::PlaceMesh(const MeshDraw& d, const ViewSetup& view, const V
     const MeshData* mesh = MeshFor(d, false);
     if (!mesh)
         return;
-    const Vec3 scale(glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])), glm::length(Vec3(d.model[2])));
-    const float radius =
-        (mesh->boundingRadius >= 0.0f ? mesh->boundingRadius : MeasureRadius(*mesh)) * std::max({scale.x, scale.y, scale.z});
+    const Vec3 scale(glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
+                     glm::length(Vec3(d.model[2])));
+    const float radius = (mesh->boundingRadius >= 0.0f ? mesh->boundingRadius : MeasureRadius(*mesh)) *
+                         std::max({scale.x, scale.y, scale.z});
     const Vec4 centre = d.model[3];
     bool visible = true;
     for (const Vec4& plane : planes)
@@ -959,15 +967,16 @@ void Renderer::Impl::PlaceMesh(const MeshDraw& d, const ViewSetup& view, const V
 
 // The shadow map is drawn again only when the casters or the light's view changed since the last frame.
 void Renderer::Impl::DrawShadowMap(bool shadows, const Mat4& lightVp, RenderStats& stats) {
-    const bool changed = shadows != shadowsDrawn || lightVp != shadowLightVp || depthVertices != shadowVertices ||
-                         depthIndices != shadowIndices;
+    const bool changed = shadows != shadowsDrawn || lightVp != shadowLightVp ||
+                         depthVertices != shadowVertices || depthIndices != shadowIndices;
     if (changed) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, kShadowSize, kShadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         if (shadows) {
             glUseProgram(depthProgram);
-            glUniformMatrix4fv(glGetUniformLocation(depthProgram, "uLightViewProj"), 1, GL_FALSE, &lightVp[0][0]);
+            glUniformMatrix4fv(glGetUniformLocation(depthProgram, "uLightViewProj"), 1, GL_FALSE,
+                               &lightVp[0][0]);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 2.0f);
             DrawStream(depth, depthVertices, depthIndices);
@@ -982,8 +991,8 @@ void Renderer::Impl::DrawShadowMap(bool shadows, const Mat4& lightVp, RenderStat
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, const Mat4& lightVp, float texelSize,
-                             bool shadows, RenderStats& stats) {
+void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, const Mat4& lightVp,
+                             float texelSize, bool shadows, RenderStats& stats) {
     if (litIndices.empty())
         return;
     const ViewSetup& view = list.view;
@@ -1033,8 +1042,10 @@ void Renderer::Impl::DrawParticles(const DrawList& list, RenderStats& stats) {
         const uint8_t rgba[4] = {Byte(p.color.r), Byte(p.color.g), Byte(p.color.b), Byte(p.color.a)};
         const auto base = static_cast<uint32_t>(particleVertices.size());
         for (const Vec2 c : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)})
-            particleVertices.push_back(
-                {p.position + (right * c.x + up * c.y) * half, c.x, c.y, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+            particleVertices.push_back({p.position + (right * c.x + up * c.y) * half,
+                                        c.x,
+                                        c.y,
+                                        {rgba[0], rgba[1], rgba[2], rgba[3]}});
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
             particleIndices.push_back(base + i);
     }
@@ -1059,7 +1070,8 @@ void Renderer::Impl::DrawFlash(const Color& flash, RenderStats& stats) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glUseProgram(flashProgram);
-    glUniform4f(glGetUniformLocation(flashProgram, "uFlash"), flash.r, flash.g, flash.b, std::min(flash.a, 1.0f));
+    glUniform4f(glGetUniformLocation(flashProgram, "uFlash"), flash.r, flash.g, flash.b,
+                std::min(flash.a, 1.0f));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
@@ -1106,8 +1118,8 @@ void Renderer::Impl::DrawUi(const DrawList& list, const Font& font, RenderStats&
                 useTexture(whiteTex);
             for (const GlyphQuad& g : glyphs) {
                 // Atlas rows run top first, like the glyph boxes: flip v so the glyph stands upright.
-                PushQuad(uiVertices, g.rect, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, g.color, 0.0f, 1.0f,
-                         2.0f, item.text.clip);
+                PushQuad(uiVertices, g.rect, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, g.color, 0.0f,
+                         1.0f, 2.0f, item.text.clip);
                 ++stats.glyphs;
             }
         }

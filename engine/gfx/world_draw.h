@@ -4,8 +4,8 @@
 // after the drop shadows and outlines of its object.
 
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/gfx/draw_list.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Confetti over a rectangle of the canvas: `_count` small paper pieces that fill the upper part of the
 // graphic's rectangle the moment its object is activated, then flutter down, swaying from side to side and
-// tumbling (drawn narrower and wider as they turn), at `_fallSpeed` canvas pixels per second of game time, and
-// vanish below the rectangle's bottom edge. The pieces take the colours of kColors in turn, the graphic's
+// tumbling (drawn narrower and wider as they turn), at `_fallSpeed` canvas pixels per second of game time,
+// and vanish below the rectangle's bottom edge. The pieces take the colours of kColors in turn, the graphic's
 // colour multiplied in. Each activation draws its pieces from a random source seeded with `_seed`, so a run
 // repeats exactly.
 
@@ -23,7 +23,7 @@ public:
     Confetti() { _raycastTarget = false; }
 
     struct Piece {
-        Vec2 at{0.0f};  // canvas pixels
+        Vec2 at{0.0f}; // canvas pixels
         float speed = 0.0f;
         float phase = 0.0f; // of the sway and the tumble, radians
         int color = 0;      // into kColors
