@@ -13,9 +13,9 @@ Standard library only; the same patterns every time (a fixed seed)."""
 import math
 import os
 import random
-import struct
 import sys
-import zlib
+
+from pngfile import write_png
 
 SIZE = 128
 
@@ -102,19 +102,6 @@ def raster(shade):
             row += bytes((v, v, v, 255))
         rows.append(bytes(row))
     return rows
-
-
-def write_png(path, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    raw = b"".join(b"\x00" + r for r in rows)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def main():
