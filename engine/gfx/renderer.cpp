@@ -32,7 +32,7 @@ constexpr float kCoarsePixels =
 constexpr int kPatternSize = 128;
 constexpr int kPatternLayers = 16;
 constexpr int kRopeSides = 8; // corners round a rope's tube
-constexpr const char* kTitleFace = "Comfortaa-Bold.ttf";
+constexpr const char* kTitleFace = "Quicksand-Bold.ttf";
 
 // The meshes arrive in world space (placed on the CPU: one buffer and one draw call for the whole view). The
 // shadow map is looked up a little out along the normal, about a texel, so a surface never shadows itself.
