@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= default
 
-.PHONY: deps configure build play screenshots test test-asan soak fuzz fuzz-build bench format clean
+.PHONY: deps configure build play screenshots test test-asan soak fuzz fuzz-build bench format clean web serve
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,7 +30,22 @@ soak: build
 
 FUZZ_SECONDS ?= 60
 
-test: build fuzz-build
+# The web build in build-web: Bullet and SDL2 built once into build-web/cache (kept across builds), then the
+# page, the wasm, the JS and the packed assets in build-web/bin, and the headless program for Node beside them.
+web: deps
+	@bash scripts/web/build-libs.sh $(JOBS)
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+
+# Serves build-web/bin on 127.0.0.1 (SERVE_PORT); SERVE_HOST=0.0.0.0 opens it to the local network, for a
+# phone on the same network.
+SERVE_HOST ?= 127.0.0.1
+SERVE_PORT ?= 8025
+
+serve: web
+	@python3 scripts/web/serve.py --host $(SERVE_HOST) --port $(SERVE_PORT) build-web/bin
+
+test: build fuzz-build web
 	@ctest --preset $(PRESET) -j $(JOBS)
 	@ctest --preset fuzz -j $(JOBS)
 
@@ -57,14 +72,19 @@ fuzz: fuzz-build
 	  bash scripts/fuzz-run.sh $$t tests/corpus/$$n build-fuzz/fuzz-long/$$n $(FUZZ_SECONDS) || exit 1; done
 
 # Each benchmark program, its figures kept in build/bench/<program>.json, then each goal beside its figure.
-bench: build
+# Then the web build: its headless autoplay under Node against the desktop's, and the frame time the page
+# reports in the browser at a phone's viewport.
+bench: build web
 	@mkdir -p build/bench
 	@for b in build/bin/bench_*; do echo "== $$b"; \
 	  $$b --benchmark_out=build/bench/$${b##*/}.json --benchmark_out_format=json || exit 1; done
 	@python3 scripts/bench-summary.py build/bench/*.json
+	@python3 scripts/web/compare_headless.py --desktop build/bin/formhand --web-node build-web/bin/formhand-node.js \
+	  --ratio --no-compare --repeat 3
+	@cd tests/web && node browser_test.mjs --bench
 
 format:
 	@find engine framework game ui app tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
-	@rm -rf build build-fuzz build-debug
+	@rm -rf build build-fuzz build-debug $(filter-out build-web/cache,$(wildcard build-web/*))

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/input_events.h"
 #include "engine/core/math.h"
-#include "engine/input/input_events.h"
 #include "engine/runtime.h"
 #include "game/hands/hand_states.h"
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -46,6 +47,8 @@ bool ParseSize(const std::string& s, int& w, int& h) {
            w <= 16384 && h <= 16384;
 }
 
+// The options, one entry each in the order the usage lists them. A table read down as one list: longer than
+// a function should be, and the clearer for it.
 const std::vector<OptionEntry>& OptionTable() {
     static const std::vector<OptionEntry> table = {
         {"--help", nullptr, "print this help and exit",
@@ -206,6 +209,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (r.options.levels && r.options.autoplay.empty())
         r.error = "--levels needs --autoplay";
     return r;
+}
+
+std::filesystem::path FindAssets(const std::string& given) {
+    if (!given.empty())
+        return given;
+    if (std::ifstream("assets/build.json"))
+        return "assets";
+    return std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
 }
 
 } // namespace app

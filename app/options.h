@@ -2,6 +2,7 @@
 // The command line of formhand.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,5 +49,9 @@ struct ParseResult {
 
 ParseResult ParseOptions(const std::vector<std::string>& args);
 std::string Usage();
+
+// The assets folder of a run: the one given, else ./assets when it holds a build list, else the source
+// tree's.
+std::filesystem::path FindAssets(const std::string& given);
 
 } // namespace app

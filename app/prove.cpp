@@ -6,6 +6,7 @@
 #include "engine/core/static_state.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
 #include "game/flow/game_manager.h"
 
@@ -24,7 +25,7 @@ struct Play {
 Play PlayLevel(const std::filesystem::path& assetsDir, const std::filesystem::path& dataDir, int scene,
                AutoplayMode mode) {
     engine::StaticState::ResetAll();
-    engine::Runtime runtime(QuietHeadlessConfig(assetsDir, dataDir));
+    engine::StandardRuntime runtime(QuietHeadlessConfig(assetsDir, dataDir));
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
     Autoplay* autoplay = runtime.AddSubsystem(std::make_unique<Autoplay>(runtime, mode, 1));
     Play play;
@@ -77,9 +78,9 @@ std::vector<std::string> ProveLevels(const std::filesystem::path& assetsDir,
     std::vector<std::string> scenes;
     {
         engine::StaticState::ResetAll();
-        engine::Runtime runtime(QuietHeadlessConfig(assetsDir, dataDir / "build"));
-        runtime.Scenes().ReadBuildList();
-        scenes = runtime.Scenes().BuildScenes();
+        engine::StandardRuntime runtime(QuietHeadlessConfig(assetsDir, dataDir / "build"));
+        runtime.GetScenes().ReadBuildList();
+        scenes = runtime.GetScenes().BuildScenes();
         runtime.Shutdown();
     }
     // The bot's own lines ("Autoplay: level 1 (scene 0) won") would drown the problems.

@@ -4,8 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "app/sample/register_types.h"
-#include "engine/register_types.h"
+#include "engine/standard/register_types.h"
 #include "framework/register_types.h"
 #include "game/register_types.h"
 #include "ui/register_types.h"
@@ -27,7 +26,6 @@ void RegisterAllTypes() {
         TovrinTools::Core::RegisterFrameworkTypes();
         formhand::RegisterGameTypes();
         formhand::ui::RegisterUiTypes();
-        sample::RegisterSampleTypes();
     } catch (const std::logic_error& e) {
         failure = e.what();
         throw;

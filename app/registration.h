@@ -7,7 +7,8 @@
 namespace app {
 
 // Registers the types of every layer, module by module, in a fixed order: engine, framework, game, user
-// interface, the sample. Once per process; later calls do nothing. A registration mistake throws
+// interface. The sample scene's components (app/sample) are not among them: only tests and benchmarks use
+// them, and register them themselves. Once per process; later calls do nothing. A registration mistake throws
 // std::logic_error naming the classes (engine/core/type_registry.h).
 void RegisterAllTypes();
 

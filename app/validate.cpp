@@ -11,18 +11,19 @@
 
 #include <unistd.h>
 
+#include "app/options.h"
 #include "app/prove.h"
 #include "app/registration.h"
-#include "app/run.h"
 #include "engine/assets/assets.h"
 #include "engine/core/scene_object.h"
 #include "engine/diag/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rope.h"
-#include "engine/platform/data_folder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/standard/standard_runtime.h"
+#include "engine/storage/data_folder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "game/duels/tutorial_trigger.h"
@@ -379,7 +380,7 @@ std::vector<std::string> ValidateAssets(const std::filesystem::path& assetsDir,
     std::vector<std::string> problems;
     std::unique_ptr<engine::Runtime> ownRuntime;
     try {
-        ownRuntime = std::make_unique<engine::Runtime>(QuietHeadlessConfig(assetsDir, dataDir));
+        ownRuntime = std::make_unique<engine::StandardRuntime>(QuietHeadlessConfig(assetsDir, dataDir));
     } catch (const engine::DataError& e) {
         // Stored settings that cannot be read (a pipe, a link, no permission).
         problems.push_back(e.what());
@@ -389,12 +390,12 @@ std::vector<std::string> ValidateAssets(const std::filesystem::path& assetsDir,
 
     const std::string buildFile = (assetsDir / "build.json").string();
     try {
-        runtime.Scenes().ReadBuildList();
+        runtime.GetScenes().ReadBuildList();
     } catch (const engine::DataError& e) {
         problems.push_back(e.what());
         return problems;
     }
-    const std::vector<std::string>& scenes = runtime.Scenes().BuildScenes();
+    const std::vector<std::string>& scenes = runtime.GetScenes().BuildScenes();
     CheckBuildList(scenes, buildFile, problems);
 
     const auto prefabs = assetsDir / "prefabs";

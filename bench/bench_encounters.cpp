@@ -16,6 +16,7 @@
 #include "engine/core/static_state.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
 #include "game/flow/game_manager.h"
 
@@ -58,7 +59,7 @@ void BM_Encounters2000(benchmark::State& state) {
             std::ofstream(entry.path()) << level;
     {
         engine::StaticState::ResetAll();
-        engine::Runtime runtime(app::QuietHeadlessConfig(dir / "assets", dir / "data"));
+        engine::StandardRuntime runtime(app::QuietHeadlessConfig(dir / "assets", dir / "data"));
         TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
         auto* autoplay =
             runtime.AddSubsystem(std::make_unique<app::Autoplay>(runtime, app::AutoplayMode::Win, 1));

@@ -6,6 +6,7 @@
 #include "app/registration.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/design_patterns/event_bus.h"
 #include "framework/core/design_patterns/singleton.h"
 #include "framework/core/design_patterns/state_machine.h"
@@ -30,7 +31,7 @@ engine::RuntimeConfig Config() {
 }
 
 void BM_SingletonInstanceRegistered(benchmark::State& state) {
-    engine::Runtime rt(Config());
+    engine::StandardRuntime rt(Config());
     Registered::Instance();
     for (auto _ : state)
         benchmark::DoNotOptimize(Registered::Instance().Get());
@@ -51,7 +52,7 @@ BENCHMARK(BM_EventBusGetAndInvoke)->Arg(1)->Arg(16);
 
 // Frames of a scene with `range` machines, each with one current state.
 void BM_StateMachineFrames(benchmark::State& state) {
-    engine::Runtime rt(Config());
+    engine::StandardRuntime rt(Config());
     for (int64_t i = 0; i < state.range(0); ++i) {
         engine::SceneObject* o = rt.GetWorld().CreateObject("Machine");
         Idle* idle = o->AddComponent<Idle>();

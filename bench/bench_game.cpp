@@ -18,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::unique_ptr<engine::Runtime> MakeRuntime() {
     cfg.dataDir = std::filesystem::temp_directory_path() / "formhand-bench-game";
     std::error_code ec;
     std::filesystem::remove_all(cfg.dataDir, ec);
-    auto runtime = std::make_unique<engine::Runtime>(cfg);
+    auto runtime = std::make_unique<engine::StandardRuntime>(cfg);
     TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(*runtime);
     runtime->GetTrace().SetEnabled(false);
     return runtime;
@@ -48,9 +49,9 @@ std::unique_ptr<engine::Runtime> MakeRuntime() {
 bool StartToFirstLevel(engine::Runtime& runtime) {
     if (!runtime.LoadMainScene())
         return false;
-    for (int i = 0; i < kMaxFramesToLevel && runtime.Scenes().LoadHistory().size() < 2; ++i)
+    for (int i = 0; i < kMaxFramesToLevel && runtime.GetScenes().LoadHistory().size() < 2; ++i)
         runtime.Step();
-    return runtime.Scenes().LoadHistory().size() >= 2;
+    return runtime.GetScenes().LoadHistory().size() >= 2;
 }
 
 size_t CountTree(const engine::SceneObject* o) {
@@ -81,16 +82,16 @@ const LargestLevel& Largest() {
     static const LargestLevel largest = [] {
         LargestLevel best;
         auto probe = MakeRuntime();
-        probe->Scenes().ReadBuildList();
-        const std::vector<std::string> levels(probe->Scenes().BuildScenes().begin() + 1,
-                                              probe->Scenes().BuildScenes().end());
+        probe->GetScenes().ReadBuildList();
+        const std::vector<std::string> levels(probe->GetScenes().BuildScenes().begin() + 1,
+                                              probe->GetScenes().BuildScenes().end());
         probe.reset();
         for (const std::string& level : levels) {
             auto runtime = MakeRuntime();
             if (!runtime->LoadMainScene())
                 continue;
             const auto before = runtime->GetAssets().LoadedNames();
-            if (!runtime->Scenes().LoadSceneNow(level))
+            if (!runtime->GetScenes().LoadSceneNow(level))
                 continue;
             const size_t objects = SceneObjects(*runtime, level);
             if (objects <= best.objects)
@@ -116,10 +117,10 @@ void LevelFrame(benchmark::State& state, bool traced) {
         return;
     }
     // The game starts at its first level; the largest takes its place.
-    const std::string first = runtime->Scenes().LoadHistory()[1];
+    const std::string first = runtime->GetScenes().LoadHistory()[1];
     if (first != level.name) {
-        runtime->Scenes().UnloadScene(first);
-        runtime->Scenes().LoadSceneNow(level.name);
+        runtime->GetScenes().UnloadScene(first);
+        runtime->GetScenes().LoadSceneNow(level.name);
     }
     runtime->RunFrames(60); // first-frame calls and the level's start out of the way
     runtime->GetTrace().SetEnabled(traced);
@@ -163,7 +164,7 @@ void BM_LevelSceneLoad(benchmark::State& state) {
         auto runtime = MakeRuntime();
         runtime->LoadMainScene();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(runtime->Scenes().LoadSceneNow(level.name));
+        benchmark::DoNotOptimize(runtime->GetScenes().LoadSceneNow(level.name));
         state.PauseTiming();
         runtime.reset();
         state.ResumeTiming();

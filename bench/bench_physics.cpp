@@ -17,6 +17,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
     });
     engine::RuntimeConfig cfg;
     cfg.dataDir = std::filesystem::temp_directory_path() / "formhand_bench_physics";
-    engine::Runtime rt(cfg);
+    engine::StandardRuntime rt(cfg);
     engine::World& world = rt.GetWorld();
     engine::SceneObject* ground = world.CreateObject("Ground");
     ground->GetTransform().SetPosition({0, -0.5f, 0});

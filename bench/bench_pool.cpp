@@ -7,6 +7,7 @@
 #include "app/registration.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/design_patterns/object_pooler.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct Scene {
         engine::RuntimeConfig cfg;
         cfg.assetsDir = "tests/fixtures/framework";
         cfg.dataDir = std::filesystem::temp_directory_path() / "formhand_bench_pool";
-        runtime = std::make_unique<engine::Runtime>(cfg);
+        runtime = std::make_unique<engine::StandardRuntime>(cfg);
         engine::World& world = runtime->GetWorld();
         root = world.CreateObject("Volley");
         // An effect of 20 objects, each with a component: a root, 4 groups and 15 pieces under them.

@@ -4,10 +4,12 @@
 #include <sstream>
 
 #include "app/registration.h"
+#include "app/sample/register_types.h"
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/standard/standard_runtime.h"
 
 namespace {
 
@@ -17,9 +19,11 @@ std::string SceneText(int objects) {
     for (int i = 0; i < objects; ++i) {
         if (i)
             s << ",";
-        s << "{\"id\": \"o" << i << "\", \"name\": \"Object " << i << "\", \"tag\": \"Untagged\", \"position\": [" << i
-          << ", 0, " << (i % 17) << "], \"rotation\": [0, " << (i % 360) << ", 0], \"scale\": [1, 1, 1],"
-          << " \"components\": [{\"type\": \"Spinner\", \"fields\": {\"degreesPerSecond\": " << (i % 90) << "}}]}";
+        s << "{\"id\": \"o" << i << "\", \"name\": \"Object " << i
+          << "\", \"tag\": \"Untagged\", \"position\": [" << i << ", 0, " << (i % 17)
+          << "], \"rotation\": [0, " << (i % 360) << ", 0], \"scale\": [1, 1, 1],"
+          << " \"components\": [{\"type\": \"Spinner\", \"fields\": {\"degreesPerSecond\": " << (i % 90)
+          << "}}]}";
     }
     s << "]}";
     return s.str();
@@ -34,11 +38,11 @@ void BM_JsonParse1000(benchmark::State& state) {
 BENCHMARK(BM_JsonParse1000)->Unit(benchmark::kMillisecond);
 
 void BM_SceneLoad1000(benchmark::State& state) {
-    app::RegisterAllTypesOrExit("bench_scene");
+    app::RegisterAllTypesOrExit("bench_scene", sample::RegisterSampleTypes);
     engine::Log::SetQuiet(true);
     engine::RuntimeConfig cfg;
     cfg.dataDir = std::filesystem::temp_directory_path() / "formhand-bench";
-    engine::Runtime runtime(cfg);
+    engine::StandardRuntime runtime(cfg);
     const std::string text = SceneText(1000);
     engine::SceneLoader loader(runtime.GetWorld(), runtime.GetAssets());
     const int scene = runtime.GetWorld().AddScene("Bench");

@@ -8,6 +8,7 @@
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
 #include "engine/sequence/sequence.h"
+#include "engine/standard/standard_runtime.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::vector<engine::Handle<engine::SceneObject>> Hands(engine::Runtime& runtime)
 }
 
 engine::Sequence ThreeTweens(engine::Handle<engine::SceneObject> hand) {
-    engine::TweenManager& tweens = engine::Runtime::Current().Tweens();
+    engine::TweenManager& tweens = engine::Runtime::Current().GetTweens();
     co_await tweens.MoveY(*hand, 0.5f, 0.1f);
     co_await engine::Step("risen");
     co_await tweens.LocalRotate(*hand, {80, 0, 0}, 0.1f);
@@ -38,14 +39,14 @@ engine::Sequence ThreeTweens(engine::Handle<engine::SceneObject> hand) {
 }
 
 void BM_Sequences100x3Tweens(benchmark::State& state) {
-    engine::Runtime runtime(BenchConfig());
+    engine::StandardRuntime runtime(BenchConfig());
     runtime.GetTrace().SetEnabled(false); // as in a run without --trace
     const auto hands = Hands(runtime);
     int frames = 0;
     for (auto _ : state) {
         for (const auto& hand : hands)
             engine::StartSequence("Bench", engine::Watch(hand), ThreeTweens(hand));
-        while (runtime.Sequences().Count() > 0) {
+        while (runtime.GetSequences().Count() > 0) {
             runtime.Step();
             ++frames;
         }
@@ -55,10 +56,10 @@ void BM_Sequences100x3Tweens(benchmark::State& state) {
 BENCHMARK(BM_Sequences100x3Tweens)->Unit(benchmark::kMicrosecond);
 
 void BM_Chained100x3Tweens(benchmark::State& state) {
-    engine::Runtime runtime(BenchConfig());
+    engine::StandardRuntime runtime(BenchConfig());
     runtime.GetTrace().SetEnabled(false);
     const auto hands = Hands(runtime);
-    engine::TweenManager& tweens = runtime.Tweens();
+    engine::TweenManager& tweens = runtime.GetTweens();
     int frames = 0;
     for (auto _ : state) {
         int done = 0;

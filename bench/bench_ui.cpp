@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -50,7 +51,7 @@ void BuildScreen(engine::World& world, int n) {
 
 // One frame with a drag across the screen: press, move, release in turn.
 void BM_PointerFrame(benchmark::State& state) {
-    engine::Runtime runtime(Config());
+    engine::StandardRuntime runtime(Config());
     BuildScreen(runtime.GetWorld(), static_cast<int>(state.range(0)));
     runtime.Step();
     auto* input = runtime.GetSubsystem<engine::InputSystem>();
@@ -74,7 +75,7 @@ BENCHMARK(BM_PointerFrame)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 void BM_PresentationFrame(benchmark::State& state) {
     engine::RuntimeConfig cfg = Config();
     cfg.assetsDir = FORMHAND_SOURCE_DIR "/tests/fixtures/anim";
-    engine::Runtime runtime(cfg);
+    engine::StandardRuntime runtime(cfg);
     engine::World& world = runtime.GetWorld();
     auto* controller = runtime.GetAssets().Load<engine::AnimatorController>("Hand");
     std::vector<engine::Animator*> animators;

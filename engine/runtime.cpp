@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "engine/diag/log.h"
-#include "engine/platform/screen.h"
-#include "engine/subsystems.h"
 
 namespace engine {
 
@@ -36,8 +34,6 @@ Runtime::Runtime(RuntimeConfig config) : _config(std::move(config)) {
     _routines = std::make_unique<RoutineScheduler>(_time);
     _tweens = std::make_unique<TweenManager>(_time);
     _sequences = std::make_unique<SequenceScheduler>(*_tweens, _time, *_trace);
-    Screen::Set({_config.screenWidth, _config.screenHeight, _config.nativeWidth, _config.dpi});
-    AddStandardSubsystems(*this);
 }
 
 Runtime::~Runtime() {

@@ -9,6 +9,10 @@
 //   end-of-frame destruction -> drawing.
 //
 // Each frame and each of its parts is a span on the trace, and so is each scene load.
+//
+// This is the engine's core: its constructor opens nothing and adds no subsystem. The program's runtime,
+// with drawing, sound, physics, input, cameras and the user interface, is the StandardRuntime
+// (engine/standard/standard_runtime.h); a test of the core alone makes a bare Runtime.
 
 #include <chrono>
 #include <filesystem>
@@ -18,14 +22,14 @@
 #include <vector>
 
 #include "engine/assets/assets.h"
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/diag/trace.h"
-#include "engine/platform/settings.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/sequence/sequence.h"
+#include "engine/storage/settings.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 
@@ -68,7 +72,7 @@ public:
 class Runtime {
 public:
     explicit Runtime(RuntimeConfig config = {});
-    ~Runtime();
+    virtual ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
     static Runtime& Current();
@@ -79,11 +83,11 @@ public:
     World& GetWorld() { return *_world; }
     Time& GetTime() { return _time; }
     Assets& GetAssets() { return *_assets; }
-    SceneManager& Scenes() { return *_scenes; }
+    SceneManager& GetScenes() { return *_scenes; }
     Settings& GetSettings() { return *_settings; }
-    TweenManager& Tweens() { return *_tweens; }
-    RoutineScheduler& Routines() { return *_routines; }
-    SequenceScheduler& Sequences() { return *_sequences; }
+    TweenManager& GetTweens() { return *_tweens; }
+    RoutineScheduler& GetRoutines() { return *_routines; }
+    SequenceScheduler& GetSequences() { return *_sequences; }
     Trace& GetTrace() { return *_trace; }
     const std::filesystem::path& DataDir() const { return _dataDir; }
 

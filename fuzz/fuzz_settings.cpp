@@ -1,5 +1,5 @@
 // Stored settings: the bytes as the settings file of the data directory, read as at start.
-#include "engine/platform/settings.h"
+#include "engine/storage/settings.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include "app/registration.h"
+#include "app/sample/register_types.h"
 #include "engine/assets/assets.h"
 #include "engine/core/type_registry.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 
 namespace fuzzsupport {
 
@@ -31,6 +33,7 @@ inline std::string Text(const uint8_t* data, size_t size) {
 inline void Prepare() {
     static const bool prepared = [] {
         app::RegisterAllTypes();
+        sample::RegisterSampleTypes(); // the scene corpus holds the sample's components
         engine::Log::SetQuiet(true);
         return true;
     }();
@@ -92,7 +95,7 @@ inline std::unique_ptr<engine::Runtime> MakeRuntime() {
     engine::RuntimeConfig cfg;
     cfg.assetsDir = std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets";
     cfg.dataDir = ScratchDir() / "data";
-    return std::make_unique<engine::Runtime>(cfg);
+    return std::make_unique<engine::StandardRuntime>(cfg);
 }
 
 } // namespace fuzzsupport

@@ -113,8 +113,35 @@ if [[ "${1:-}" == "--all" ]]; then
 fi
 shoot 0 start --autoplay
 shoot 2 wall duel win --autoplay
+
+# The three forms side by side: opponent hands in rock, paper and scissors before the player's idle hand, in
+# an assets folder of their own (the shipped one's folders, a level of just these hands).
+forms="$work/forms-assets"
+mkdir -p "$forms/scenes"
+for folder in anim fonts materials meshes prefabs resources sounds sprites; do
+    ln -s "$PWD/assets/$folder" "$forms/$folder"
+done
+cp assets/scenes/Main.json "$forms/scenes/"
+echo '{"scenes": ["Main", "Lvl_0"]}' >"$forms/build.json"
+python3 - "$forms/scenes/Lvl_0.json" <<'EOF'
+import json
+import sys
+
+hands = [{"prefab": "Opponent" + form, "id": form.lower(), "name": form.lower(), "position": [x, 0, 2.6],
+          "rotation": [0, 180, 0]} for form, x in (("Rock", -1.6), ("Paper", 0.0), ("Scissors", 1.6))]
+kit = {"prefab": "LevelKit", "name": "LevelKit",
+       "overrides": [{"path": "PlayerHand", "component": "Player", "fields": {"KeyOpponents": ["paper"]}}]}
+with open(sys.argv[1], "w") as f:
+    json.dump({"objects": [kit] + hands}, f, indent=1)
+EOF
+build/bin/formhand --data-dir "$work/data-forms" --mute --assets "$forms" --level 0 --seconds 1.1 \
+    --screenshot "$work/forms.png" --screenshot-at 1.0 >"$work/forms.log" 2>&1 ||
+    { cat "$work/forms.log" >&2; exit 1; }
+
 cp "$work/start.png" docs/level-start.png
 cp "$work/duel.png" docs/duel-close-up.png
 cp "$work/wall.png" docs/wall-breaking.png
 cp "$work/win.png" docs/win-screen.png
-echo "screenshots: docs/level-start.png docs/duel-close-up.png docs/wall-breaking.png docs/win-screen.png"
+cp "$work/forms.png" docs/forms.png
+echo "screenshots: docs/level-start.png docs/duel-close-up.png docs/wall-breaking.png docs/win-screen.png" \
+    "docs/forms.png"

@@ -154,26 +154,8 @@ void AnimatorController::Read(const Json& doc, LoadContext& ctx) {
     _layers.clear();
     if (doc.contains("parameters")) {
         Scope s(ctx, "parameters");
-        const Json& params = doc.at("parameters");
-        if (!params.is_object())
-            ctx.Fail("expected bool parameters by name, with their starting values");
-        AtMost(params.size(), limits::kAnimatorEntries, "parameters", ctx);
-        for (auto it = params.begin(); it != params.end(); ++it) {
-            Scope p(ctx, it.key());
-            if (!it.value().is_boolean())
-                ctx.Fail("expected true or false (every parameter is a bool)");
-            const int hash = Animator::StringToHash(it.key());
-            if (ParameterIndex(hash) >= 0)
-                ctx.Fail("the name's hash equals another parameter's; rename one");
-            _parameters.push_back({it.key(), hash, it.value().get<bool>()});
-        }
+        ReadParameters(doc.at("parameters"), ctx);
     }
-    auto parameterIndex = [&](const std::string& name) {
-        const int i = ParameterIndex(Animator::StringToHash(name));
-        if (i < 0 || _parameters[i].name != name)
-            ctx.Fail("no parameter \"" + name + "\"");
-        return i;
-    };
     if (!doc.contains("layers") || !doc.at("layers").is_array() || doc.at("layers").empty()) {
         Scope s(ctx, "layers");
         ctx.Fail("expected a list of at least one layer");
@@ -185,125 +167,158 @@ void AnimatorController::Read(const Json& doc, LoadContext& ctx) {
     }
     for (size_t li = 0; li < layers.size(); ++li) {
         Scope ls(ctx, "layers[" + std::to_string(li) + "]");
-        const Json& l = layers[li];
-        if (!l.is_object())
-            ctx.Fail("expected a layer with \"states\"");
-        OnlyKeys(l, {"name", "default", "states", "transitions"}, ctx);
-        AnimLayer layer;
-        if (l.contains("name")) {
-            Scope s(ctx, "name");
-            FieldCodec<std::string>::Load(layer.name, l.at("name"), ctx);
-        }
-        {
-            Scope s(ctx, "states");
-            if (!l.contains("states") || !l.at("states").is_object() || l.at("states").empty())
-                ctx.Fail("expected at least one state by name");
-            AtMost(l.at("states").size(), limits::kAnimatorEntries, "states in one layer", ctx);
-            for (auto it = l.at("states").begin(); it != l.at("states").end(); ++it) {
-                Scope ss(ctx, it.key());
-                const Json& st = it.value();
-                if (!st.is_object() || st.contains("pose") == st.contains("clip"))
-                    ctx.Fail("a state is either a \"pose\" or a \"clip\"");
-                OnlyKeys(st, {"pose", "clip"}, ctx);
-                AnimState state;
-                state.name = it.key();
-                if (st.contains("pose")) {
-                    Scope ps(ctx, "pose");
-                    state.pose = ReadPose(st.at("pose"), ctx);
-                } else {
-                    Scope cs(ctx, "clip");
-                    const Json& c = st.at("clip");
-                    if (!c.is_object())
-                        ctx.Fail("expected a clip with \"length\" and \"keys\"");
-                    OnlyKeys(c, {"length", "loop", "keys"}, ctx);
-                    state.length = NotNegative(c, "length", 0.0f, ctx);
-                    if (state.length <= 0.0f) {
-                        Scope s2(ctx, "length");
-                        ctx.Fail("a clip needs a length greater than 0");
-                    }
-                    if (c.contains("loop")) {
-                        Scope s2(ctx, "loop");
-                        FieldCodec<bool>::Load(state.loop, c.at("loop"), ctx);
-                    }
-                    Scope ks(ctx, "keys");
-                    if (!c.contains("keys") || !c.at("keys").is_array() || c.at("keys").empty())
-                        ctx.Fail("expected a list of at least one key");
-                    const Json& keys = c.at("keys");
-                    AtMost(keys.size(), limits::kAnimatorEntries, "keys in one clip", ctx);
-                    for (size_t ki = 0; ki < keys.size(); ++ki) {
-                        Scope k(ctx, "[" + std::to_string(ki) + "]");
-                        const Json& kv = keys[ki];
-                        if (!kv.is_object() || !kv.contains("pose"))
-                            ctx.Fail("expected a key with \"time\" and \"pose\"");
-                        OnlyKeys(kv, {"time", "pose"}, ctx);
-                        AnimKey key;
-                        key.time = NotNegative(kv, "time", 0.0f, ctx);
-                        if (key.time > state.length ||
-                            (!state.keys.empty() && key.time < state.keys.back().time)) {
-                            Scope t(ctx, "time");
-                            ctx.Fail("key times run from 0 to the clip's length, never decreasing");
-                        }
-                        Scope p(ctx, "pose");
-                        key.pose = ReadPose(kv.at("pose"), ctx);
-                        state.keys.push_back(std::move(key));
-                    }
-                }
-                layer.states.push_back(std::move(state));
-            }
-        }
-        auto stateIndex = [&](const Json& v) {
-            if (!v.is_string())
-                ctx.Fail("expected the name of a state");
-            const std::string name = v.get<std::string>();
-            for (size_t i = 0; i < layer.states.size(); ++i)
-                if (layer.states[i].name == name)
-                    return static_cast<int>(i);
-            ctx.Fail("no state \"" + name + "\" in this layer");
-        };
-        {
-            Scope s(ctx, "default");
-            layer.defaultState = l.contains("default") ? stateIndex(l.at("default")) : 0;
-        }
-        if (l.contains("transitions")) {
-            Scope ts(ctx, "transitions");
-            const Json& trs = l.at("transitions");
-            if (!trs.is_array())
-                ctx.Fail("expected a list of transitions");
-            AtMost(trs.size(), limits::kAnimatorEntries, "transitions in one layer", ctx);
-            for (size_t ti = 0; ti < trs.size(); ++ti) {
-                Scope t(ctx, "[" + std::to_string(ti) + "]");
-                const Json& tv = trs[ti];
-                if (!tv.is_object() || !tv.contains("to"))
-                    ctx.Fail("expected a transition with \"to\"");
-                OnlyKeys(tv, {"from", "to", "when", "blend", "after"}, ctx);
-                AnimTransition tr;
-                if (tv.contains("from") &&
-                    !(tv.at("from").is_string() && tv.at("from").get<std::string>() == "any")) {
-                    Scope f(ctx, "from");
-                    tr.from = stateIndex(tv.at("from"));
-                }
-                {
-                    Scope to(ctx, "to");
-                    tr.to = stateIndex(tv.at("to"));
-                }
-                if (tv.contains("when")) {
-                    Scope w(ctx, "when");
-                    if (!tv.at("when").is_object())
-                        ctx.Fail("expected parameter values by name");
-                    for (auto it = tv.at("when").begin(); it != tv.at("when").end(); ++it) {
-                        Scope c(ctx, it.key());
-                        if (!it.value().is_boolean())
-                            ctx.Fail("expected true or false");
-                        tr.conditions.push_back({parameterIndex(it.key()), it.value().get<bool>()});
-                    }
-                }
-                tr.blend = NotNegative(tv, "blend", 0.0f, ctx);
-                tr.after = NotNegative(tv, "after", 0.0f, ctx);
-                layer.transitions.push_back(std::move(tr));
-            }
-        }
-        _layers.push_back(std::move(layer));
+        _layers.push_back(ReadLayer(layers[li], ctx));
     }
+}
+
+void AnimatorController::ReadParameters(const Json& params, LoadContext& ctx) {
+    if (!params.is_object())
+        ctx.Fail("expected bool parameters by name, with their starting values");
+    AtMost(params.size(), limits::kAnimatorEntries, "parameters", ctx);
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        Scope p(ctx, it.key());
+        if (!it.value().is_boolean())
+            ctx.Fail("expected true or false (every parameter is a bool)");
+        const int hash = Animator::StringToHash(it.key());
+        if (ParameterIndex(hash) >= 0)
+            ctx.Fail("the name's hash equals another parameter's; rename one");
+        _parameters.push_back({it.key(), hash, it.value().get<bool>()});
+    }
+}
+
+int AnimatorController::ParameterNamed(const std::string& name, LoadContext& ctx) const {
+    const int i = ParameterIndex(Animator::StringToHash(name));
+    if (i < 0 || _parameters[i].name != name)
+        ctx.Fail("no parameter \"" + name + "\"");
+    return i;
+}
+
+AnimLayer AnimatorController::ReadLayer(const Json& l, LoadContext& ctx) {
+    if (!l.is_object())
+        ctx.Fail("expected a layer with \"states\"");
+    OnlyKeys(l, {"name", "default", "states", "transitions"}, ctx);
+    AnimLayer layer;
+    if (l.contains("name")) {
+        Scope s(ctx, "name");
+        FieldCodec<std::string>::Load(layer.name, l.at("name"), ctx);
+    }
+    {
+        Scope s(ctx, "states");
+        if (!l.contains("states") || !l.at("states").is_object() || l.at("states").empty())
+            ctx.Fail("expected at least one state by name");
+        AtMost(l.at("states").size(), limits::kAnimatorEntries, "states in one layer", ctx);
+        for (auto it = l.at("states").begin(); it != l.at("states").end(); ++it) {
+            Scope ss(ctx, it.key());
+            layer.states.push_back(ReadState(it.key(), it.value(), ctx));
+        }
+    }
+    {
+        Scope s(ctx, "default");
+        layer.defaultState = l.contains("default") ? StateNamed(layer, l.at("default"), ctx) : 0;
+    }
+    if (l.contains("transitions")) {
+        Scope ts(ctx, "transitions");
+        const Json& trs = l.at("transitions");
+        if (!trs.is_array())
+            ctx.Fail("expected a list of transitions");
+        AtMost(trs.size(), limits::kAnimatorEntries, "transitions in one layer", ctx);
+        for (size_t ti = 0; ti < trs.size(); ++ti) {
+            Scope t(ctx, "[" + std::to_string(ti) + "]");
+            layer.transitions.push_back(ReadTransition(layer, trs[ti], ctx));
+        }
+    }
+    return layer;
+}
+
+AnimState AnimatorController::ReadState(const std::string& name, const Json& st, LoadContext& ctx) {
+    if (!st.is_object() || st.contains("pose") == st.contains("clip"))
+        ctx.Fail("a state is either a \"pose\" or a \"clip\"");
+    OnlyKeys(st, {"pose", "clip"}, ctx);
+    AnimState state;
+    state.name = name;
+    if (st.contains("pose")) {
+        Scope ps(ctx, "pose");
+        state.pose = ReadPose(st.at("pose"), ctx);
+    } else {
+        Scope cs(ctx, "clip");
+        ReadClip(st.at("clip"), state, ctx);
+    }
+    return state;
+}
+
+void AnimatorController::ReadClip(const Json& c, AnimState& state, LoadContext& ctx) {
+    if (!c.is_object())
+        ctx.Fail("expected a clip with \"length\" and \"keys\"");
+    OnlyKeys(c, {"length", "loop", "keys"}, ctx);
+    state.length = NotNegative(c, "length", 0.0f, ctx);
+    if (state.length <= 0.0f) {
+        Scope s2(ctx, "length");
+        ctx.Fail("a clip needs a length greater than 0");
+    }
+    if (c.contains("loop")) {
+        Scope s2(ctx, "loop");
+        FieldCodec<bool>::Load(state.loop, c.at("loop"), ctx);
+    }
+    Scope ks(ctx, "keys");
+    if (!c.contains("keys") || !c.at("keys").is_array() || c.at("keys").empty())
+        ctx.Fail("expected a list of at least one key");
+    const Json& keys = c.at("keys");
+    AtMost(keys.size(), limits::kAnimatorEntries, "keys in one clip", ctx);
+    for (size_t ki = 0; ki < keys.size(); ++ki) {
+        Scope k(ctx, "[" + std::to_string(ki) + "]");
+        const Json& kv = keys[ki];
+        if (!kv.is_object() || !kv.contains("pose"))
+            ctx.Fail("expected a key with \"time\" and \"pose\"");
+        OnlyKeys(kv, {"time", "pose"}, ctx);
+        AnimKey key;
+        key.time = NotNegative(kv, "time", 0.0f, ctx);
+        if (key.time > state.length || (!state.keys.empty() && key.time < state.keys.back().time)) {
+            Scope t(ctx, "time");
+            ctx.Fail("key times run from 0 to the clip's length, never decreasing");
+        }
+        Scope p(ctx, "pose");
+        key.pose = ReadPose(kv.at("pose"), ctx);
+        state.keys.push_back(std::move(key));
+    }
+}
+
+int AnimatorController::StateNamed(const AnimLayer& layer, const Json& v, LoadContext& ctx) {
+    if (!v.is_string())
+        ctx.Fail("expected the name of a state");
+    const std::string name = v.get<std::string>();
+    for (size_t i = 0; i < layer.states.size(); ++i)
+        if (layer.states[i].name == name)
+            return static_cast<int>(i);
+    ctx.Fail("no state \"" + name + "\" in this layer");
+}
+
+AnimTransition AnimatorController::ReadTransition(const AnimLayer& layer, const Json& tv, LoadContext& ctx) {
+    if (!tv.is_object() || !tv.contains("to"))
+        ctx.Fail("expected a transition with \"to\"");
+    OnlyKeys(tv, {"from", "to", "when", "blend", "after"}, ctx);
+    AnimTransition tr;
+    if (tv.contains("from") && !(tv.at("from").is_string() && tv.at("from").get<std::string>() == "any")) {
+        Scope f(ctx, "from");
+        tr.from = StateNamed(layer, tv.at("from"), ctx);
+    }
+    {
+        Scope to(ctx, "to");
+        tr.to = StateNamed(layer, tv.at("to"), ctx);
+    }
+    if (tv.contains("when")) {
+        Scope w(ctx, "when");
+        if (!tv.at("when").is_object())
+            ctx.Fail("expected parameter values by name");
+        for (auto it = tv.at("when").begin(); it != tv.at("when").end(); ++it) {
+            Scope c(ctx, it.key());
+            if (!it.value().is_boolean())
+                ctx.Fail("expected true or false");
+            tr.conditions.push_back({ParameterNamed(it.key(), ctx), it.value().get<bool>()});
+        }
+    }
+    tr.blend = NotNegative(tv, "blend", 0.0f, ctx);
+    tr.after = NotNegative(tv, "after", 0.0f, ctx);
+    return tr;
 }
 
 } // namespace engine

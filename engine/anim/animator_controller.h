@@ -97,6 +97,14 @@ public:
 
 private:
     int BoneIndex(const std::string& path);
+    // The parts of a controller's document, each read where it stands in it.
+    void ReadParameters(const Json& params, LoadContext& ctx);
+    int ParameterNamed(const std::string& name, LoadContext& ctx) const;
+    AnimLayer ReadLayer(const Json& l, LoadContext& ctx);
+    AnimState ReadState(const std::string& name, const Json& st, LoadContext& ctx);
+    void ReadClip(const Json& c, AnimState& state, LoadContext& ctx);
+    static int StateNamed(const AnimLayer& layer, const Json& v, LoadContext& ctx);
+    AnimTransition ReadTransition(const AnimLayer& layer, const Json& tv, LoadContext& ctx);
     Pose ReadPose(const Json& v, LoadContext& ctx);
     std::vector<AnimParameter> _parameters;
     std::vector<std::string> _bones;

@@ -6,11 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/base/json_reader.h"
 #include "engine/core/data_limits.h"
-#include "engine/core/world.h"
+#include "engine/core/scene_object.h"
 #include "engine/diag/log.h"
-#include "engine/scene/scene_loader.h"
-#include "engine/serial/json_reader.h"
 
 namespace engine {
 
@@ -187,9 +186,10 @@ std::unique_ptr<Asset> Assets::LoadFile(const fs::path& file, const std::string&
         throw DataError(file.string() + ": expected a JSON object");
     if (doc.contains("prefab")) {
         _loading.back().prefab = true;
-        SceneLoader loader(World::Current(), *this);
+        if (!_prefabReader)
+            throw DataError(file.string() + ": a prefab is read only with a scene manager");
         BuildSize size;
-        SceneObject* root = loader.LoadPrefab(doc, file.string(), &size);
+        SceneObject* root = _prefabReader(doc, file.string(), &size);
         auto prefab = std::make_unique<Prefab>();
         prefab->_name = name;
         prefab->SetRoot(root, size);

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 #include "engine/core/type_registry.h"
 
 namespace engine {
@@ -79,6 +79,11 @@ public:
     // A loader for files of one extension (".obj", ".png", ".ttf"), for assets that are not JSON.
     using FileLoader = std::function<std::unique_ptr<Asset>(const std::filesystem::path& file)>;
     void RegisterFileLoader(const std::string& extension, FileLoader loader);
+    // Builds the object tree of a prefab file's document (its root, its size); the scene manager gives it,
+    // as prefabs are read as scenes are.
+    using PrefabReader =
+        std::function<SceneObject*(const Json& doc, const std::string& file, BuildSize* size)>;
+    void SetPrefabReader(PrefabReader reader) { _prefabReader = std::move(reader); }
     // The folders searched, in order, relative to the root.
     void AddSearchFolder(const std::string& folder) { _folders.push_back(folder); }
 
@@ -110,6 +115,7 @@ private:
     std::vector<std::string> _folders;
     std::unordered_map<std::string, std::unique_ptr<Asset>> _loaded;
     std::unordered_map<std::string, FileLoader> _fileLoaders;
+    PrefabReader _prefabReader;
     // The assets being loaded, outermost first: one that comes back includes itself.
     struct Loading {
         std::string name;

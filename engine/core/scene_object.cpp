@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "engine/core/world.h"
-#include "engine/routine/routine.h"
 
 namespace engine {
 
@@ -315,18 +314,6 @@ void Component::SetEnabled(bool enabled) {
         World::Current().Enable(*this);
     else
         World::Current().Disable(*this);
-}
-
-RoutineId Component::StartRoutine(Routine routine) {
-    return RoutineScheduler::Current().Start(*this, std::move(routine));
-}
-
-void Component::StopRoutine(RoutineId id) {
-    RoutineScheduler::Current().Stop(id);
-}
-
-void Component::StopAllRoutines() {
-    RoutineScheduler::Current().StopAll(*this);
 }
 
 namespace detail {

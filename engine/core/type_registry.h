@@ -22,13 +22,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/json.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
 namespace engine {
-
-// Objects keep their keys in the order written, so records serialise their fields in declaration order.
-using Json = nlohmann::ordered_json;
 
 // A problem with data that a person or a file supplied. The message names the file and the place.
 class DataError : public std::runtime_error {

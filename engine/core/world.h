@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/type_registry.h"
+#include "engine/base/json.h"
 
 namespace engine {
 

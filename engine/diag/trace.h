@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 
 namespace engine {
 

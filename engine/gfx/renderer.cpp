@@ -1,6 +1,10 @@
 #include "engine/gfx/renderer.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#else
 #include <GL/glew.h>
+#endif
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -12,9 +16,9 @@
 #include <unordered_map>
 
 #include "engine/diag/log.h"
-#include "engine/gfx/driver_allocations.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/sprite.h"
+#include "engine/platform/driver_allocations.h"
 
 namespace engine::gfx {
 
@@ -258,7 +262,15 @@ void main() {
 // Every shader is written once, in the language shared by desktop GLSL 3.30 and GLSL ES 3.00 (explicit
 // float literals and conversions, no built-ins of one only); this header, put before each source, names the
 // version the context speaks.
+#if defined(__EMSCRIPTEN__)
+const char* kShaderHeader = "#version 300 es\n"
+                            "precision highp float;\n"
+                            "precision highp int;\n"
+                            "precision highp sampler2DShadow;\n"
+                            "precision highp sampler2DArray;\n";
+#else
 const char* kShaderHeader = "#version 330 core\n";
+#endif
 
 GLuint Compile(GLenum kind, const char* source, std::string& error) {
     const GLuint s = glCreateShader(kind);
@@ -701,11 +713,13 @@ void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::strin
 bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
     const DriverAllocations driver;
     Impl& m = *_impl;
+#if !defined(__EMSCRIPTEN__)
     glewExperimental = GL_TRUE;
     if (const GLenum e = glewInit(); e != GLEW_OK && e != GLEW_ERROR_NO_GLX_DISPLAY) {
         error = std::string("cannot load OpenGL: ") + reinterpret_cast<const char*>(glewGetErrorString(e));
         return false;
     }
+#endif
     while (glGetError() != GL_NO_ERROR) {
     }
     if (!m.MakePrograms(error))
@@ -752,15 +766,17 @@ void Renderer::Impl::MakeStreams() {
 bool Renderer::Impl::MakeShadowMap(std::string& error) {
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
+    // A 24-bit depth texture takes unsigned integers in OpenGL ES (and as well on the desktop).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+                 GL_UNSIGNED_INT, nullptr);
     SetTextureParameters(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum noColour = GL_NONE;
+    glDrawBuffers(1, &noColour);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

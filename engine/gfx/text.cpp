@@ -115,19 +115,33 @@ float Font::Advance(uint32_t codepoint, bool bold, float fontSize) const {
     return g ? g->advance * fontSize / kBakeSize : 0.0f;
 }
 
+struct Font::Char {
+    uint32_t cp;
+    bool bold;
+    float size;
+    Color color;
+    float advance;
+};
+
+struct Font::Line {
+    size_t begin, end;
+    float width = 0.0f, size = 0.0f;
+};
+
 std::vector<GlyphQuad> Font::Layout(const TextDraw& text) const {
-    std::vector<GlyphQuad> out;
     if (!_loaded)
-        return out;
-    struct Char {
-        uint32_t cp;
-        bool bold;
-        float size;
-        Color color;
-        float advance;
-    };
-    std::vector<Char> chars;
+        return {};
     float lastSize = 0.0f;
+    const std::vector<Char> chars = Chars(text, lastSize);
+    if (chars.empty())
+        return {};
+    return Place(text, chars, BreakLines(chars, text.rect.Width(), lastSize));
+}
+
+// Every character of the runs that have a size, with its style and advance; `lastSize` is the size of the
+// last such run.
+std::vector<Font::Char> Font::Chars(const TextDraw& text, float& lastSize) const {
+    std::vector<Char> chars;
     for (const TextRun& r : text.runs) {
         if (!(r.size > 0.0f))
             continue;
@@ -135,16 +149,12 @@ std::vector<GlyphQuad> Font::Layout(const TextDraw& text) const {
         for (uint32_t cp : DecodeUtf8(r.text))
             chars.push_back({cp, r.bold, r.size, r.color, Advance(cp, r.bold, r.size)});
     }
-    if (chars.empty())
-        return out;
+    return chars;
+}
 
-    // Break into lines: at newlines, and before a word that would pass the rectangle's width.
-    struct Line {
-        size_t begin, end;
-        float width = 0.0f, size = 0.0f;
-    };
+// Break into lines: at newlines, and before a word that would pass the rectangle's width.
+std::vector<Font::Line> Font::BreakLines(const std::vector<Char>& chars, float maxWidth, float lastSize) {
     std::vector<Line> lines;
-    const float maxWidth = text.rect.Width();
     size_t lineStart = 0, lastSpace = std::string::npos;
     float width = 0.0f;
     auto endLine = [&](size_t end, size_t next) {
@@ -176,7 +186,14 @@ std::vector<GlyphQuad> Font::Layout(const TextDraw& text) const {
         width += chars[i].advance;
     }
     endLine(chars.size(), chars.size());
+    return lines;
+}
 
+// The block of lines placed in the rectangle by the alignment, each line's glyphs along its baseline.
+std::vector<GlyphQuad> Font::Place(const TextDraw& text, const std::vector<Char>& chars,
+                                   const std::vector<Line>& lines) const {
+    std::vector<GlyphQuad> out;
+    const float maxWidth = text.rect.Width();
     float blockHeight = 0.0f;
     for (const Line& l : lines)
         blockHeight += LineHeight(l.size);

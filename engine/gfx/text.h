@@ -40,6 +40,13 @@ private:
         bool present = false;
     };
     const Glyph* Find(uint32_t codepoint, bool bold) const;
+    // The steps of Layout.
+    struct Char;
+    struct Line;
+    std::vector<Char> Chars(const TextDraw& text, float& lastSize) const;
+    static std::vector<Line> BreakLines(const std::vector<Char>& chars, float maxWidth, float lastSize);
+    std::vector<GlyphQuad> Place(const TextDraw& text, const std::vector<Char>& chars,
+                                 const std::vector<Line>& lines) const;
 
     bool _loaded = false;
     std::vector<uint8_t> _atlas;

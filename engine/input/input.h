@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/input_events.h"
+#include "engine/core/input_events.h"
 #include "engine/input/input_script.h"
 #include "engine/runtime.h"
 #include "engine/ui/event_system.h"

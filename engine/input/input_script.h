@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/input_events.h"
 #include "engine/core/type_registry.h"
-#include "engine/input/input_events.h"
 
 namespace engine {
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 #include "engine/core/math.h"
 #include "engine/runtime.h"
 

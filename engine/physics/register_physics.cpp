@@ -1,11 +1,11 @@
 #include "engine/physics/register_physics.h"
 
+#include "engine/core/engine_module.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/destruction.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rope.h"
-#include "engine/register_types.h"
 
 namespace engine {
 

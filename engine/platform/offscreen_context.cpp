@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/gfx/driver_allocations.h"
+#include "engine/platform/driver_allocations.h"
 
 namespace engine {
 

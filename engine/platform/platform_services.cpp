@@ -2,8 +2,8 @@
 
 #include "engine/diag/log.h"
 #include "engine/platform/analytics.h"
-#include "engine/platform/data_folder.h"
 #include "engine/platform/haptics.h"
+#include "engine/storage/data_folder.h"
 
 namespace engine {
 

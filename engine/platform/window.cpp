@@ -5,8 +5,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <optional>
 
-#include "engine/gfx/driver_allocations.h"
+#include "engine/platform/driver_allocations.h"
 
 #include "engine/ui/rect.h"
 
@@ -150,9 +151,16 @@ bool Window::Open(const WindowConfig& config, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!StartVideo(error))
         return false;
+#if defined(__EMSCRIPTEN__)
+    // The browser's WebGL 2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     _window =
@@ -206,6 +214,61 @@ std::string Window::KeyName(int sdlKeycode) {
     return name ? name : "";
 }
 
+namespace {
+
+// What a window event changes: a close asked for, the window minimised or back, its size.
+struct WindowChange {
+    bool close = false;
+    std::optional<bool> minimised;
+    bool resized = false;
+};
+
+WindowChange ChangeOf(const SDL_WindowEvent& e) {
+    WindowChange change;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        change.close = true;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        change.resized = true;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        change.minimised = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        change.minimised = false;
+        break;
+    default:
+        break;
+    }
+    return change;
+}
+
+// The pointer id of a finger (1 and up), given to it when it goes down: the lowest id no finger holds. 0 for
+// a finger that went down before the window saw it.
+int FingerPointer(std::map<long long, int>& touchIds, const SDL_TouchFingerEvent& finger) {
+    const long long fingerId = static_cast<long long>(finger.fingerId);
+    if (auto it = touchIds.find(fingerId); it != touchIds.end())
+        return it->second;
+    if (finger.type != SDL_FINGERDOWN)
+        return 0;
+    int id = 1;
+    for (auto used = touchIds.begin(); used != touchIds.end();)
+        if (used->second == id) {
+            ++id;
+            used = touchIds.begin();
+        } else {
+            ++used;
+        }
+    touchIds.emplace(fingerId, id);
+    return id;
+}
+
+} // namespace
+
 void Window::PumpEvents(const std::function<void(const InputEvent&)>& sink) {
     if (!_window || g_displayLost)
         return;
@@ -224,27 +287,15 @@ void Window::PumpEvents(const std::function<void(const InputEvent&)>& sink) {
         case SDL_QUIT:
             _closeRequested = true;
             break;
-        case SDL_WINDOWEVENT:
-            switch (ev.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-                _closeRequested = true;
-                break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT: {
+            const WindowChange change = ChangeOf(ev.window);
+            _closeRequested = _closeRequested || change.close;
+            if (change.minimised)
+                _minimised = *change.minimised;
+            if (change.resized)
                 Size(w, h);
-                break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
-                _minimised = true;
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-                _minimised = false;
-                break;
-            default:
-                break;
-            }
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
@@ -259,49 +310,40 @@ void Window::PumpEvents(const std::function<void(const InputEvent&)>& sink) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            const long long finger = static_cast<long long>(ev.tfinger.fingerId);
-            auto it = _touchIds.find(finger);
-            if (it == _touchIds.end()) {
-                if (ev.type != SDL_FINGERDOWN)
-                    break;  // a finger that went down before the window saw it
-                int id = 1; // the lowest pointer id no finger holds
-                for (auto used = _touchIds.begin(); used != _touchIds.end();)
-                    if (used->second == id) {
-                        ++id;
-                        used = _touchIds.begin();
-                    } else {
-                        ++used;
-                    }
-                it = _touchIds.emplace(finger, id).first;
-            }
+            const int id = FingerPointer(_touchIds, ev.tfinger);
+            if (id == 0)
+                break;
             const InputEventKind kind = ev.type == SDL_FINGERDOWN ? InputEventKind::PointerDown
                                         : ev.type == SDL_FINGERUP ? InputEventKind::PointerUp
                                                                   : InputEventKind::PointerMove;
-            emit(kind, it->second, ev.tfinger.x * static_cast<float>(w),
-                 ev.tfinger.y * static_cast<float>(h));
+            emit(kind, id, ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h));
             if (ev.type == SDL_FINGERUP)
-                _touchIds.erase(it);
+                _touchIds.erase(static_cast<long long>(ev.tfinger.fingerId));
             break;
         }
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            if (ev.key.repeat)
-                break;
-            const SDL_Keycode sym = ev.key.keysym.sym;
-            if (ev.type == SDL_KEYDOWN &&
-                (sym == SDLK_F11 || (sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT) != 0)))
-                ToggleFullscreen();
-            InputEvent e;
-            e.kind = ev.type == SDL_KEYDOWN ? InputEventKind::KeyDown : InputEventKind::KeyUp;
-            e.key = KeyName(sym);
-            if (!e.key.empty())
-                sink(e);
+        case SDL_KEYUP:
+            PumpKey(ev.key, sink);
             break;
-        }
         default:
             break;
         }
     }
+}
+
+// A key pressed or let go (its repeats are not events); F11 and Alt+Return also switch full screen.
+void Window::PumpKey(const SDL_KeyboardEvent& key, const std::function<void(const InputEvent&)>& sink) {
+    if (key.repeat)
+        return;
+    const SDL_Keycode sym = key.keysym.sym;
+    if (key.type == SDL_KEYDOWN &&
+        (sym == SDLK_F11 || (sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0)))
+        ToggleFullscreen();
+    InputEvent e;
+    e.kind = key.type == SDL_KEYDOWN ? InputEventKind::KeyDown : InputEventKind::KeyUp;
+    e.key = KeyName(sym);
+    if (!e.key.empty())
+        sink(e);
 }
 
 void Window::ToggleFullscreen() {

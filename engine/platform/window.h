@@ -11,9 +11,10 @@
 #include <map>
 #include <string>
 
-#include "engine/input/input_events.h"
+#include "engine/core/input_events.h"
 
 struct SDL_Window;
+struct SDL_KeyboardEvent;
 
 namespace engine {
 
@@ -60,11 +61,14 @@ public:
     // The display's dots per inch, or 0 when unknown; its native width in pixels, or 0 when unknown.
     float Dpi() const;
     int NativeWidth() const;
+    // The window SDL holds, for what only the window system can tell (its real size on the X server).
+    SDL_Window* SdlWindow() const { return _window; }
 
     // The name of an SDL key code as input events carry it ("Q", "Space", "Escape", "F11").
     static std::string KeyName(int sdlKeycode);
 
 private:
+    void PumpKey(const SDL_KeyboardEvent& key, const std::function<void(const InputEvent&)>& sink);
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _closeRequested = false;

@@ -177,4 +177,17 @@ void RoutineScheduler::Update() {
     Sweep();
 }
 
+// A component's own routine calls live with the scheduler, so that the core's objects do not include it.
+RoutineId Component::StartRoutine(Routine routine) {
+    return RoutineScheduler::Current().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineId id) {
+    RoutineScheduler::Current().Stop(id);
+}
+
+void Component::StopAllRoutines() {
+    RoutineScheduler::Current().StopAll(*this);
+}
+
 } // namespace engine

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 #include "engine/core/object.h"
 
 namespace engine {

@@ -11,7 +11,12 @@
 
 namespace engine {
 
-SceneManager::SceneManager(World& world, Assets& assets) : _world(world), _assets(assets) {}
+SceneManager::SceneManager(World& world, Assets& assets) : _world(world), _assets(assets) {
+    assets.SetPrefabReader([&assets](const Json& doc, const std::string& file, BuildSize* size) {
+        SceneLoader loader(World::Current(), assets);
+        return loader.LoadPrefab(doc, file, size);
+    });
+}
 
 SceneManager::~SceneManager() {}
 

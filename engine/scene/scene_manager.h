@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/current.h"
+#include "engine/base/current.h"
 #include "engine/core/type_registry.h"
 
 namespace engine {

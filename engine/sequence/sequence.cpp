@@ -5,7 +5,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/diag/log.h"
 #include "engine/diag/trace.h"
-#include "engine/runtime.h"
 #include "engine/time/time.h"
 
 namespace engine {
@@ -347,8 +346,12 @@ bool SequenceScheduler::IsRunning(SequenceId id) const {
     return false;
 }
 
+SequenceScheduler& SequenceScheduler::Current() {
+    return CurrentScope<SequenceScheduler>::Get("no runtime exists");
+}
+
 SequenceId StartSequence(std::string name, WatchList watched, Sequence body) {
-    return Runtime::Current().Sequences().Start(std::move(name), std::move(watched), std::move(body));
+    return SequenceScheduler::Current().Start(std::move(name), std::move(watched), std::move(body));
 }
 
 SequenceId StartSequence(std::string name, Sequence body) {

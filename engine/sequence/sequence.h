@@ -14,15 +14,15 @@
 // sequence ends: its frames are destroyed, nothing more of it runs, and one message line names it and the
 // object. A waited tween whose target went away, or that was killed, ends it the same way; an exception from
 // its code ends it with one error line. A tween that is no longer active is not waited for. Sequences belong
-// to the runtime (Runtime::Sequences); its shutdown drops those still waiting, without a line.
+// to the runtime (Runtime::GetSequences); its shutdown drops those still waiting, without a line.
 //
 //     Sequence Strike(Handle<SceneObject> hand, Handle<SceneObject> opponent) {
-//         TweenManager& tweens = Runtime::Current().Tweens();
+//         TweenManager& tweens = Runtime::Current().GetTweens();
 //         co_await tweens.MoveY(*hand, 0.5f, 0.25f); // the hand rises
-//         co_await Step("close in");
+//         co_await Step("2: close in");
 //         co_await All(Lunge(hand, opponent), Shrink(opponent)); // two branches, each a Sequence
 //         co_await RealDelay{1.0f};
-//         co_await Step("recover");
+//         co_await Step("5: recover");
 //         tweens.MoveY(*hand, 0.0f, 0.25f);
 //     }
 //     StartSequence("PlayerWinInteraction", Watch(hand, opponent), Strike(hand, opponent));
@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/current.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
 
@@ -200,6 +201,8 @@ public:
     ~SequenceScheduler();
     SequenceScheduler(const SequenceScheduler&) = delete;
     SequenceScheduler& operator=(const SequenceScheduler&) = delete;
+    // The scheduler of the current runtime.
+    static SequenceScheduler& Current();
 
     // Runs `body` at once until its first wait; 0 for an empty body. The id is unique across runtimes.
     SequenceId Start(std::string name, WatchList watched, Sequence body);
@@ -225,6 +228,7 @@ private:
     size_t _started = 0;
     size_t _endedEarly = 0;
     SequenceId _nextId;
+    CurrentScope<SequenceScheduler> _current{*this};
 };
 
 // Starts a sequence on the current runtime.

@@ -1,8 +1,8 @@
 #include "engine/serial/json_serializer.h"
 
 #include "engine/assets/assets.h"
+#include "engine/base/json_reader.h"
 #include "engine/core/data_limits.h"
-#include "engine/serial/json_reader.h"
 
 namespace engine {
 

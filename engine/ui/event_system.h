@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "engine/input/input_events.h"
+#include "engine/core/input_events.h"
 #include "engine/ui/pointer_event.h"
 
 namespace engine {

@@ -1,8 +1,10 @@
 #include "engine/ui/graphic.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/scene_object.h"
 
@@ -106,7 +108,19 @@ bool ParseColorValue(std::string v, Color& out) {
 
 bool ParseSizeValue(const std::string& v, float& out) {
     const char* end = v.data() + v.size();
+#if defined(__EMSCRIPTEN__)
+    // The web's standard library has no floating-point from_chars: strtof, held to the same plain decimal
+    // text (no leading space or sign, no hexadecimal).
+    if (v.empty() || !(std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '-' || v[0] == '.') ||
+        v.find_first_of("xX") != std::string::npos)
+        return false;
+    char* stop = nullptr;
+    out = std::strtof(v.c_str(), &stop);
+    const char* p = stop;
+    const std::errc ec = std::errc();
+#else
     auto [p, ec] = std::from_chars(v.data(), end, out);
+#endif
     return ec == std::errc() && p == end && std::isfinite(out) && out > 0.0f;
 }
 

@@ -1,6 +1,5 @@
 #include "game/duels/interaction_handler.h"
 
-#include "engine/core/static_state.h"
 #include "engine/core/type_registry.h"
 #include "engine/diag/trace.h"
 #include "engine/tween/tween.h"
@@ -11,47 +10,6 @@
 #include "game/hands/player.h"
 
 namespace formhand {
-
-InInteractionFlag InteractionHandler::InInteraction;
-
-const char* InteractionTypeName(InteractionTypes type) {
-    switch (type) {
-    case InteractionTypes::None:
-        return "None";
-    case InteractionTypes::Opponent_hand:
-        return "Opponent_hand";
-    case InteractionTypes::Wall:
-        return "Wall";
-    case InteractionTypes::Rope:
-        return "Rope";
-    case InteractionTypes::Slit:
-        return "Slit";
-    }
-    return "Unknown";
-}
-
-InInteractionFlag& InInteractionFlag::operator=(bool value) {
-    if (value != _value)
-        engine::Trace::Current().Instant(value ? "InInteraction raised" : "InInteraction lowered",
-                                         "interaction", {{"InInteraction", value}});
-    _value = value;
-    if (!value)
-        _knockBackActing = false;
-    return *this;
-}
-
-InteractionSlot& InteractionSlot::operator=(InteractionTypes value) {
-    if (value != _value)
-        engine::Trace::Current().Instant(
-            std::string("CurremtInteraction ") + InteractionTypeName(value), "interaction",
-            {{"from", InteractionTypeName(_value)}, {"to", InteractionTypeName(value)}});
-    _value = value;
-    return *this;
-}
-
-void InteractionHandler::ChangeInteractionState(bool inInteraction) {
-    InInteraction = inInteraction;
-}
 
 std::pair<engine::Handle<AbstractHand>, engine::Handle<AbstractHand>>
 InteractionHandler::CheckInteractionWinner(Player& player, OpponentBehaviour& opponent) {
@@ -112,8 +70,6 @@ void InteractionHandler::PushPlayerBack(Player& player) {
 void RegisterDuelsTypes() {
     auto& registry = engine::TypeRegistry::Instance();
     registry.Register<HandTuto, engine::Component>("Formhand.Game.HandTuto", "Formhand.Game");
-    engine::StaticState::Register("InteractionHandler.InInteraction",
-                                  [] { InteractionHandler::InInteraction.Reset(); });
 }
 
 } // namespace formhand

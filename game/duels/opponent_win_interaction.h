@@ -10,9 +10,15 @@
 // draw zone (1.0 s for rock and scissors, 0.65 s for paper, its tweens ending
 // 0.25 s later) and stays in the game.
 //
-// The working record is the sequence's own frame: both hands, the player's
-// rotation after the line-up and the opponent's position. The sequence watches
-// both hands: a level unloaded meanwhile ends it quietly.
+// Its steps are marked in the trace ("OpponentWinInteraction: 3: punch"):
+//
+//   1: rise 0; 2: draw back 0.25 (rock, scissors) or 2: grab 0.25 (paper);
+//   rock: 3: punch 0.5, hit 0.75, return 1.0; scissors: 3: lunge 0.5, hit 0.6,
+//   return 1.0; paper: 3: wrap 0.35, 4: release 0.65 (the hit and the return)
+//
+// The working record holds both hands, the player's rotation after the line-up
+// and the opponent's position; every step gets a copy. The sequence watches both
+// hands and their models: a level unloaded meanwhile ends it quietly.
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"

@@ -6,8 +6,8 @@
 #include "engine/tween/tween.h"
 #include "framework/core/extensions/random_source.h"
 #include "game/cameras/camera_controller.h"
-#include "game/duels/duel_moves.h"
 #include "game/flow/game_manager.h"
+#include "game/hands/hand_moves.h"
 #include "game/hands/opponent_behaviour.h"
 #include "game/hands/player.h"
 
@@ -18,15 +18,36 @@ namespace {
 using engine::Step;
 using engine::Vec3;
 using TovrinTools::Core::Extensions::RandomSource;
+using namespace moves;
 
-using duel::kRise;
-using duel::kTilt;
-using duel::LocalHeight;
-using duel::Model;
-using duel::Tweens;
+constexpr float kRiseSeconds = 0.25f;
+// Rock and scissors land 1 unit in front of the opponent, the paper 1/1.4 of a unit.
+constexpr float kStrikeDivisor = 1.0f;
+constexpr float kWrapDivisor = 1.4f;
+constexpr float kStrikeCloseInSeconds = 0.1f;
+constexpr float kWrapCloseInSeconds = 0.25f;
+constexpr float kStrikeRecoverAfter = 1.0f;
+constexpr float kPaperReleaseAfter = 0.6f;
+constexpr float kSwell = 1.25f;
+constexpr float kOpponentWrapped = 0.4f;
+constexpr float kWrapDownSeconds = 0.4f;
+constexpr float kWrapHold = 0.2f;
+constexpr float kOpponentWrapSeconds = 0.2f;
+constexpr float kSwellSeconds = 0.1f;
+// The bomb's strength is drawn between these: the rock's smashes, the scissors' cuts, the paper's barely
+// moves the wrapped pieces.
+constexpr float kRockBombLeast = 0.05f, kRockBombMost = 0.2f;
+constexpr float kScissorsBombLeast = 0.02f, kScissorsBombMost = 0.1f;
+constexpr float kPaperBombLeast = 0.001f, kPaperBombMost = 0.01f;
+// Rock and scissors come back upright over 0.1 s and down over 0.25 s; the paper over 0.3 s, its swell
+// over 0.1 s and the opponent's model back in place over 0.25 s.
+constexpr float kStrikeUprightSeconds = 0.1f;
+constexpr float kStrikeDownSeconds = 0.25f;
+constexpr float kWrapBackSeconds = 0.3f;
+constexpr float kOpponentModelBackSeconds = 0.25f;
 
 void FaceTheDebris(Player& player, const OpponentBehaviour& opponent) {
-    player.GetTransform().LookAt(opponent.DestractableModel->GetTransform().Position(), engine::math::Up);
+    Face(player, opponent.DestractableModel->GetTransform().Position());
 }
 
 // Where the player's hand lands: in front of the opponent, which faces it since
@@ -43,35 +64,40 @@ void PlayerWinInteraction::Interaction(Player& player, OpponentBehaviour& oppone
 }
 
 void PlayerWinInteraction::PlayerWins(Player& player, OpponentBehaviour& opponent) {
-    engine::StartSequence(kSequenceName, engine::Watch(player, opponent),
-                          Wins(PlayerRef(player), OpponentRef(opponent)));
+    engine::StartSequence(
+        kSequenceName, WatchHands(player, opponent),
+        Wins(Record{engine::Handle<Player>(player), engine::Handle<OpponentBehaviour>(opponent)}));
 }
 
-engine::Sequence PlayerWinInteraction::Wins(PlayerRef player, OpponentRef opponent) {
-    co_await Step("rise");
-    if (engine::BoxCollider* zone = opponent->DrawBoxCollider())
+engine::Sequence PlayerWinInteraction::Wins(Record record) {
+    co_await Step("1: rise");
+    Player& player = *record.player;
+    OpponentBehaviour& opponent = *record.opponent;
+    if (engine::BoxCollider* zone = opponent.DrawBoxCollider())
         zone->SetEnabled(false);
-    opponent->HandFormation->AnimationHandler->DisableAnimator();
-    FaceTheDebris(*player, *opponent);
-    co_await Tweens().MoveY(Model(*player), LocalHeight(Model(*player)) + kRise, 0.25f);
+    Animation(opponent).DisableAnimator();
+    FaceTheDebris(player, opponent);
+    co_await Tweens().MoveY(ModelRoot(player), LocalHeight(ModelRoot(player)) + kRise, kRiseSeconds);
 
-    switch (player->HandFormation->HandState) {
+    switch (record.player->HandFormation->HandState) {
     case HandStates::Rock:
     case HandStates::Scissors:
-        co_await Step("close in");
-        opponent->ArmTheBreakableModel();
-        Tweens().LocalMove(player->Owner(), InFrontOf(*opponent, 1.0f), 0.1f);
-        co_await engine::All(StrikeAndBreak(player, opponent), RockOrScissorsRecover(player, opponent));
+        co_await Step("2: close in");
+        record.opponent->ArmTheBreakableModel();
+        Tweens().LocalMove(record.player->Owner(), InFrontOf(*record.opponent, kStrikeDivisor),
+                           kStrikeCloseInSeconds);
+        co_await engine::All(StrikeAndBreak(record), RockOrScissorsRecover(record));
         break;
     case HandStates::Paper: {
-        co_await Step("close in");
-        engine::SceneObject& model = Model(*player);
-        opponent->ArmTheBreakableModel();
-        Tweens().LocalMove(player->Owner(), InFrontOf(*opponent, 1.4f), 0.25f);
-        Tweens().MoveY(model, LocalHeight(model) + kRise, 0.25f);
-        Tweens().LocalRotate(model, kTilt, 0.25f);
-        player->HandFormation->AnimationHandler->PaperGrab();
-        co_await engine::All(PaperReleaseLater(player), Wrap(player, opponent));
+        co_await Step("2: close in");
+        engine::SceneObject& model = ModelRoot(*record.player);
+        record.opponent->ArmTheBreakableModel();
+        Tweens().LocalMove(record.player->Owner(), InFrontOf(*record.opponent, kWrapDivisor),
+                           kWrapCloseInSeconds);
+        Tweens().MoveY(model, LocalHeight(model) + kRise, kWrapCloseInSeconds);
+        Tweens().LocalRotate(model, kTilt, kWrapCloseInSeconds);
+        Animation(*record.player).PaperGrab();
+        co_await engine::All(PaperReleaseLater(record), Wrap(record));
         break;
     }
     case HandStates::Idle:
@@ -79,55 +105,60 @@ engine::Sequence PlayerWinInteraction::Wins(PlayerRef player, OpponentRef oppone
     }
 }
 
-engine::Sequence PlayerWinInteraction::StrikeAndBreak(PlayerRef player, OpponentRef opponent) {
-    co_await Tweens().LocalRotate(Model(*player), kTilt, 0.1f);
-    co_await Step("attack");
-    FaceTheDebris(*player, *opponent);
+engine::Sequence PlayerWinInteraction::StrikeAndBreak(Record record) {
+    co_await Tweens().LocalRotate(ModelRoot(*record.player), kTilt, kStrikeCloseInSeconds);
+    co_await Step("3: attack");
+    Player& player = *record.player;
+    FaceTheDebris(player, *record.opponent);
     CameraController::SetInteractionCamera();
-    player->HandFormation->AnimationHandler->Attack();
-    duel::PlayStrikeSound(*player);
-    co_await engine::RealDelay{0.3f};
-    co_await Step("bomb");
-    const bool rock = player->HandFormation->HandState == HandStates::Rock;
-    player->ExplodeBomb(rock ? RandomSource::Range(0.05f, 0.2f) : RandomSource::Range(0.02f, 0.1f), 0.2f);
-    player->PlayAttackVFX();
+    Animation(player).Attack();
+    PlayStrikeSound(player);
+    co_await engine::RealDelay{kCloseUpToBlow};
+    co_await Step("4: bomb");
+    const bool rock = record.player->HandFormation->HandState == HandStates::Rock;
+    record.player->ExplodeBomb(rock ? RandomSource::Range(kRockBombLeast, kRockBombMost)
+                                    : RandomSource::Range(kScissorsBombLeast, kScissorsBombMost),
+                               kBombDelay);
+    record.player->PlayAttackVFX();
     GameManager::Haptic(rock ? HapticKinds::LightImpact : HapticKinds::SoftImpact);
 }
 
-engine::Sequence PlayerWinInteraction::RockOrScissorsRecover(PlayerRef player, OpponentRef opponent) {
-    co_await engine::RealDelay{1.0f};
-    co_await Step("recover");
-    engine::SceneObject& model = Model(*player);
-    Tweens().LocalRotate(model, Vec3(0.0f), 0.1f);
-    Tweens().MoveY(model, 0.0f, 0.25f);
-    Finish(*player, *opponent);
+engine::Sequence PlayerWinInteraction::RockOrScissorsRecover(Record record) {
+    co_await engine::RealDelay{kStrikeRecoverAfter};
+    co_await Step("5: recover");
+    engine::SceneObject& model = ModelRoot(*record.player);
+    Tweens().LocalRotate(model, kUpright, kStrikeUprightSeconds);
+    Tweens().MoveY(model, 0.0f, kStrikeDownSeconds);
+    Finish(*record.player, *record.opponent);
 }
 
-engine::Sequence PlayerWinInteraction::PaperReleaseLater(PlayerRef player) {
-    co_await engine::RealDelay{0.6f};
+engine::Sequence PlayerWinInteraction::PaperReleaseLater(Record record) {
+    co_await engine::RealDelay{kPaperReleaseAfter};
     co_await Step("release");
-    player->HandFormation->AnimationHandler->PaperRelease();
+    Animation(*record.player).PaperRelease();
 }
 
-engine::Sequence PlayerWinInteraction::Wrap(PlayerRef player, OpponentRef opponent) {
-    co_await Tweens().Scale(player->Owner(), 1.25f, 0.1f);
-    co_await Step("wrap");
-    duel::PlayStrikeSound(*player);
-    FaceTheDebris(*player, *opponent);
+engine::Sequence PlayerWinInteraction::Wrap(Record record) {
+    co_await Tweens().Scale(record.player->Owner(), kSwell, kSwellSeconds);
+    co_await Step("3: wrap");
+    Player& player = *record.player;
+    PlayStrikeSound(player);
+    FaceTheDebris(player, *record.opponent);
     CameraController::SetInteractionCamera();
-    Tweens().MoveY(Model(*player), LocalHeight(Model(*player)) - kRise, 0.4f);
-    player->PlayAttackVFX();
-    co_await Tweens().Scale(opponent->Owner(), 0.4f, 0.2f);
-    co_await Step("bomb");
-    player->ExplodeBomb(RandomSource::Range(0.001f, 0.01f), 0.2f);
+    Tweens().MoveY(ModelRoot(player), LocalHeight(ModelRoot(player)) - kRise, kWrapDownSeconds);
+    player.PlayAttackVFX();
+    co_await Tweens().Scale(record.opponent->Owner(), kOpponentWrapped, kOpponentWrapSeconds);
+    co_await Step("4: bomb");
+    record.player->ExplodeBomb(RandomSource::Range(kPaperBombLeast, kPaperBombMost), kBombDelay);
     GameManager::Haptic(HapticKinds::SoftImpact);
-    co_await engine::RealDelay{0.2f};
-    co_await Step("recover");
-    Tweens().Scale(player->Owner(), 1.0f, 0.1f);
-    Tweens().LocalRotate(Model(*player), Vec3(0.0f), 0.3f);
-    Tweens().MoveY(Model(*player), 0.0f, 0.3f);
-    Tweens().LocalMove(Model(*opponent), Vec3(0.0f), 0.25f);
-    Finish(*player, *opponent);
+    co_await engine::RealDelay{kWrapHold};
+    co_await Step("5: recover");
+    Player& freed = *record.player;
+    Tweens().Scale(freed.Owner(), 1.0f, kSwellSeconds);
+    Tweens().LocalRotate(ModelRoot(freed), kUpright, kWrapBackSeconds);
+    Tweens().MoveY(ModelRoot(freed), 0.0f, kWrapBackSeconds);
+    Tweens().LocalMove(ModelRoot(*record.opponent), Vec3(0.0f), kOpponentModelBackSeconds);
+    Finish(freed, *record.opponent);
 }
 
 void PlayerWinInteraction::Finish(Player& player, OpponentBehaviour& opponent) {

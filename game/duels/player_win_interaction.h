@@ -13,8 +13,14 @@
 // 0.75 s); the switch back waits until the close-up has blended in and held
 // (paper: 1.2 s). The hand's body was stopped at the line-up, so the hand stands
 // where the steps put it. The steps chain on tween completions and real-time
-// delays and are marked in the trace. The sequence watches both hands: a level
-// unloaded meanwhile ends it quietly, touching nothing.
+// delays and are marked in the trace ("PlayerWinInteraction: 2: close in"):
+//
+//   1: rise 0; 2: close in 0.25;
+//   rock and scissors: 3: attack 0.35, 4: bomb 0.65, 5: recover 1.25;
+//   paper: 3: wrap 0.35, 4: bomb 0.55, 5: recover 0.75 (the grab let go at 0.85)
+//
+// The sequence watches both hands and their models: a level unloaded meanwhile
+// ends it quietly, touching nothing.
 
 #include "engine/core/object.h"
 #include "engine/sequence/sequence.h"
@@ -37,13 +43,16 @@ public:
     static void CheckOpponentsCount(Player& player);
 
 private:
-    using PlayerRef = engine::Handle<Player>;
-    using OpponentRef = engine::Handle<OpponentBehaviour>;
-    static engine::Sequence Wins(PlayerRef player, OpponentRef opponent);
-    static engine::Sequence StrikeAndBreak(PlayerRef player, OpponentRef opponent);
-    static engine::Sequence RockOrScissorsRecover(PlayerRef player, OpponentRef opponent);
-    static engine::Sequence Wrap(PlayerRef player, OpponentRef opponent);
-    static engine::Sequence PaperReleaseLater(PlayerRef player);
+    // The working record: the hands of this duel.
+    struct Record {
+        engine::Handle<Player> player;
+        engine::Handle<OpponentBehaviour> opponent;
+    };
+    static engine::Sequence Wins(Record record);
+    static engine::Sequence StrikeAndBreak(Record record);
+    static engine::Sequence RockOrScissorsRecover(Record record);
+    static engine::Sequence Wrap(Record record);
+    static engine::Sequence PaperReleaseLater(Record record);
     // The last step of both branches: the running camera, the list, the hand
     // freed.
     static void Finish(Player& player, OpponentBehaviour& opponent);

@@ -7,10 +7,10 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/tovrin_sdk.h"
 #include "engine/runtime.h"
-#include "game/duels/interaction_handler.h"
 #include "game/flow/hint.h"
 #include "game/flow/level_number_text.h"
 #include "game/flow/ui_controller.h"
+#include "game/hands/interaction_state.h"
 
 namespace formhand {
 
@@ -53,7 +53,7 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
 
 void GameManager::OnCreate() {
     engine::GameTime().targetFrameRate = 60;
-    _levelCount = engine::Runtime::Current().Scenes().SceneCountInBuild() - 1;
+    _levelCount = engine::Runtime::Current().GetScenes().SceneCountInBuild() - 1;
     LevelText = _levelText;
     engine::Log::Message("Level count " + std::to_string(_levelCount));
 }
@@ -107,16 +107,16 @@ void GameManager::LoadLevel(bool victory) {
     settings.Save();
     TovrinSDK::Analytics.GetLevel(CurrentLevelBarId).ProgressionStart();
     _levelRuns.push_back({CurrentLevelId, CurrentLevelBarId, ""});
-    engine::Runtime::Current().Scenes().LoadSceneAsync(LevelSceneName(CurrentLevelId));
+    engine::Runtime::Current().GetScenes().LoadSceneAsync(LevelSceneName(CurrentLevelId));
 }
 
 void GameManager::UnloadLevel() {
     if (!_levelRuns.empty() && _levelRuns.back().result.empty())
         _levelRuns.back().result = "left";
-    engine::Runtime::Current().Scenes().UnloadScene(LevelSceneName(_prewLevelId));
+    engine::Runtime::Current().GetScenes().UnloadScene(LevelSceneName(_prewLevelId));
     // The freeze belongs to an encounter of the level just gone (a won duel holds it 0.25 s past the win
     // screen): the next level starts free, its hands showing their forms.
-    InteractionHandler::ChangeInteractionState(false);
+    InteractionState::ChangeInteractionState(false);
 }
 
 void GameManager::PlayFromScene(int sceneNumber) {
@@ -127,7 +127,7 @@ void GameManager::PlayFromScene(int sceneNumber) {
 void GameManager::ReloadLevel() {
     UnloadLevel();
     _levelRuns.push_back({CurrentLevelId, CurrentLevelBarId, ""});
-    engine::Runtime::Current().Scenes().LoadSceneAsync(LevelSceneName(_prewLevelId));
+    engine::Runtime::Current().GetScenes().LoadSceneAsync(LevelSceneName(_prewLevelId));
 }
 
 void GameManager::Haptic(int haptic) {

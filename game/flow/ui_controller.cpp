@@ -4,7 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_event.h"
-#include "game/duels/interaction_handler.h"
+#include "game/hands/interaction_state.h"
 #include "game/hands/player.h"
 
 namespace formhand {
@@ -86,7 +86,7 @@ void UIController::SetIdleState() {
 
 void UIController::Choose(HandStates form) {
     Player* player = LoadedPlayer();
-    if (!player || InteractionHandler::InInteraction || player->CurremtInteraction != InteractionTypes::None)
+    if (!player || InteractionState::InInteraction || player->CurremtInteraction != InteractionTypes::None)
         return;
     player->HandFormation->ChangeHandState(form);
     ShowOutlines(form == HandStates::Rock, form == HandStates::Paper, form == HandStates::Scissors);

@@ -3,7 +3,7 @@
 #include "engine/diag/trace.h"
 #include "engine/platform/audio.h"
 #include "engine/tween/tween.h"
-#include "game/duels/interaction_handler.h"
+#include "game/hands/interaction_state.h"
 
 namespace formhand {
 
@@ -43,7 +43,7 @@ void HandFormationHandler::OnCreate() {
 }
 
 void HandFormationHandler::ChangeHandState(HandStates handState) {
-    if (InteractionHandler::InInteraction)
+    if (InteractionState::InInteraction)
         return;
     // A hand that takes on a new fist, palm or pair of fingers sounds it; the same form again is silent.
     if (handState != HandState && handState != HandStates::Idle)

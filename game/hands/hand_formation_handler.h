@@ -1,6 +1,6 @@
 #pragma once
 // Holds a hand's form and switches it. ChangeHandState is the form change the game uses: refused while an
-// encounter plays (InteractionHandler::InInteraction), it stores the form, sets the animation parameters,
+// encounter plays (InInteraction), it stores the form, sets the animation parameters,
 // tints the hand and shows the form's effect for 1 s (a real-time delayed hide, never cancelled). The idle
 // form has no effect, and a colour only when the hand's ColorChanger has a palette. Each accepted change is
 // marked in the trace ("form change").

@@ -4,14 +4,12 @@
 #include "engine/physics/destruction.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween.h"
-#include "game/duels/interaction_handler.h"
 #include "game/hands/player.h"
 
 namespace formhand {
 
 namespace {
 const engine::Color kDebrisGrey{0.5f, 0.5f, 0.5f, 1.0f};
-constexpr const char* kPlayerTag = "Player";
 } // namespace
 
 void OpponentBehaviour::Describe(engine::TypeBuilder<OpponentBehaviour>& t) {
@@ -63,17 +61,6 @@ void OpponentBehaviour::OnCreate() {
     }
 }
 
-void OpponentBehaviour::OnTriggerEntered(engine::Collider& other) {
-    if (!other.CompareTag(kPlayerTag) || !IsActive)
-        return;
-    if (other.GetTransform().Position().y >= kDuelHeightLimit || InteractionHandler::InInteraction)
-        return;
-    Player* player = other.GetComponent<Player>();
-    if (!player || !InteractionHandler::InteractPlayerAndOpponent(*player, *this))
-        return;
-    Retire();
-}
-
 void OpponentBehaviour::Retire() {
     IsActive = false;
     Circle->SetActive(false);
@@ -110,17 +97,6 @@ void OpponentBehaviour::ShowThePieces(bool shown) {
 void OpponentBehaviour::HandleDrawBoxCollider(bool active) {
     if (engine::BoxCollider* box = _drawBoxCollider.Get())
         box->SetEnabled(active);
-}
-
-void DrawInteractionHandler::OnTriggerEntered(engine::Collider& other) {
-    if (!other.CompareTag(kPlayerTag))
-        return;
-    Player* player = other.GetComponent<Player>();
-    if (!player || player->CurremtInteraction != InteractionTypes::None)
-        return;
-    if (engine::Transform* hand = GetTransform().Parent())
-        hand->LookAt(player->GetTransform().Position(), engine::math::Up);
-    InteractionHandler::PushPlayerBack(*player);
 }
 
 } // namespace formhand

@@ -12,7 +12,8 @@
 //
 // DrawInteractionHandler is the opponent's draw zone, a box trigger directly under the opponent: a player
 // whose hand is free (CurremtInteraction None) entering it turns the opponent towards it and is knocked
-// back. The duels switch its collider off while they play.
+// back. The duels switch its collider off while they play. Both triggers are defined beside the arbiter
+// they call (game/duels/duel_triggers.cpp).
 
 #include "engine/anim/animator.h"
 #include "engine/physics/collider.h"

@@ -5,9 +5,6 @@
 #include "engine/assets/assets.h"
 #include "engine/core/world.h"
 #include "engine/platform/audio.h"
-#include "engine/platform/tovrin_sdk.h"
-#include "engine/ui/button.h"
-#include "game/flow/game_manager.h"
 #include "game/hands/health_system.h"
 #include "game/hands/movement_joystick.h"
 
@@ -37,6 +34,9 @@ void Player::OnCreate() {
         missing.push_back("a Body on its object");
     if (_blastBomb.IsEmpty())
         missing.push_back("a Bomb on its object");
+    const engine::Transform& hand = GetTransform();
+    if (hand.ChildCount() == 0 || hand.ChildObject(0).GetTransform().ChildCount() == 0)
+        missing.push_back("a model root (its first child) with a child of its own");
     if (_movementJoystick.IsEmpty())
         missing.push_back("_movementJoystick");
     if (_healthSystem.IsEmpty())
@@ -68,7 +68,7 @@ void Player::CrownKeyOpponents() {
 }
 
 void Player::OnPhysicsStep() {
-    if (_inMovement || InteractionHandler::InInteraction)
+    if (_inMovement || InteractionState::InInteraction)
         return;
     _inMovement = true;
     const engine::Vec2 v = _movementJoystick->JoystickVector;
@@ -94,46 +94,6 @@ void Player::SetHopingAnimation() {
 void Player::SetIdleAnimation() {
     if (HandFormation->HandState != HandStates::Idle)
         HandFormation->AnimationHandler->ChangeStateToHoping(false);
-}
-
-void Player::ShowEndScreen(const engine::Handle<engine::SceneObject>& screen, bool victory) {
-    engine::SceneObject& root = *screen;
-    engine::Button* button = root.GetTransform().ChildCount() > 0
-                                 ? root.GetTransform().ChildObject(0).GetComponent<engine::Button>()
-                                 : nullptr;
-    if (!button)
-        throw engine::MissingReference(root.ToString() + ": its first child carries no Button");
-    // One click, one level change.
-    button->onClick.RemoveAllListeners();
-    button->onClick.AddListener([victory] {
-        GameManager::UnloadLevel();
-        GameManager::LoadLevel(victory);
-    });
-    root.SetActive(true);
-    // A finger held on the joystick would steer the hand on behind the screen.
-    _movementJoystick->Release();
-}
-
-void Player::Win() {
-    if (_ended)
-        return;
-    _ended = true;
-    engine::Audio::Play("win");
-    GameManager::Haptic(HapticKinds::Success);
-    GameManager::SetLevelResult("won");
-    ShowEndScreen(_winScreen, true);
-    TovrinSDK::Analytics.GetLevel(GameManager::CurrentLevelBarId).ProgressionComplete();
-}
-
-void Player::Lose() {
-    if (_ended)
-        return;
-    _ended = true;
-    engine::Audio::Play("lose");
-    GameManager::Haptic(HapticKinds::Failure);
-    GameManager::SetLevelResult("lost");
-    ShowEndScreen(_loseScreen, false);
-    TovrinSDK::Analytics.GetLevel(GameManager::CurrentLevelBarId).ProgressionFailed();
 }
 
 void Player::TakeADamage() {

@@ -1,20 +1,23 @@
 #pragma once
-// The player's hand. Each physics step, unless an encounter plays (InteractionHandler::InInteraction), it
+// The player's hand. Each physics step, unless an encounter plays (InInteraction), it
 // glides at `_jumpDistance` units per second in the joystick's direction (joystick x along world x, y along
 // world z) and faces that way; a released joystick stops it. The hop seen on screen is the animation alone.
 //
-// When created it crowns every key opponent with a copy of the "Crown" asset. Win and Lose play their pulse,
+// Its first child is its model root, which the encounter sequences lift, tilt and put back, and whose own
+// first child the obstacle sequences turn; a hand without both is an error when it is created. When created
+// it crowns every key opponent with a copy of the "Crown" asset. Win and Lose play their pulse,
 // show their screen, whose first child's button then moves on (next level, or the same one again), and
 // report the level. The first of them to run ends the level for this load of it: any later Win or Lose does
 // nothing, so a level is reported once. Showing the screen lets go of the joystick, so the hand stops; the
-// sequences still playing run to their end.
+// sequences still playing run to their end. Win, Lose and the end screens are defined with the level
+// progression they drive (game/flow/level_end.cpp).
 
 #include <vector>
 
 #include "engine/physics/body.h"
 #include "engine/physics/destruction.h"
-#include "game/duels/interaction_handler.h"
 #include "game/hands/abstract_hand.h"
+#include "game/hands/interaction_state.h"
 #include "game/hands/opponent_behaviour.h"
 
 namespace formhand {

@@ -2,9 +2,9 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
-#include "engine/runtime.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/graphic.h"
-#include "game/obstacles/obstacle_sequences.h"
+#include "game/obstacles/wall_sequence.h"
 
 namespace formhand {
 
@@ -97,11 +97,11 @@ void ButtonActivator::ActivateButton() {
 void BricksDestroyer::DestroyTheBricks() {
     for (engine::BoxCollider* box : Owner().GetComponentsInChildren<engine::BoxCollider>(false))
         box->SetEnabled(false);
-    engine::Runtime::Current().Tweens().DelayedCall(kDeleteSeconds,
-                                                    [self = engine::Handle<engine::SceneObject>(&Owner())] {
-                                                        if (engine::SceneObject* o = self.Get())
-                                                            engine::World::Current().Destroy(o);
-                                                    });
+    engine::TweenManager::Current().DelayedCall(kDeleteSeconds,
+                                                [self = engine::Handle<engine::SceneObject>(&Owner())] {
+                                                    if (engine::SceneObject* o = self.Get())
+                                                        engine::World::Current().Destroy(o);
+                                                });
 }
 
 // ---- BrickWall ----

@@ -1,7 +1,7 @@
 #include "game/obstacles/rope_wall.h"
 
 #include "engine/diag/log.h"
-#include "game/obstacles/obstacle_sequences.h"
+#include "game/obstacles/rope_sequence.h"
 
 namespace formhand {
 

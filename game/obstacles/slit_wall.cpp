@@ -1,6 +1,6 @@
 #include "game/obstacles/slit_wall.h"
 
-#include "game/obstacles/obstacle_sequences.h"
+#include "game/obstacles/slit_sequence.h"
 
 namespace formhand {
 

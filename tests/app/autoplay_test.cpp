@@ -9,6 +9,7 @@
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect.h"
 #include "framework/core/design_patterns/singleton_startup.h"
@@ -225,7 +226,7 @@ TEST(AutoplayRunTest, FormsAreChosenByTappingTheButtonsOnScreenSoALockedButtonCa
         SCOPED_TRACE("Lvl_" + std::to_string(c.scene));
         engine::StaticState::ResetAll();
         testsupport::TempDir data;
-        engine::Runtime runtime(app::QuietHeadlessConfig("tests/fixtures/locks", data.Path()));
+        engine::StandardRuntime runtime(app::QuietHeadlessConfig("tests/fixtures/locks", data.Path()));
         TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
         runtime.AddSubsystem(std::make_unique<app::Autoplay>(runtime, AutoplayMode::Win, 1));
         auto* input = runtime.GetSubsystem<engine::InputSystem>();

@@ -9,6 +9,7 @@
 #include "app/autoplay.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect.h"
 #include "framework/core/design_patterns/singleton_startup.h"
@@ -73,7 +74,7 @@ public:
     }
 
     testsupport::TempDir data;
-    engine::Runtime runtime;
+    engine::StandardRuntime runtime;
 };
 
 // The parts of a hand's rig that show its form's colour: the palm and each segment of each finger.

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 
 #include "app/options.h"
-#include "engine/platform/data_folder.h"
+#include "engine/storage/data_folder.h"
 #include "tests/support/run_program.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -54,14 +54,13 @@ TEST(ProgramTest, AMisspeltFieldInTheMainSceneExitsWithOne) {
     std::filesystem::create_directories(dir.Path() / "assets" / "scenes");
     std::ofstream(dir.Path() / "assets" / "build.json") << R"({"scenes": ["Start"]})";
     std::ofstream(dir.Path() / "assets" / "scenes" / "Start.json")
-        << R"({"objects": [{"components": [{"type": "Spinner", "fields": {"degreesPerSecnd": 3}}]}]})";
+        << R"({"objects": [{"components": [{"type": "Camera", "fields": {"_fieldOfVeiw": 60}}]}]})";
     const Result r = RunProgram("--headless --frames 1 --assets " + (dir.Path() / "assets").string() +
                                 " --data-dir " + dir.Path().string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(
-        r.output.find(
-            "Start.json: objects[0].components[0].fields: \"Spinner\" has no field \"degreesPerSecnd\""),
-        std::string::npos)
+    EXPECT_NE(r.output.find(
+                  "Start.json: objects[0].components[0].fields: \"Camera\" has no field \"_fieldOfVeiw\""),
+              std::string::npos)
         << r.output;
 }
 

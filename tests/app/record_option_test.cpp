@@ -10,6 +10,7 @@
 
 #include "engine/input/input.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
 #include "tests/engine/gfx/virtual_display.h"
 #include "tests/support/runtime_fixture.h"
@@ -113,7 +114,7 @@ TEST(RecordOption, AWindowedRunWithWindowEventsReplaysHeadlessToTheSameReport) {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         engine::RuntimeConfig cfg = testsupport::ConfigFor("assets", dir);
         cfg.headless = false;
-        engine::Runtime runtime(cfg);
+        engine::StandardRuntime runtime(cfg);
         TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(runtime);
         auto* input = runtime.GetSubsystem<engine::InputSystem>();
         input->StartRecording();

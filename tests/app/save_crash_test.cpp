@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/platform/settings.h"
+#include "engine/storage/settings.h"
 #include "tests/support/crash_record.h"
 #include "tests/support/runtime_fixture.h"
 

@@ -11,6 +11,7 @@
 #include "app/game_report.h"
 #include "engine/physics/body.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/design_patterns/singleton_startup.h"
 #include "game/flow/game_manager.h"
 #include "game/hands/movement_joystick.h"
@@ -26,7 +27,8 @@ using engine::Vec3;
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        runtime = std::make_unique<engine::Runtime>(testsupport::ConfigFor("tests/fixtures/duels", data));
+        runtime =
+            std::make_unique<engine::StandardRuntime>(testsupport::ConfigFor("tests/fixtures/duels", data));
         TovrinTools::Core::DesignPatterns::AddSingletonStartupPasses(*runtime);
         ASSERT_TRUE(runtime->LoadMainScene());
         ASSERT_TRUE(StepUntilAPlayer());

@@ -4,7 +4,7 @@
 // the canvas. A picture may be drawn from an edited draw list (another view, parts painted or left out), so
 // that a test compares what is drawn with what should be, without touching the game's state.
 //
-//     engine::Runtime runtime(testsupport::PictureConfig("assets", data));
+//     engine::StandardRuntime runtime(testsupport::PictureConfig("assets", data));
 //     ...
 //     const testsupport::View view = testsupport::MainView();
 //     testsupport::Picture shown(runtime);
@@ -21,6 +21,7 @@
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/renderer.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/ui/rect.h"
 #include "tests/support/runtime_fixture.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 
 namespace testsupport {
 
@@ -38,16 +39,20 @@ inline engine::RuntimeConfig ConfigFor(const std::string& assets, const TempDir&
     return cfg;
 }
 
-// A runtime whose assets are tests/fixtures/<area>. The process-wide values were reset before the case
-// began (tests/support/test_main.cpp), so the runtime starts as in a fresh process.
+// The standard runtime whose assets are tests/fixtures/<area>, with a data directory of its own. The
+// process-wide values were reset before the case began (tests/support/test_main.cpp), so the runtime starts
+// as in a fresh process.
 class RuntimeTest : public ::testing::Test {
 protected:
     explicit RuntimeTest(std::string area = "core") : _area(std::move(area)) {}
     void SetUp() override {
-        runtime = std::make_unique<engine::Runtime>(ConfigFor("tests/fixtures/" + _area, data));
+        runtime = std::make_unique<engine::StandardRuntime>(ConfigFor("tests/fixtures/" + _area, data));
     }
     void TearDown() override { runtime.reset(); }
+    engine::Runtime& Rt() { return *runtime; }
     engine::World& World() { return runtime->GetWorld(); }
+    // A path inside the data directory.
+    std::string DataPath(const std::string& relative) const { return (data.Path() / relative).string(); }
 
     TempDir data;
     std::unique_ptr<engine::Runtime> runtime;

@@ -9,7 +9,7 @@
 
 #include "app/registration.h"
 #include "engine/diag/log.h"
-#include "engine/platform/settings.h"
+#include "engine/storage/settings.h"
 #include "tests/support/crash_record.h"
 
 int main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include "engine/core/static_state.h"
 #include "engine/input/input.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "tests/support/runtime_fixture.h"
 #include "ui/widgets/perspective_button.h"
 
@@ -25,7 +26,7 @@ protected:
         runtime.reset();
         engine::RuntimeConfig cfg = testsupport::ConfigFor("tests/fixtures/widgets", data);
         cfg.frameDelta = frameDelta;
-        runtime = std::make_unique<engine::Runtime>(cfg);
+        runtime = std::make_unique<engine::StandardRuntime>(cfg);
         ASSERT_TRUE(runtime->LoadMainScene());
         const auto buttons = runtime->GetWorld().FindAll<formhand::ui::PerspectiveButton>();
         ASSERT_EQ(buttons.size(), 1u);

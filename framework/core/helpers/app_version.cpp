@@ -1,6 +1,6 @@
 #include "framework/core/helpers/app_version.h"
 
-#include "engine/platform/settings.h"
+#include "engine/storage/settings.h"
 
 namespace TovrinTools::Core::Helpers {
 

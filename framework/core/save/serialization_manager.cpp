@@ -8,8 +8,8 @@
 
 #include "engine/assets/assets.h"
 #include "engine/diag/log.h"
-#include "engine/platform/data_folder.h"
 #include "engine/serial/json_serializer.h"
+#include "engine/storage/data_folder.h"
 
 namespace TovrinTools::Core::Save {
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/test_registration.h"
 
@@ -30,7 +31,7 @@ namespace {
 // References inside records of a copied tree point into the copy, like plain reference fields.
 TEST(RecordCopy, ReferencesInRecordsFollowTheCopiedTree) {
     testsupport::TempDir data;
-    engine::Runtime rt(testsupport::ConfigFor("tests/fixtures/core", data));
+    engine::StandardRuntime rt(testsupport::ConfigFor("tests/fixtures/core", data));
     engine::SceneObject* root = rt.GetWorld().CreateObject("Root");
     engine::SceneObject* child = rt.GetWorld().CreateObject("Child", root);
     engine::SceneObject* outside = rt.GetWorld().CreateObject("Outside");

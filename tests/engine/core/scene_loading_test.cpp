@@ -7,6 +7,7 @@
 #include "engine/diag/log.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/standard/standard_runtime.h"
 #include "tests/engine/core/test_types.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -18,12 +19,12 @@ class SceneLoadingTest : public testsupport::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        runtime->Scenes().ReadBuildList();
+        runtime->GetScenes().ReadBuildList();
     }
 };
 
 TEST_F(SceneLoadingTest, LoadsObjectsFieldsAndReferences) {
-    ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Main"));
+    ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Main"));
     engine::SceneObject* root = World().FindObject("Root");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->Tag(), "Player");
@@ -53,7 +54,7 @@ TEST_F(SceneLoadingTest, LoadsObjectsFieldsAndReferences) {
 }
 
 TEST_F(SceneLoadingTest, PrefabInstancesCopyTheTemplateAndApplyOverrides) {
-    ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Main"));
+    ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Main"));
     engine::SceneObject* crowned = World().FindObject("Crowned one");
     ASSERT_NE(crowned, nullptr);
     EXPECT_LT(engine::math::MaxDiff(crowned->GetTransform().Position(), {5, 0, 0}), 1e-5f);
@@ -69,44 +70,44 @@ TEST_F(SceneLoadingTest, PrefabInstancesCopyTheTemplateAndApplyOverrides) {
 }
 
 TEST_F(SceneLoadingTest, LoadingIsAdditiveAndAsynchronousUnloadingIsImmediate) {
-    ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Main"));
-    ASSERT_TRUE(runtime->Scenes().LoadSceneAsync("Level"));
+    ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Main"));
+    ASSERT_TRUE(runtime->GetScenes().LoadSceneAsync("Level"));
     EXPECT_EQ(World().FindObject("Level thing"), nullptr); // not before the next frame
     runtime->Step();
     engine::Handle<engine::SceneObject> thing(World().FindObject("Level thing"));
     ASSERT_TRUE(thing);
     EXPECT_TRUE(thing->GetComponent<Probe>()->IsStarted()); // created and started in that frame
-    EXPECT_EQ(runtime->Scenes().SceneCountInBuild(), 3);
+    EXPECT_EQ(runtime->GetScenes().SceneCountInBuild(), 3);
 
     // Objects marked persistent outlive the unload; the rest go at once.
     engine::SceneObject* keeper = World().CreateObject("Keeper", nullptr, World().FindScene("Level")->id);
     World().MarkPersistent(keeper);
-    EXPECT_TRUE(runtime->Scenes().UnloadScene("Level"));
+    EXPECT_TRUE(runtime->GetScenes().UnloadScene("Level"));
     EXPECT_FALSE(thing);
     EXPECT_NE(World().FindObject("Keeper"), nullptr);
     EXPECT_NE(World().FindObject("Root"), nullptr);
-    EXPECT_FALSE(runtime->Scenes().UnloadScene("Level"));
-    EXPECT_EQ(runtime->Scenes().LoadHistory(), (std::vector<std::string>{"Main", "Level"}));
+    EXPECT_FALSE(runtime->GetScenes().UnloadScene("Level"));
+    EXPECT_EQ(runtime->GetScenes().LoadHistory(), (std::vector<std::string>{"Main", "Level"}));
 }
 
 TEST_F(SceneLoadingTest, ASceneOutsideTheBuildIsRefused) {
     engine::LogCapture log;
-    EXPECT_FALSE(runtime->Scenes().LoadSceneAsync("Nowhere"));
+    EXPECT_FALSE(runtime->GetScenes().LoadSceneAsync("Nowhere"));
     EXPECT_TRUE(log.Contains("Nowhere"));
 }
 
 TEST_F(SceneLoadingTest, AMisspeltFieldNamesTheFileAndTheField) {
-    ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Main"));
+    ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Main"));
     const size_t before = World().ObjectCount();
     engine::LogCapture log;
-    EXPECT_FALSE(runtime->Scenes().LoadSceneNow("Broken"));
+    EXPECT_FALSE(runtime->GetScenes().LoadSceneNow("Broken"));
     const auto errors = log.Texts(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Broken.json"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("objects[0].components[0].fields"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("\"cuont\""), std::string::npos) << errors[0];
     EXPECT_EQ(World().ObjectCount(), before); // the loaded scenes are untouched
-    EXPECT_FALSE(runtime->Scenes().IsLoaded("Broken"));
+    EXPECT_FALSE(runtime->GetScenes().IsLoaded("Broken"));
 }
 
 struct BadScene {
@@ -163,7 +164,7 @@ protected:
     void SetUp() override {
         SceneLoadingTest::SetUp();
         // A loaded scene, which a failed load must leave as it is (its template stays loaded too).
-        ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Main"));
+        ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Main"));
         runtime->Step();
     }
 };
@@ -282,7 +283,7 @@ TEST(ScenePrefabCopies, CountWholeAgainstTheLimits) {
     for (int i = 1; i < 20; ++i)
         write("Chain" + std::to_string(i), instances("Chain" + std::to_string(i - 1), 1));
 
-    engine::Runtime runtime(testsupport::ConfigFor(assets.Path().string(), data));
+    engine::StandardRuntime runtime(testsupport::ConfigFor(assets.Path().string(), data));
     engine::World& world = runtime.GetWorld();
     const std::pair<std::string, std::string> cases[] = {
         {R"({"objects":[{"prefab":"Fan7"}]})",

@@ -6,6 +6,7 @@ namespace coretest {
 
 void RegisterCoreTestTypes(engine::TypeRegistry& reg) {
     reg.Register<Probe, engine::Component>("Formhand.Tests.Probe", "Formhand.Tests");
+    reg.Register<Waiter, engine::Component>("Formhand.Tests.Waiter", "Formhand.Tests");
     reg.Register<ProbeChild, Probe>("Formhand.Tests.ProbeChild", "Formhand.Tests");
 }
 

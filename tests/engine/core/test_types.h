@@ -7,6 +7,8 @@
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
+#include "engine/routine/routine.h"
+#include "engine/runtime.h"
 
 namespace coretest {
 
@@ -45,5 +47,26 @@ class ProbeChild : public Probe {};
 
 // Registered once at the test program's start (tests/support/test_registration.h).
 void RegisterCoreTestTypes(engine::TypeRegistry& reg);
+
+// A component whose routines mark the game time as they go: Run waits `wait` seconds, then a frame;
+// Forever counts every frame.
+class Waiter : public engine::Component {
+public:
+    std::vector<double> marks;
+    int ticks = 0;
+    engine::Routine Run(float wait) {
+        marks.push_back(engine::GameTime().time);
+        co_await engine::WaitSeconds{wait};
+        marks.push_back(engine::GameTime().time);
+        co_await engine::NextFrame{};
+        marks.push_back(engine::GameTime().time);
+    }
+    engine::Routine Forever() {
+        for (;;) {
+            ++ticks;
+            co_await engine::NextFrame{};
+        }
+    }
+};
 
 } // namespace coretest

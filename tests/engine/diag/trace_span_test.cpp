@@ -76,7 +76,7 @@ TEST_F(TraceSpanTest, EachFrameIsOneSpanWithItsPartsNestedInsideInOrder) {
 
 TEST_F(TraceSpanTest, ASceneLoadIsASpanNamingItsSceneInsideTheFrameThatLoadsIt) {
     ASSERT_TRUE(runtime->LoadMainScene());
-    ASSERT_TRUE(runtime->Scenes().LoadSceneAsync("Level"));
+    ASSERT_TRUE(runtime->GetScenes().LoadSceneAsync("Level"));
     runtime->RunFrames(2);
 
     std::vector<Span> loads;

@@ -4,6 +4,7 @@
 
 #include "engine/gfx/render_subsystem.h"
 #include "engine/platform/screen.h"
+#include "engine/standard/standard_runtime.h"
 #include "tests/support/picture.h"
 
 namespace engine {
@@ -11,7 +12,7 @@ namespace {
 
 TEST(Offscreen, ThePictureFollowsTheScreenFromFrameToFrame) {
     testsupport::TempDir data;
-    Runtime runtime(testsupport::PictureConfig("tests/fixtures/render/world", data));
+    StandardRuntime runtime(testsupport::PictureConfig("tests/fixtures/render/world", data));
     auto* render = runtime.GetSubsystem<gfx::RenderSubsystem>();
     ASSERT_NE(render, nullptr);
     EXPECT_FALSE(render->HasWindow());

@@ -13,6 +13,7 @@
 #include "engine/gfx/world_draw.h"
 #include "engine/render/camera.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "tests/engine/gfx/virtual_display.h"
 
 namespace engine {
@@ -64,11 +65,13 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed";
     }
 
-    // Runs the program on the virtual display; its exit code.
+    // Runs the program (with the sample scene's components, which the fixture scenes hold) on the virtual
+    // display; its exit code.
     static int Run(const std::string& args) {
         const std::string cmd = "DISPLAY=" + display->Display() + " LIBGL_ALWAYS_SOFTWARE=1 " +
-                                FORMHAND_BIN_DIR + "/formhand --data-dir " + (dir / "data").string() + " " +
-                                args + " >" + (dir / "out.txt").string() + " 2>&1";
+                                FORMHAND_BIN_DIR + "/formhand_with_sample --data-dir " +
+                                (dir / "data").string() + " " + args + " >" + (dir / "out.txt").string() +
+                                " 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -104,7 +107,7 @@ protected:
     static Vec3 Project(Vec3 position, Vec3 euler, Vec3 world) {
         RuntimeConfig cfg;
         cfg.dataDir = dir / "data";
-        Runtime rt(cfg);
+        StandardRuntime rt(cfg);
         SceneObject* cameraObject = rt.GetWorld().CreateObject("Camera");
         cameraObject->GetTransform().SetPosition(position);
         cameraObject->GetTransform().SetEulerAngles(euler);

@@ -10,6 +10,7 @@
 #include "engine/physics/rope.h"
 #include "engine/render/camera.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/effects.h"
 
@@ -35,7 +36,7 @@ protected:
         drawer.Fill(rt.GetWorld(), rt.GetAssets(), list);
         return list;
     }
-    Runtime rt;
+    StandardRuntime rt;
     WorldDrawer drawer;
 };
 

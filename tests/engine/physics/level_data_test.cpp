@@ -27,7 +27,7 @@ TEST_F(LevelDataTest, BadValuesAreRejectedWhenTheSceneLoadsNamingFileAndField) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         engine::LogCapture log;
-        EXPECT_FALSE(rt->Scenes().LoadSceneNow(c.scene));
+        EXPECT_FALSE(rt->GetScenes().LoadSceneNow(c.scene));
         const auto errors = log.Texts(engine::LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(std::string("scenes/") + c.scene + ".json"), std::string::npos) << errors[0];
@@ -48,7 +48,7 @@ const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry
 });
 
 TEST_F(LevelDataTest, ALevelFromDataPlays) {
-    ASSERT_TRUE(rt->Scenes().LoadSceneNow("level"));
+    ASSERT_TRUE(rt->GetScenes().LoadSceneNow("level"));
     SceneObject* player = World().FindObject("Player");
     Body* body = player->GetComponent<Body>();
     EXPECT_EQ(body->Mass(), 2.0f);

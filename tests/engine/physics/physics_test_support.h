@@ -12,6 +12,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace physics_test {
@@ -23,7 +24,7 @@ protected:
         cfg.assetsDir = "tests/fixtures/physics";
         cfg.dataDir = _data.Path();
         cfg.frameDelta = 0.02f; // one frame, one physics step
-        rt = std::make_unique<engine::Runtime>(cfg);
+        rt = std::make_unique<engine::StandardRuntime>(cfg);
     }
     void TearDown() override { rt.reset(); }
 

@@ -8,6 +8,7 @@
 #include "engine/platform/platform_services.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/tovrin_sdk.h"
+#include "engine/standard/standard_runtime.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/runtime_fixture.h"
@@ -116,7 +117,7 @@ TEST(AnalyticsFileTest, WhatIsNotARegularFileOfItsOwnIsNeverWrittenThrough) {
         engine::RuntimeConfig cfg;
         cfg.assetsDir = "tests/fixtures/ui";
         cfg.dataDir = file.parent_path();
-        engine::Runtime rt(cfg);
+        engine::StandardRuntime rt(cfg);
         engine::LogCapture log;
         TovrinSDK::Analytics.GetLevel(1).ProgressionStart();
         EXPECT_EQ(
@@ -136,7 +137,7 @@ TEST_F(PlatformServicesTest, TheScreenIsWhatTheRunWasGiven) {
     cfg.screenHeight = 1280;
     cfg.nativeWidth = 1440;
     cfg.dpi = 0;
-    engine::Runtime rt(cfg);
+    engine::StandardRuntime rt(cfg);
     EXPECT_EQ(engine::Screen::Width(), 720);
     EXPECT_EQ(engine::Screen::Height(), 1280);
     EXPECT_EQ(engine::Screen::NativeWidth(), 1440);

@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/screen.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "tests/engine/gfx/virtual_display.h"
 
 // Last: the X headers behind it define short macros that other headers use as names.
@@ -136,7 +137,7 @@ TEST_F(WindowEvents, WindowEventsReachTheInputLikeAScript) {
     RuntimeConfig cfg;
     cfg.assetsDir = "tests/fixtures/render/ui";
     cfg.dataDir = testing::TempDir() + "formhand-window-input";
-    Runtime rt(cfg);
+    StandardRuntime rt(cfg);
     auto* input = rt.GetSubsystem<InputSystem>();
     ASSERT_NE(input, nullptr);
     Push(Key(SDL_KEYDOWN, SDLK_w));
@@ -178,7 +179,7 @@ TEST_F(WindowEvents, FullScreenWithoutAWindowManagerKeepsToTheRealWindow) {
         // changed its mode by now, and whatever it did, drawing follows the window it really has.
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info));
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window.SdlWindow(), &info)) << SDL_GetError();
         XWindowAttributes real{};
         ASSERT_NE(XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &real), 0);
         int width = 0, height = 0;
@@ -209,7 +210,7 @@ TEST_F(WindowEvents, ClosingTheGameWindowEndsTheRunWithSettingsSaved) {
         cfg.assetsDir = "tests/fixtures/render/ui";
         cfg.dataDir = data;
         cfg.headless = false;
-        Runtime rt(cfg);
+        StandardRuntime rt(cfg);
         ASSERT_NE(rt.GetSubsystem<gfx::RenderSubsystem>(), nullptr);
         ASSERT_TRUE(rt.LoadMainScene());
         rt.GetSettings().SetInt("level", 4);
@@ -241,7 +242,7 @@ TEST_F(WindowEvents, AMinimisedWindowPausesTheRunUntilItIsShownAgain) {
     cfg.assetsDir = "tests/fixtures/render/ui";
     cfg.dataDir = testing::TempDir() + "formhand-window-minimise";
     cfg.headless = false;
-    Runtime rt(cfg);
+    StandardRuntime rt(cfg);
     ASSERT_NE(rt.GetSubsystem<gfx::RenderSubsystem>(), nullptr);
     ASSERT_TRUE(rt.LoadMainScene());
     rt.RunFrames(2);
@@ -285,7 +286,7 @@ int PlayUntilTheDisplayIsLost(const std::string& how) {
         cfg.assetsDir = "tests/fixtures/render/ui";
         cfg.dataDir = data;
         cfg.headless = false;
-        Runtime rt(cfg);
+        StandardRuntime rt(cfg);
         auto* render = rt.GetSubsystem<gfx::RenderSubsystem>();
         if (!render || !rt.LoadMainScene())
             return 11;

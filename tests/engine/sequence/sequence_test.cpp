@@ -6,6 +6,7 @@
 
 #include "engine/diag/log.h"
 #include "engine/sequence/sequence.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/tween/tween.h"
 #include "tests/engine/core/test_types.h"
 #include "tests/support/runtime_fixture.h"
@@ -22,7 +23,7 @@ using engine::Step;
 using engine::Watch;
 
 engine::TweenManager& Tweens() {
-    return engine::Runtime::Current().Tweens();
+    return engine::Runtime::Current().GetTweens();
 }
 uint64_t Frame() {
     return engine::GameTime().frameCount;
@@ -65,19 +66,19 @@ TEST_F(SequenceTest, AStepAfterATweenRunsInTheFrameOfItsCompletion) {
     SceneObject* hand = World().CreateObject("Hand");
     uint64_t completed = 0, resumed = 0;
     std::vector<std::string> order;
-    engine::Tween lift = runtime->Tweens().MoveY(*hand, 0.5f, 0.25f).OnComplete([&] {
+    engine::Tween lift = runtime->GetTweens().MoveY(*hand, 0.5f, 0.25f).OnComplete([&] {
         completed = Frame();
         order.push_back("OnComplete");
     });
     engine::StartSequence("Lift", AfterTween(lift, &resumed));
-    EXPECT_EQ(runtime->Sequences().Count(), 1u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 1u);
     while (completed == 0 && Frame() < 100)
         runtime->Step();
     ASSERT_NE(completed, 0u);
     EXPECT_EQ(resumed, completed); // the same frame, right after the completion
     EXPECT_EQ(StepFrames(*runtime, "Lift").at("after"), completed);
     EXPECT_EQ(hand->GetTransform().Position().y, 0.5f);
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
 }
 
 Sequence AfterDelay(float seconds, std::vector<std::string>* order, uint64_t* frame) {
@@ -90,12 +91,12 @@ TEST_F(SequenceTest, ARealDelayLandsLikeADelayedCallOfTheSameLength) {
     runtime->GetTime().timeScale = 0.25f; // real time: the scale changes nothing
     std::vector<std::string> order;
     uint64_t called = 0, resumed = 0;
-    runtime->Tweens().DelayedCall(1.5f, [&] {
+    runtime->GetTweens().DelayedCall(1.5f, [&] {
         called = Frame();
         order.push_back("delayed call");
     });
     engine::StartSequence("Wait", AfterDelay(1.5f, &order, &resumed));
-    runtime->Tweens().DelayedCall(1.5f, [&] { order.push_back("later delayed call"); });
+    runtime->GetTweens().DelayedCall(1.5f, [&] { order.push_back("later delayed call"); });
     runtime->RunSeconds(1.4);
     EXPECT_EQ(called, 0u);
     EXPECT_EQ(resumed, 0u);
@@ -192,8 +193,8 @@ TEST_F(SequenceTest, ASequenceKeepsTheFramesOfChainedCompletionsAndDelayedCalls)
     EXPECT_EQ(sequenced, chained.frames);
     EXPECT_EQ(chained.frames.at("F"), chained.frames.at("G"));
     EXPECT_EQ(hand1->GetTransform().LocalPosition(), hand2->GetTransform().LocalPosition());
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
-    EXPECT_EQ(runtime->Sequences().EndedEarly(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().EndedEarly(), 0u);
 }
 
 // ---- Parallel branches
@@ -226,7 +227,7 @@ TEST_F(SequenceTest, AllRunsBranchesSideBySideAndGoesOnWhenTheLastEnds) {
     EXPECT_EQ(frames.at("then"), frames.at("slow"));
     EXPECT_EQ(StepNames(*runtime, "Branches"),
               (std::vector<std::string>{"quick", "slow", "both", "at once 1", "at once 2", "then"}));
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
 }
 
 // ---- Ending quietly
@@ -250,15 +251,15 @@ TEST_F(SequenceTest, ASequenceWhoseHandIsDestroyedMidWayEndsWithOneLine) {
     engine::LogCapture log;
     const engine::SequenceId id = engine::StartSequence("PlayerWinInteraction", Watch(player, opponent),
                                                         Duel(player, opponent, &destroyed, &lastStepRan));
-    EXPECT_TRUE(runtime->Sequences().IsRunning(id));
+    EXPECT_TRUE(runtime->GetSequences().IsRunning(id));
     runtime->RunSeconds(0.5); // risen, waiting for the strike
     EXPECT_EQ(StepNames(*runtime, "PlayerWinInteraction"), std::vector<std::string>{"rise"});
     World().Destroy(opponent.Get()); // at the end of this frame
     runtime->Step();
     EXPECT_EQ(log.Lines().size(), 0u);
     runtime->Step(); // the next frame's watch check
-    EXPECT_FALSE(runtime->Sequences().IsRunning(id));
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_FALSE(runtime->GetSequences().IsRunning(id));
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
     EXPECT_EQ(destroyed, 1); // the working record went with the frame
     runtime->RunSeconds(2.0);
     ASSERT_EQ(log.Lines().size(), 1u);
@@ -267,7 +268,7 @@ TEST_F(SequenceTest, ASequenceWhoseHandIsDestroyedMidWayEndsWithOneLine) {
               "Sequence \"PlayerWinInteraction\" ended: Opponent_hand (SceneObject) is gone");
     EXPECT_FALSE(lastStepRan);
     EXPECT_EQ(StepNames(*runtime, "PlayerWinInteraction"), std::vector<std::string>{"rise"});
-    EXPECT_EQ(runtime->Sequences().EndedEarly(), 1u);
+    EXPECT_EQ(runtime->GetSequences().EndedEarly(), 1u);
 }
 
 TEST_F(SequenceTest, AHandDestroyedInTheFrameOfAWakeUpIsSeenBeforeTheStepRuns) {
@@ -277,7 +278,7 @@ TEST_F(SequenceTest, AHandDestroyedInTheFrameOfAWakeUpIsSeenBeforeTheStepRuns) {
     bool lastStepRan = false;
     engine::LogCapture log;
     // Made first, so its completion runs just before the sequence's tween, of the same length, wakes it.
-    runtime->Tweens().MoveY(*opponent, 0.2f, 0.25f).OnComplete([&] {
+    runtime->GetTweens().MoveY(*opponent, 0.2f, 0.25f).OnComplete([&] {
         World().DestroyImmediate(opponent.Get());
     });
     engine::StartSequence("PlayerWinInteraction", Watch(player, opponent),
@@ -304,8 +305,8 @@ Sequence LevelDuel(Handle<SceneObject> player, int* destroyed, bool* lastStepRan
 }
 
 TEST_F(SequenceTest, ASequenceWhoseSceneIsUnloadedMidWayEndsWithOneLineAndSparesTheNextLevel) {
-    runtime->Scenes().ReadBuildList();
-    ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Level"));
+    runtime->GetScenes().ReadBuildList();
+    ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Level"));
     SceneObject* thing = World().FindObject("Level thing");
     ASSERT_NE(thing, nullptr);
     Handle<coretest::Probe> opponent = thing->GetComponent<coretest::Probe>();
@@ -318,8 +319,8 @@ TEST_F(SequenceTest, ASequenceWhoseSceneIsUnloadedMidWayEndsWithOneLineAndSpares
     engine::StartSequence("PlayerWinInteraction", Watch(player, opponent),
                           LevelDuel(player, &destroyed, &lastStepRan));
     runtime->RunSeconds(0.5);
-    ASSERT_TRUE(runtime->Scenes().UnloadScene("Level"));
-    ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Level")); // the next level, in the same frame
+    ASSERT_TRUE(runtime->GetScenes().UnloadScene("Level"));
+    ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Level")); // the next level, in the same frame
     SceneObject* next = World().FindObject("Level thing");
     ASSERT_NE(next, nullptr);
     runtime->RunSeconds(2.0);
@@ -330,7 +331,7 @@ TEST_F(SequenceTest, ASequenceWhoseSceneIsUnloadedMidWayEndsWithOneLineAndSpares
     EXPECT_EQ(log.Lines()[0].text,
               "Sequence \"PlayerWinInteraction\" ended: Level thing (Formhand.Tests.Probe) is gone");
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
 }
 
 Sequence Shrink(Handle<SceneObject> model, bool* after) {
@@ -348,7 +349,7 @@ TEST_F(SequenceTest, ASequenceWhoseTweenTargetDiesEndsWithOneLine) {
     runtime->RunSeconds(0.2);
     World().DestroyImmediate(model.Get());
     runtime->Step();
-    EXPECT_EQ(runtime->Sequences().Count(), 0u); // ended by the tween phase, not left waiting
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u); // ended by the tween phase, not left waiting
     runtime->RunSeconds(1.0);
     EXPECT_FALSE(after);
     ASSERT_EQ(log.Lines().size(), 1u);
@@ -366,10 +367,10 @@ TEST_F(SequenceTest, ASequenceWhoseTweenIsKilledEndsWithOneLine) {
     engine::LogCapture log;
     engine::StartSequence("Shrink", Watch(model), Shrink(model, &after));
     runtime->RunSeconds(0.2);
-    runtime->Tweens().KillAll(*model);
+    runtime->GetTweens().KillAll(*model);
     runtime->RunSeconds(1.0);
     EXPECT_FALSE(after);
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].text, "Sequence \"Shrink\" ended: the tween it waited on was killed");
 }
@@ -388,7 +389,7 @@ TEST_F(SequenceTest, AnExceptionEndsTheSequenceWithOneErrorLine) {
     engine::StartSequence("Stale", Stale(gone, &after)); // not watched: nothing stops it before the throw
     runtime->RunSeconds(0.5);
     EXPECT_FALSE(after);
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
     EXPECT_EQ(log.Lines()[0].text,
@@ -422,7 +423,7 @@ TEST_F(SequenceTest, ABranchThatLosesItsObjectEndsTheWholeSequence) {
     EXPECT_EQ(StepNames(*runtime, "Pair").size(), before); // branch "a" stopped too
     EXPECT_EQ(destroyed, 3);                               // the body's frame and both branches'
     EXPECT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
 }
 
 Sequence DestroysItsOwn(Handle<SceneObject> player, Handle<SceneObject> opponent, bool* after) {
@@ -461,9 +462,9 @@ TEST_F(SequenceTest, ASequenceWatchingAnObjectAlreadyGoneNeverRuns) {
     const engine::SequenceId id =
         engine::StartSequence("Late", Watch(player, gone), Duel(player, gone, &destroyed, &lastStepRan));
     EXPECT_NE(id, 0u);
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
     EXPECT_EQ(destroyed, 0); // the body never began
-    EXPECT_EQ(runtime->Tweens().ActiveTweens(), 0u);
+    EXPECT_EQ(runtime->GetTweens().ActiveTweens(), 0u);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].text, "Sequence \"Late\" ended: an object already gone when it was watched");
 }
@@ -479,10 +480,10 @@ TEST_F(SequenceTest, ShutdownDropsPendingSequencesWithoutALine) {
     engine::StartSequence("Duel", Watch(a, b), Duel(a, b, &destroyed, &lastStepRan));
     engine::StartSequence("Pair", Watch(a, b), TwoForevers(&destroyed, a, b));
     runtime->RunSeconds(0.5);
-    EXPECT_EQ(runtime->Sequences().Count(), 2u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 2u);
     engine::LogCapture log;
     runtime->Shutdown();
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
     EXPECT_EQ(destroyed, 4);
     // Their tweens and delayed calls may still come due: they wake nothing.
     runtime->RunSeconds(2.0);
@@ -508,30 +509,30 @@ TEST_F(SequenceTest, ARuntimeDestroyedWithPendingSequencesFreesThem) {
 // ---------------------------------------------------------------------------------
 
 TEST_F(SequenceTest, ATweenKeptAcrossRuntimesNeverNamesAnotherRuntimesTween) {
-    engine::Tween kept = runtime->Tweens().MoveY(*World().CreateObject("Old"), 1.0f, 1.0f);
+    engine::Tween kept = runtime->GetTweens().MoveY(*World().CreateObject("Old"), 1.0f, 1.0f);
     EXPECT_TRUE(kept.IsActive());
     runtime.reset();
-    runtime = std::make_unique<engine::Runtime>(testsupport::ConfigFor("tests/fixtures/core", data));
-    engine::Tween fresh = runtime->Tweens().MoveY(*World().CreateObject("New"), 1.0f, 1.0f);
+    runtime = std::make_unique<engine::StandardRuntime>(testsupport::ConfigFor("tests/fixtures/core", data));
+    engine::Tween fresh = runtime->GetTweens().MoveY(*World().CreateObject("New"), 1.0f, 1.0f);
     EXPECT_NE(kept.Id(), fresh.Id());
     EXPECT_FALSE(kept.IsActive());
     kept.Kill();
     kept.SetDelay(5.0f);
     EXPECT_TRUE(fresh.IsActive());
-    EXPECT_FALSE(runtime->Tweens().WhenEnded(kept, [](engine::TweenEnd) {}));
+    EXPECT_FALSE(runtime->GetTweens().WhenEnded(kept, [](engine::TweenEnd) {}));
     runtime->RunSeconds(1.1);
     EXPECT_EQ(World().FindObject("New")->GetTransform().Position().y, 1.0f); // not delayed by the stale id
 }
 
 TEST_F(SequenceTest, AStaleTweenIsNotWaitedFor) {
     SceneObject* o = World().CreateObject("O");
-    engine::Tween done = runtime->Tweens().MoveY(*o, 1.0f, 0.1f);
+    engine::Tween done = runtime->GetTweens().MoveY(*o, 1.0f, 0.1f);
     runtime->RunSeconds(0.2);
     ASSERT_FALSE(done.IsActive());
     uint64_t resumed = 0;
     engine::StartSequence("Done", AfterTween(done, &resumed));
     EXPECT_EQ(resumed, Frame()); // went on at once
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
 }
 
 // ---- Many at once
@@ -572,7 +573,7 @@ TEST_F(SequenceTest, ManySequencesSurviveTheirObjectsDyingAtRandomMoments) {
         }
         runtime->Step();
     }
-    const auto& seqs = runtime->Sequences();
+    const auto& seqs = runtime->GetSequences();
     EXPECT_EQ(seqs.Started(), 40u);
     EXPECT_EQ(seqs.Count(), 0u);
     EXPECT_EQ(static_cast<size_t>(finished) + seqs.EndedEarly(), 40u);

@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/runtime.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "tests/support/runtime_fixture.h"
@@ -24,7 +25,7 @@ protected:
     // A new runtime over `assets`, with the same data directory.
     void Start(const std::string& assets) {
         _runtime.reset();
-        _runtime = std::make_unique<engine::Runtime>(testsupport::ConfigFor(assets, _data));
+        _runtime = std::make_unique<engine::StandardRuntime>(testsupport::ConfigFor(assets, _data));
     }
     engine::Runtime& Rt() { return *_runtime; }
     engine::World& W() { return _runtime->GetWorld(); }

@@ -1,5 +1,5 @@
-#include "tests/support/test_registration.h"
 #include "engine/core/static_state.h"
+#include "tests/support/test_registration.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "framework/core/extensions/random_source.h"
 #include "framework/core/helpers/app_version.h"
 #include "framework/core/helpers/device.h"
-#include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace static_state_test {
 
@@ -48,8 +48,9 @@ std::vector<int> SeededDraws() {
     return Draws();
 }
 
-class StaticStateTest : public fwtest::RuntimeTest {
+class StaticStateTest : public testsupport::RuntimeTest {
 protected:
+    StaticStateTest() : RuntimeTest("framework") {}
 };
 
 TEST_F(StaticStateTest, ResetAllBringsEveryFrameworkValueBackToItsStart) {

@@ -18,8 +18,8 @@ protected:
     void SetUp() override {
         engine::StaticState::ResetAll();
         RuntimeTest::SetUp();
-        runtime->Scenes().ReadBuildList();
-        ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Cameras"));
+        runtime->GetScenes().ReadBuildList();
+        ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Cameras"));
         hand = World().FindObject("Hand");
         target = World().FindObject("CameraTarget");
         running = World().FindObject("RunningCamera")->GetComponent<engine::VirtualCamera>();

@@ -80,7 +80,7 @@ TEST_F(DuelsTest, TheLineUpFreezesForOneAndAHalfSeconds) {
     const auto timeline = Record<bool>(
         2.0, [] { return static_cast<bool>(InteractionHandler::InInteraction); },
         {{0.0, [&] { InteractionHandler::InteractPlayerAndOpponent(*player, Opponent("scissors")); }}});
-    gametest::ExpectTimeline<bool>(timeline, {{0.0, true}, {1.5, false}});
+    testsupport::ExpectTimeline<bool>(timeline, {{0.0, true}, {1.5, false}});
 }
 
 TEST_F(DuelsTest, AHandInAnotherEncounterStartsNoDuelWhateverTheForms) {
@@ -97,7 +97,7 @@ TEST_F(DuelsTest, AKnockBackThrowsTheHandBackFromWhereItFacesAndFreezesForASecon
     const auto timeline =
         Record<bool>(1.5, [] { return static_cast<bool>(InteractionHandler::InInteraction); },
                      {{0.0, [&] { InteractionHandler::PushPlayerBack(*player); }}});
-    gametest::ExpectTimeline<bool>(timeline, {{0.0, true}, {1.0, false}});
+    testsupport::ExpectTimeline<bool>(timeline, {{0.0, true}, {1.0, false}});
     runtime->Step();
     // The impulse of 10 on a body of mass 1, slowed by its drag since.
     EXPECT_LT(player->GetTransform().Position().x, -1.0f);

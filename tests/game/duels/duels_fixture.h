@@ -16,7 +16,7 @@
 #include "game/hands/movement_joystick.h"
 #include "game/hands/opponent_behaviour.h"
 #include "game/hands/player.h"
-#include "tests/game/timeline.h"
+#include "tests/game/scene_test.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duelstest {
@@ -26,8 +26,8 @@ using formhand::HandStates;
 using formhand::InteractionHandler;
 using formhand::InteractionTypes;
 using formhand::OpponentBehaviour;
-using gametest::Change;
-using gametest::kFrame;
+using testsupport::Change;
+using testsupport::kFrame;
 
 class DuelsTest : public gametest::SceneTest {
 protected:

@@ -10,7 +10,7 @@
 #include "game/duels/interaction_handler.h"
 #include "game/hands/movement_joystick.h"
 #include "game/hands/player.h"
-#include "tests/game/timeline.h"
+#include "tests/game/scene_test.h"
 
 namespace duelstest {
 namespace {
@@ -30,7 +30,7 @@ protected:
     }
     // Steps `seconds` of frames; false, with a message, once the hand stood off the ground.
     ::testing::AssertionResult StaysOnTheGround(double seconds) {
-        for (double t = 0; t < seconds; t += gametest::kFrame) {
+        for (double t = 0; t < seconds; t += testsupport::kFrame) {
             runtime->Step();
             const Vec3 p = player->GetTransform().Position();
             lowestSpeedZ = std::min(lowestSpeedZ, player->PlayerRigidbody->Velocity().z);

@@ -40,14 +40,10 @@ protected:
         return Opponent(opponent).DestractableModel->GetComponent<engine::Breakable>()->IsBroken();
     }
     InteractionTypes Interaction() const { return player->CurremtInteraction.Value(); }
-    // The time of the first trace event of that name (and kind, for haptics) at
-    // or after `from`; -1 if none.
-    double TraceTime(const std::string& name, int kind = -1, double from = 0) const {
-        for (const auto& e : runtime->GetTrace().Events())
-            if (e["name"] == name && e["ts"].get<double>() / 1e6 >= from - 1e-9 &&
-                (kind < 0 || (e.contains("args") && e["args"].value("kind", -1) == kind)))
-                return e["ts"].get<double>() / 1e6;
-        return -1;
+    // The time since `from` of the first trace event whose name begins with `name` (and of that kind, for
+    // haptics) at or after `from`; -1 if none.
+    double MarkTime(const std::string& name, int kind, double from) {
+        return testsupport::FirstTime(Marks(from, {name, "", kind}));
     }
     float HP() const { return player->GetHealthSystem()->CurrentHP(); }
 };
@@ -56,10 +52,10 @@ TEST_F(DuelSequenceTest, ARockWinClosesInBreaksTheScissorsAndHandsTheHandBack) {
     WalkIntoDuel(HandStates::Rock, "scissors");
     const double start = Now();
     const auto camera = Record<bool>(2.0, [&] { return CloseUp(); });
-    gametest::ExpectTimeline<bool>(camera, {{0.0, false}, {0.35, true}, {1.25, false}});
-    EXPECT_NEAR(TraceTime("haptic", formhand::HapticKinds::LightImpact, start) - start, 0.65, kFrame + 1e-6);
-    EXPECT_NEAR(TraceTime("CurremtInteraction None", -1, start) - start, 1.25, kFrame + 1e-6);
-    EXPECT_NEAR(TraceTime("PlayerWinInteraction: recover", -1, start) - start, 1.25, kFrame + 1e-6);
+    testsupport::ExpectTimeline<bool>(camera, {{0.0, false}, {0.35, true}, {1.25, false}});
+    EXPECT_NEAR(MarkTime("haptic", formhand::HapticKinds::LightImpact, start), 0.65, kFrame + 1e-6);
+    EXPECT_NEAR(MarkTime("CurremtInteraction None", -1, start), 1.25, kFrame + 1e-6);
+    EXPECT_NEAR(MarkTime("PlayerWinInteraction: 5: recover", -1, start), 1.25, kFrame + 1e-6);
     EXPECT_TRUE(Broken("scissors"));
     EXPECT_FALSE(Opponent("scissors").IsActive);
     EXPECT_FALSE(Opponent("scissors").Circle->ActiveSelf());
@@ -74,7 +70,7 @@ TEST_F(DuelSequenceTest, TheBombGoesOffAtAbout085AndThePiecesGreyAt15) {
     const auto timeline = Record<std::pair<bool, bool>>(2.5, [&] {
         return std::pair{Broken("scissors"), renderer->GetColor() == engine::Color(0.5f, 0.5f, 0.5f, 1.0f)};
     });
-    gametest::ExpectTimeline<std::pair<bool, bool>>(
+    testsupport::ExpectTimeline<std::pair<bool, bool>>(
         timeline, {{0.0, {false, false}}, {0.85, {true, false}}, {1.5, {true, true}}});
     // Every piece broke off as a loose body and came to rest on the ground, grey.
     runtime->RunFrames(180);
@@ -99,7 +95,7 @@ TEST_F(DuelSequenceTest, APaperWinSwellsTheHandAndLeavesTheOpponentShrunk) {
     };
     const auto interaction = Record<InteractionTypes>(
         2.0, [&] { return Interaction(); }, {{0.35, sample}, {0.55, sample}, {0.9, sample}, {2.0, sample}});
-    gametest::ExpectTimeline<InteractionTypes>(
+    testsupport::ExpectTimeline<InteractionTypes>(
         interaction, {{0.0, InteractionTypes::Opponent_hand}, {0.75, InteractionTypes::None}});
     ASSERT_EQ(scales.size(), 4u);
     EXPECT_NEAR(scales[0].first, 1.25f, 0.02f);
@@ -114,10 +110,10 @@ TEST_F(DuelSequenceTest, BeatingTheLastKeyOpponentWinsBeforeTheHandIsFreed) {
     WalkIntoDuel(HandStates::Rock, "scissors");
     const double start = Now();
     runtime->RunFrames(120);
-    const double win = TraceTime("haptic", formhand::HapticKinds::Success, start);
-    const double freed = TraceTime("CurremtInteraction None", -1, start);
+    const double win = MarkTime("haptic", formhand::HapticKinds::Success, start);
+    const double freed = MarkTime("CurremtInteraction None", -1, start);
     ASSERT_GT(win, 0);
-    EXPECT_NEAR(win - start, 1.25, kFrame + 1e-6);
+    EXPECT_NEAR(win, 1.25, kFrame + 1e-6);
     EXPECT_EQ(win, freed);
     // Same moment: the success pulse is traced first.
     const auto& events = runtime->GetTrace().Events();
@@ -155,9 +151,9 @@ TEST_P(LostDuel, CostsAQuarterBlinksKnocksBackAndTheOpponentReturns) {
     WalkIntoDuel(c.player, c.opponent);
     const double begin = Now();
     const auto hp = Record<float>(1.6, [&] { return HP(); });
-    gametest::ExpectTimeline<float>(hp, {{0.0, 1.0f}, {c.hit, 0.75f}});
-    EXPECT_NEAR(TraceTime("knock-back", -1, begin) - begin, c.hit, kFrame + 1e-6);
-    EXPECT_NEAR(TraceTime("CurremtInteraction None", -1, begin) - begin, c.hit, kFrame + 1e-6);
+    testsupport::ExpectTimeline<float>(hp, {{0.0, 1.0f}, {c.hit, 0.75f}});
+    EXPECT_NEAR(MarkTime("knock-back", -1, begin), c.hit, kFrame + 1e-6);
+    EXPECT_NEAR(MarkTime("CurremtInteraction None", -1, begin), c.hit, kFrame + 1e-6);
     EXPECT_LT(player->GetTransform().Position().z, start.z - 3.0f); // thrown back
     EXPECT_LT(Distance(opponent.GetTransform().Position(), start), 1e-3f);
     EXPECT_NEAR(opponent.GetTransform().LocalScale().x, 1.0f, 1e-4f);
@@ -224,8 +220,8 @@ TEST_P(UnloadMidDuel, EndsTheSequenceQuietlyAndLeavesTheNextLevelAlone) {
     const UnloadCase& c = GetParam();
     WalkIntoDuel(c.player, c.opponent);
     runtime->RunFrames(static_cast<int>(c.at * 60));
-    ASSERT_TRUE(runtime->Scenes().UnloadScene("Arena"));
-    ASSERT_TRUE(runtime->Scenes().LoadSceneNow("Arena"));
+    ASSERT_TRUE(runtime->GetScenes().UnloadScene("Arena"));
+    ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Arena"));
     runtime->Step();
     player = World().FindFirst<formhand::Player>();
     const Vec3 handAt = player->GetTransform().Position();
@@ -235,7 +231,7 @@ TEST_P(UnloadMidDuel, EndsTheSequenceQuietlyAndLeavesTheNextLevelAlone) {
     for (const auto& line : log.Texts(engine::LogLevel::Message))
         lines += line.find(c.sequence) != std::string::npos;
     EXPECT_EQ(lines, 1u) << "one line names the ended sequence";
-    EXPECT_EQ(runtime->Sequences().Count(), 0u);
+    EXPECT_EQ(runtime->GetSequences().Count(), 0u);
     EXPECT_EQ(Interaction(), InteractionTypes::None);
     EXPECT_EQ(HP(), 1.0f);
     EXPECT_LT(Distance(player->GetTransform().Position(), handAt), 1e-3f);
@@ -288,24 +284,24 @@ TEST_P(WonDuel, SoundsTheStrikeAndBurstsTheAttackEffect) {
     const auto playing = Record<bool>(2.0, [&] { return burst->IsPlaying(); });
     ASSERT_FALSE(playing.empty());
     const double burstAt = playing.size() > 1 ? playing[1].time : -1;
-    EXPECT_NEAR(burstAt, TraceTime(std::string("PlayerWinInteraction: ") + c.effectStep, -1, start) - start,
+    EXPECT_NEAR(burstAt, MarkTime(std::string("PlayerWinInteraction: ") + c.effectStep, -1, start),
                 kFrame + 1e-6);
     EXPECT_GE(engine::ParticleBurst::BurstsPlayed(), before + 1);
     double soundAt = -1;
     for (const auto& e : runtime->GetTrace().Events())
         if (e["name"] == "sound" && e["args"]["name"] == c.sound && e["ts"].get<double>() / 1e6 >= start)
             soundAt = e["ts"].get<double>() / 1e6;
-    EXPECT_NEAR(soundAt, TraceTime(std::string("PlayerWinInteraction: ") + c.strikeStep, -1, start),
+    EXPECT_NEAR(soundAt - start, MarkTime(std::string("PlayerWinInteraction: ") + c.strikeStep, -1, start),
                 kFrame + 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Duels, WonDuel,
                          ::testing::Values(WinCase{"Rock", HandStates::Rock, "scissors", "rock_strike",
-                                                   "HitParticle", "attack", "bomb"},
+                                                   "HitParticle", "3: attack", "4: bomb"},
                                            WinCase{"Scissors", HandStates::Scissors, "paper",
-                                                   "scissors_strike", "CutParticle", "attack", "bomb"},
+                                                   "scissors_strike", "CutParticle", "3: attack", "4: bomb"},
                                            WinCase{"Paper", HandStates::Paper, "rock", "paper_strike",
-                                                   "WrapParticles", "wrap", "wrap"}),
+                                                   "WrapParticles", "3: wrap", "3: wrap"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Where the duel holds the player's hand: where the line-up found it, until the sequence moves it (the win's
@@ -343,7 +339,7 @@ TEST_P(DuelHold, TheHandStaysWhereTheSequencePutsIt) {
     std::vector<Change<std::string>> expected = {{0.0, "line-up"}, {c.leaves, "moving"}};
     if (c.lands > 0)
         expected.push_back({c.lands, "before the opponent"});
-    gametest::ExpectTimeline<std::string>(where, expected);
+    testsupport::ExpectTimeline<std::string>(where, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -415,10 +411,10 @@ TEST_P(WonDuelCloseUp, IsSeenWholeFramesBothHandsAndTheOpponentBreaksInItsColour
                                                                    return std::pair{CloseUp(), shown()};
                                                                },
                                                                {{c.back - 0.05, frame}});
-    gametest::ExpectTimeline<std::pair<bool, std::string>>(timeline, {{0.0, {false, "intact"}},
-                                                                      {c.closeUp, {true, "intact"}},
-                                                                      {c.bomb, {true, "pieces"}},
-                                                                      {c.back, {false, "pieces"}}});
+    testsupport::ExpectTimeline<std::pair<bool, std::string>>(timeline, {{0.0, {false, "intact"}},
+                                                                         {c.closeUp, {true, "intact"}},
+                                                                         {c.bomb, {true, "pieces"}},
+                                                                         {c.back, {false, "pieces"}}});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,7 +16,7 @@
 #include "game/hands/opponent_behaviour.h"
 #include "game/hands/player.h"
 #include "game/obstacles/obstacle_trigger.h"
-#include "tests/game/timeline.h"
+#include "tests/game/scene_test.h"
 
 namespace encounterstest {
 namespace {
@@ -71,7 +71,7 @@ protected:
         World().FindFirst<formhand::MovementJoystick>()->JoystickVector = {0, 1};
     }
     bool StepUntil(const std::function<bool()>& done, double seconds) {
-        return gametest::StepUntil(*runtime, done, seconds);
+        return testsupport::StepUntil(*runtime, done, seconds);
     }
 
     // How far the hand's capsule stays from the trigger's volume on the ground plane (both stand upright

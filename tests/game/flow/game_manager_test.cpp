@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/platform/platform_services.h"
+#include "engine/standard/standard_runtime.h"
 #include "engine/ui/graphic.h"
 #include "game/flow/game_manager.h"
 #include "tests/support/runtime_fixture.h"
@@ -38,7 +39,7 @@ public:
         if (!stored.is_null())
             std::ofstream(_data.Path() / "settings.json") << stored.dump();
         engine::StaticState::ResetAll();
-        runtime = std::make_unique<engine::Runtime>(testsupport::ConfigFor(assets.string(), _data));
+        runtime = std::make_unique<engine::StandardRuntime>(testsupport::ConfigFor(assets.string(), _data));
         EXPECT_TRUE(runtime->LoadMainScene());
         // The first frame asks for the level scene, the second loads it.
         runtime->Step();
@@ -60,7 +61,7 @@ public:
     std::string Label() const { return runtime->GetWorld().FindFirst<engine::Text>()->GetText(); }
     std::vector<std::string> LoadedLevels() const {
         std::vector<std::string> out;
-        for (const auto& name : runtime->Scenes().LoadHistory())
+        for (const auto& name : runtime->GetScenes().LoadHistory())
             if (name != "Main")
                 out.push_back(name);
         return out;
@@ -268,9 +269,9 @@ TEST(CampaignTest, AStoredValueOfTheWrongTypeReadsAsAbsentWithAWarning) {
 
 TEST(CampaignTest, UnloadLevelRemovesTheSceneAtOnce) {
     Campaign game(2, nullptr);
-    ASSERT_TRUE(game.runtime->Scenes().IsLoaded("Lvl_0"));
+    ASSERT_TRUE(game.runtime->GetScenes().IsLoaded("Lvl_0"));
     GameManager::UnloadLevel();
-    EXPECT_FALSE(game.runtime->Scenes().IsLoaded("Lvl_0"));
+    EXPECT_FALSE(game.runtime->GetScenes().IsLoaded("Lvl_0"));
 }
 
 TEST(CampaignTest, TheGameManagerAsksForSixtyFramesPerSecond) {

@@ -8,7 +8,7 @@
 #include "engine/gfx/world_draw.h"
 #include "engine/scene/scene_loader.h"
 #include "game/flow/hint.h"
-#include "tests/game/timeline.h"
+#include "tests/game/scene_test.h"
 
 namespace {
 

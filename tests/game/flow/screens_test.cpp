@@ -203,7 +203,7 @@ TEST_F(ScreensTest, AJoystickHeldThroughTheLossStopsTheHandAndTheLevelIsLostOnce
     const auto wiggle = [&] {
         engine::Input::Push({engine::InputEventKind::PointerMove, 0, {560, 820}, ""});
     };
-    const auto timeline = gametest::Record<Ends>(
+    const auto timeline = testsupport::Record<Ends>(
         *runtime, 10.0,
         [&] {
             int failures = 0;
@@ -214,7 +214,7 @@ TEST_F(ScreensTest, AJoystickHeldThroughTheLossStopsTheHandAndTheLevelIsLostOnce
         },
         {{4.0, wiggle}, {7.0, wiggle}});
     // The hand reaches the scissors' trigger about 1.1 s in and the scissors' hit lands 0.6 s later.
-    gametest::ExpectTimeline<Ends>(timeline, {{0.0, {0, 0, 0, false}}, {1.67, {1, 1, 2, true}}});
+    testsupport::ExpectTimeline<Ends>(timeline, {{0.0, {0, 0, 0, false}}, {1.67, {1, 1, 2, true}}});
     EXPECT_EQ(World().FindFirst<formhand::MovementJoystick>()->JoystickVector, engine::Vec2(0.0f));
     EXPECT_EQ(player->PlayerRigidbody->Velocity(), Vec3(0.0f));
 }

@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/standard/standard_runtime.h"
 #include "game/duels/interaction_handler.h"
 #include "game/duels/tutorial_trigger.h"
 #include "game/flow/game_manager.h"
@@ -31,7 +32,7 @@ public:
     explicit Game(int scene) {
         engine::StaticState::ResetAll();
         GameManager::PlayFromScene(scene);
-        runtime = std::make_unique<engine::Runtime>(testsupport::ConfigFor("assets", _data));
+        runtime = std::make_unique<engine::StandardRuntime>(testsupport::ConfigFor("assets", _data));
         EXPECT_TRUE(runtime->LoadMainScene());
         Settle();
     }
@@ -94,9 +95,9 @@ void ExpectHandsShowTheirForms(Game& game, const std::string& how) {
 int LevelScenes() {
     engine::StaticState::ResetAll();
     testsupport::TempDir data;
-    engine::Runtime runtime(testsupport::ConfigFor("assets", data));
-    runtime.Scenes().ReadBuildList();
-    return runtime.Scenes().SceneCountInBuild() - 1;
+    engine::StandardRuntime runtime(testsupport::ConfigFor("assets", data));
+    runtime.GetScenes().ReadBuildList();
+    return runtime.GetScenes().SceneCountInBuild() - 1;
 }
 
 TEST(ShippedLevels, EveryHandShowsItsFormStartedAloneAndReachedThroughNextLevel) {

@@ -17,13 +17,13 @@
 #include "game/hands/health_system.h"
 #include "game/hands/movement_joystick.h"
 #include "game/hands/player.h"
-#include "tests/game/timeline.h"
+#include "tests/game/scene_test.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace handstest {
 
-using gametest::Change;
-using gametest::kFrame;
+using testsupport::Change;
+using testsupport::kFrame;
 
 class HandsTest : public gametest::SceneTest {
 protected:
@@ -62,7 +62,7 @@ protected:
 
     template <class T>
     static void ExpectTimeline(const std::vector<Change<T>>& actual, const std::vector<Change<T>>& expected) {
-        gametest::ExpectTimeline(actual, expected);
+        testsupport::ExpectTimeline(actual, expected);
     }
 
     formhand::HandFormationHandler* form = nullptr;

@@ -104,6 +104,33 @@ TEST_F(HandsTest, AnIdleHandHasNoAttackEffect) {
     EXPECT_FALSE(Shown("Hit") || Shown("Cut") || Shown("Wrap"));
 }
 
+// A player's hand whose model root (its first child) is missing, or has no child of its own, is an error
+// naming the hand when it is created, not a failure the first time a sequence lifts or turns it.
+struct ModelRootCase {
+    const char* name;
+    const char* removed; // the path of the object taken out of a copy of the hand before it is created
+};
+
+class MissingModelRoot : public HandsTest, public ::testing::WithParamInterface<ModelRootCase> {};
+
+TEST_P(MissingModelRoot, IsAnErrorNamingTheHandWhenItIsCreated) {
+    engine::SceneObject* copy = World().CopyBuilding(player->Owner(), nullptr, player->Owner().SceneId());
+    copy->SetName("Bare");
+    engine::Transform* removed = copy->GetTransform().Find(GetParam().removed);
+    ASSERT_NE(removed, nullptr);
+    World().DestroyImmediate(&removed->Owner());
+    World().FinishBuilding({copy});
+    EXPECT_NE(
+        Errors().find("Bare (SceneObject): missing a model root (its first child) with a child of its own"),
+        std::string::npos)
+        << Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, MissingModelRoot,
+                         ::testing::Values(ModelRootCase{"NoModelRoot", "Model"},
+                                           ModelRootCase{"ModelRootWithoutAChild", "Model/Palm"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The end calls of one level load, in order ('W' Win, 'L' Lose): the first of them ends the level, and the
 // later ones change nothing.
 struct EndCase {

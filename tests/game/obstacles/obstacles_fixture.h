@@ -17,48 +17,33 @@
 #include "game/duels/interaction_handler.h"
 #include "game/hands/movement_joystick.h"
 #include "game/hands/player.h"
-#include "tests/game/timeline.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/game/scene_test.h"
 
 namespace obstaclestest {
 
-inline constexpr double kFrame = 1.0 / 60.0;
+using testsupport::ExpectMarks;
+using testsupport::kFrame;
+using testsupport::Mark;
 inline constexpr double kTolerance = kFrame + 1e-6;
 
-struct Mark {
-    std::string name;
-    double time; // seconds after the mark the timeline is counted from
-};
-
-class ObstaclesTest : public testsupport::RuntimeTest {
+class ObstaclesTest : public gametest::SceneTest {
 protected:
-    ObstaclesTest() : RuntimeTest("obstacles") {}
+    ObstaclesTest() : SceneTest("obstacles") {}
     void SetUp() override {
-        engine::StaticState::ResetAll();
-        RuntimeTest::SetUp();
-        runtime->Scenes().ReadBuildList();
+        SceneTest::SetUp();
         runtime->GetTrace().SetEnabled(true);
     }
 
     void Load(const std::string& scene) {
-        ASSERT_TRUE(runtime->Scenes().LoadSceneNow(scene)) << Errors();
-        FindPlayer();
+        LoadScene(scene);
+        if (HasFatalFailure())
+            return;
+        joystick = World().FindFirst<formhand::MovementJoystick>();
+        hand = player->GetComponent<engine::CapsuleCollider>();
         runtime->Step();
         ASSERT_EQ(Errors(), "");
     }
-    void FindPlayer() {
-        player = World().FindFirst<formhand::Player>();
-        ASSERT_NE(player, nullptr);
-        joystick = World().FindFirst<formhand::MovementJoystick>();
-        hand = player->GetComponent<engine::CapsuleCollider>();
-    }
 
-    std::string Errors() const {
-        std::string out;
-        for (const auto& line : log.Texts(engine::LogLevel::Error))
-            out += line + "\n";
-        return out;
-    }
     double Now() const { return runtime->GetTime().time; }
     engine::SceneObject& Object(const std::string& name) {
         engine::SceneObject* o = World().FindObject(name);
@@ -74,7 +59,7 @@ protected:
     }
     // Steps frames until `done` holds; false after `seconds` without it.
     bool StepUntil(const std::function<bool()>& done, double seconds = 5.0) {
-        return gametest::StepUntil(*runtime, done, seconds);
+        return testsupport::StepUntil(*runtime, done, seconds);
     }
     // Steps frames for `seconds`, calling `each` after every frame with the time since the call.
     void StepFor(double seconds, const std::function<void(double)>& each = {}) {
@@ -86,22 +71,12 @@ protected:
         }
     }
 
+    using SceneTest::Marks;
     // The trace events of `category` (or of any category when empty) whose name begins with `prefix`, with
     // their times counted from the first event named `origin`.
     std::vector<Mark> Marks(const std::string& origin, const std::string& prefix,
                             const std::string& category = "") {
-        double zero = -1;
-        std::vector<Mark> out;
-        for (const auto& e : runtime->GetTrace().Events()) {
-            const std::string name = e.value("name", "");
-            const double t = e.value("ts", 0.0) / 1e6;
-            if (zero < 0 && name == origin)
-                zero = t;
-            if (zero >= 0 && name.rfind(prefix, 0) == 0 &&
-                (category.empty() || e.value("cat", "") == category))
-                out.push_back({name, t - zero});
-        }
-        return out;
+        return SceneTest::Marks(origin, {prefix, category});
     }
     std::vector<int> Haptics() {
         std::vector<int> kinds;
@@ -109,13 +84,6 @@ protected:
             if (e.value("name", "") == "haptic")
                 kinds.push_back(e["args"]["kind"].get<int>());
         return kinds;
-    }
-    static void ExpectMarks(const std::vector<Mark>& actual, const std::vector<Mark>& expected) {
-        ASSERT_EQ(actual.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(actual[i].name, expected[i].name) << "mark " << i;
-            EXPECT_NEAR(actual[i].time, expected[i].time, kTolerance) << actual[i].name;
-        }
     }
     static void ExpectNear(const engine::Vec3& a, const engine::Vec3& b, float tolerance,
                            const std::string& what) {
@@ -133,8 +101,6 @@ protected:
             std::acos(std::clamp(glm::dot(glm::normalize(to), glm::normalize(f)), -1.0f, 1.0f)));
     }
 
-    engine::LogCapture log;
-    formhand::Player* player = nullptr;
     formhand::MovementJoystick* joystick = nullptr;
     engine::CapsuleCollider* hand = nullptr;
 };

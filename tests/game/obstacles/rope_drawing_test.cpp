@@ -11,6 +11,7 @@
 #include "engine/physics/rope.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/standard/standard_runtime.h"
 #include "game/flow/game_manager.h"
 #include "game/hands/player.h"
 #include "game/obstacles/rope_wall.h"
@@ -22,16 +23,16 @@ TEST(RopeDrawing, EveryShippedRopeIsDrawnAlongItsElementsInTheKitsRopeColour) {
     int levels = 0;
     {
         testsupport::TempDir data;
-        engine::Runtime runtime(testsupport::ConfigFor("assets", data));
-        runtime.Scenes().ReadBuildList();
-        levels = static_cast<int>(runtime.Scenes().BuildScenes().size()) - 1;
+        engine::StandardRuntime runtime(testsupport::ConfigFor("assets", data));
+        runtime.GetScenes().ReadBuildList();
+        levels = static_cast<int>(runtime.GetScenes().BuildScenes().size()) - 1;
     }
     int ropes = 0;
     for (int scene = 0; scene < levels; ++scene) {
         SCOPED_TRACE("Lvl_" + std::to_string(scene));
         engine::StaticState::ResetAll();
         testsupport::TempDir data;
-        engine::Runtime runtime(testsupport::ConfigFor("assets", data));
+        engine::StandardRuntime runtime(testsupport::ConfigFor("assets", data));
         ASSERT_TRUE(runtime.LoadMainScene());
         formhand::GameManager::PlayFromScene(scene);
         for (int frame = 0; frame < 5; ++frame)

@@ -46,7 +46,7 @@ protected:
                 const When& w = at[i].first;
                 const bool due = w.step.empty() ? Now() - begin >= w.time - 1e-9
                                                 : std::any_of(marks.begin(), marks.end(), [&](const Mark& m) {
-                                                      return m.name == sequence + ": " + w.step;
+                                                      return m.value == sequence + ": " + w.step;
                                                   });
                 if (!done[i] && due) {
                     done[i] = true;
@@ -108,16 +108,16 @@ TEST_F(SequencesTest, TheRockJumpsBeforeTheWallPunchesThroughAndIsFreeAt195While
          {5.0, [&] { EXPECT_FALSE(wallObject.IsEmpty()); }},
          {5.05 + kFrame, [&] { EXPECT_TRUE(wallObject.IsEmpty()); }}});
     ExpectMarks(Marks("WallInteractionHandler: Start", "WallInteractionHandler"),
-                {{"WallInteractionHandler: Start", 0},
-                 {"WallInteractionHandler: A: land", 0.25},
-                 {"WallInteractionHandler: B: rear up", 0.5},
-                 {"WallInteractionHandler: C: close-up", 0.75},
-                 {"WallInteractionHandler: D: impact", 1.05},
-                 {"WallInteractionHandler: E: recover", 1.75},
-                 {"WallInteractionHandler: F: face on", 1.85},
-                 {"WallInteractionHandler: G: settle", 1.85},
-                 {"WallInteractionHandler: H: release", 1.95},
-                 {"WallInteractionHandler: D2: clear pieces", 3.05}});
+                {{0, "WallInteractionHandler: Start"},
+                 {0.25, "WallInteractionHandler: A: land"},
+                 {0.5, "WallInteractionHandler: B: rear up"},
+                 {0.75, "WallInteractionHandler: C: close-up"},
+                 {1.05, "WallInteractionHandler: D: impact"},
+                 {1.75, "WallInteractionHandler: E: recover"},
+                 {1.85, "WallInteractionHandler: F: face on"},
+                 {1.85, "WallInteractionHandler: G: settle"},
+                 {1.95, "WallInteractionHandler: H: release"},
+                 {3.05, "WallInteractionHandler: D2: clear pieces"}});
     EXPECT_EQ(Errors(), "");
 }
 
@@ -159,15 +159,15 @@ TEST_P(RopeTear, TheScissorsCutTheMiddleElementAt105AndTheHalvesHangFromTheirPos
     EXPECT_LT(nodes[cut.startNode].y, rope.StartPosition().y - 0.3f) << "the start half hangs";
     EXPECT_LT(nodes[cut.endNode].y, rope.EndPosition().y - 0.3f) << "the end half hangs";
     ExpectMarks(Marks("RopeInteractionHandler: Start", "RopeInteractionHandler"),
-                {{"RopeInteractionHandler: Start", 0},
-                 {"RopeInteractionHandler: A: land", 0.25},
-                 {"RopeInteractionHandler: B: rear up", 0.5},
-                 {"RopeInteractionHandler: C: close-up", 0.75},
-                 {"RopeInteractionHandler: D: cut", 1.05},
-                 {"RopeInteractionHandler: E: recover", 1.75},
-                 {"RopeInteractionHandler: F: face on", 1.85},
-                 {"RopeInteractionHandler: G: settle", 1.85},
-                 {"RopeInteractionHandler: H: release", 1.95}});
+                {{0, "RopeInteractionHandler: Start"},
+                 {0.25, "RopeInteractionHandler: A: land"},
+                 {0.5, "RopeInteractionHandler: B: rear up"},
+                 {0.75, "RopeInteractionHandler: C: close-up"},
+                 {1.05, "RopeInteractionHandler: D: cut"},
+                 {1.75, "RopeInteractionHandler: E: recover"},
+                 {1.85, "RopeInteractionHandler: F: face on"},
+                 {1.85, "RopeInteractionHandler: G: settle"},
+                 {1.95, "RopeInteractionHandler: H: release"}});
     EXPECT_EQ(Errors(), "");
 }
 
@@ -237,12 +237,12 @@ TEST_F(SequencesTest, ThePaperSlidesThroughTheSlitSideOnAndTheCameraNeverChanges
               EXPECT_EQ(player->CurremtInteraction.Value(), InteractionTypes::None);
           }}});
     ExpectMarks(Marks("SlitInteractionHandler: Start", "SlitInteractionHandler"),
-                {{"SlitInteractionHandler: Start", 0},
-                 {"SlitInteractionHandler: A: line up", 0.25},
-                 {"SlitInteractionHandler: B: pass through", 0.5},
-                 {"SlitInteractionHandler: C: come out", 1.0},
-                 {"SlitInteractionHandler: D: settle", 1.1},
-                 {"SlitInteractionHandler: E: release", 1.2}});
+                {{0, "SlitInteractionHandler: Start"},
+                 {0.25, "SlitInteractionHandler: A: line up"},
+                 {0.5, "SlitInteractionHandler: B: pass through"},
+                 {1.0, "SlitInteractionHandler: C: come out"},
+                 {1.1, "SlitInteractionHandler: D: settle"},
+                 {1.2, "SlitInteractionHandler: E: release"}});
     EXPECT_TRUE(Marks("SlitInteractionHandler: Start", "camera").empty()) << "no camera switch";
     EXPECT_EQ(CameraController::mainCamera->Priority(), 10);
     EXPECT_EQ(Errors(), "");
@@ -251,7 +251,7 @@ TEST_F(SequencesTest, ThePaperSlidesThroughTheSlitSideOnAndTheCameraNeverChanges
 TEST_F(SequencesTest, ALevelUnloadedMidSequenceEndsItQuietlyAndTheNextLevelIsUntouched) {
     Load("Wall");
     Pass(HandStates::Rock, "WallInteractionHandler", 0.6, {});
-    ASSERT_TRUE(runtime->Scenes().UnloadScene("Wall"));
+    ASSERT_TRUE(runtime->GetScenes().UnloadScene("Wall"));
     Load("Wall");
     auto* wall = World().FindFirst<formhand::BrickWall>();
     StepFor(5.0);
@@ -261,7 +261,7 @@ TEST_F(SequencesTest, ALevelUnloadedMidSequenceEndsItQuietlyAndTheNextLevelIsUnt
     // The first level's sequence had reached its lift; nothing of it ran after the unload.
     const auto marks = Marks("WallInteractionHandler: Start", "WallInteractionHandler");
     ASSERT_EQ(marks.size(), 3u);
-    EXPECT_EQ(marks.back().name, "WallInteractionHandler: B: rear up");
+    EXPECT_EQ(marks.back().value, "WallInteractionHandler: B: rear up");
     EXPECT_EQ(log.CountOf(engine::LogLevel::Warning), 0u);
     EXPECT_EQ(Errors(), "");
 }

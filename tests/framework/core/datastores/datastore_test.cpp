@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "engine/diag/log.h"
-#include "engine/platform/data_folder.h"
+#include "engine/storage/data_folder.h"
 #include "framework/core/datastores/guid.h"
 #include "framework/core/datastores/store_saveable.h"
-#include "tests/framework/core/runtime_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/runtime_fixture.h"
 #include "tests/support/test_registration.h"
 
 namespace {
@@ -57,8 +57,9 @@ const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry
 constexpr const char* kRubyGuid = "0b7e2c1a-5d43-4f8e-9a61-2c3d4e5f6a7b";
 constexpr const char* kOpalGuid = "9f8e7d6c-5b4a-4392-8180-7f6e5d4c3b2a";
 
-class DatastoreTest : public fwtest::RuntimeTest {
+class DatastoreTest : public testsupport::RuntimeTest {
 protected:
+    DatastoreTest() : RuntimeTest("framework") {}
     GemStore& Load(const std::string& name) {
         auto* store = Rt().GetAssets().Load<GemStore>(name);
         EXPECT_NE(store, nullptr) << name;
@@ -184,7 +185,7 @@ TEST_F(DatastoreTest, SetDataAppendsNewGuidsAndReplacesKnownOnesInPlace) {
 }
 
 TEST_F(DatastoreTest, BrokenSaveFileLeavesEveryElementWithAnEmptyRecord) {
-    std::filesystem::create_directories(_dataDir);
+    std::filesystem::create_directories(data.Path());
     std::ofstream(DataPath("gems.save")) << "{\"datas\": [";
     GemStore& store = Load("Gems");
     engine::LogCapture log;
@@ -199,7 +200,7 @@ TEST_F(DatastoreTest, BrokenSaveFileLeavesEveryElementWithAnEmptyRecord) {
 // A save file that goes wrong after its first entries: none of them stays in the store's record, and every
 // element starts from its empty record.
 TEST_F(DatastoreTest, ASaveFileFailingHalfWayLeavesNoEntryAndEveryElementEmpty) {
-    std::filesystem::create_directories(_dataDir);
+    std::filesystem::create_directories(data.Path());
     std::ofstream(DataPath("gems.save"))
         << R"({"datas":[{"guid":")" << kRubyGuid << R"(","value":"{\"count\":3}"},{"guid":")" << kOpalGuid
         << R"(","value":7}]})";
@@ -217,7 +218,7 @@ TEST_F(DatastoreTest, ASaveFileFailingHalfWayLeavesNoEntryAndEveryElementEmpty) 
 }
 
 TEST_F(DatastoreTest, UnreadableElementTextEndsTheInitialisationWithANamedError) {
-    std::filesystem::create_directories(_dataDir);
+    std::filesystem::create_directories(data.Path());
     std::ofstream(DataPath("gems.save"))
         << R"({"datas":[{"guid":")" << kRubyGuid << R"(","value":"{\"count\":\"lots\"}"}]})";
     GemStore& store = Load("Gems");

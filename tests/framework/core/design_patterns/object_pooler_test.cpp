@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/diag/log.h"
-#include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 #include "tests/support/test_registration.h"
 
 namespace {
@@ -18,8 +18,9 @@ const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry
     reg.Register<Bullet, engine::Component>("Formhand.Tests.Pool.Bullet", "Formhand.Tests");
 });
 
-class ObjectPoolerTest : public fwtest::RuntimeTest {
+class ObjectPoolerTest : public testsupport::RuntimeTest {
 protected:
+    ObjectPoolerTest() : RuntimeTest("framework") {}
     void SetUp() override {
         RuntimeTest::SetUp();
         _template = World().CreateObject("Bullet");

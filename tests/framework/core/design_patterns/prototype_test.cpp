@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/extensions/scene_object_x.h"
-#include "tests/framework/core/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 #include "tests/support/test_registration.h"
 
 namespace {
@@ -44,8 +44,9 @@ const bool g_registered = testsupport::RegisterAtStartup([](engine::TypeRegistry
     reg.Register<Other, engine::Component>("Tests.Other", "Tests");
 });
 
-class PrototypeTest : public fwtest::RuntimeTest {
+class PrototypeTest : public testsupport::RuntimeTest {
 protected:
+    PrototypeTest() : RuntimeTest("framework") {}
     void SetUp() override {
         RuntimeTest::SetUp();
         _parent = World().CreateObject("Row");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/diag/log.h"
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/build_helpers/build_setting.h"
 #include "framework/core/design_patterns/singleton_asset.h"
 #include "framework/core/design_patterns/singleton_auto_initialize.h"
@@ -68,7 +69,7 @@ class SingletonStartupTest : public ::testing::Test {
 protected:
     void SetUp() override { TovrinTools::Core::Helpers::AppVersion::ResetClassState(); }
     testsupport::TempDir dir;
-    engine::Runtime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
+    engine::StandardRuntime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
 };
 
 TEST(SingletonTypeScan, LanguageLibraryModulesAreSkippedByPrefix) {
@@ -103,11 +104,11 @@ TEST_F(SingletonStartupTest, ServicesAreCreatedInRegistryOrderBeforeTheMainScene
     EXPECT_EQ(AbstractProbe::Instance()->Kind(), 1);
 
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(rt.Scenes().LoadSceneAsync("Level"));
+        ASSERT_TRUE(rt.GetScenes().LoadSceneAsync("Level"));
         rt.Step();
-        ASSERT_TRUE(rt.Scenes().UnloadScene("Level"));
-        ASSERT_TRUE(rt.Scenes().UnloadScene("Main"));
-        ASSERT_TRUE(rt.Scenes().LoadSceneNow("Main"));
+        ASSERT_TRUE(rt.GetScenes().UnloadScene("Level"));
+        ASSERT_TRUE(rt.GetScenes().UnloadScene("Main"));
+        ASSERT_TRUE(rt.GetScenes().LoadSceneNow("Main"));
         rt.Step();
         EXPECT_EQ(PersistentNames(rt.GetWorld()), expected);
     }
@@ -155,7 +156,7 @@ TEST_F(SingletonStartupTest, SettingsAssetsRegisterUnderTheirOwnClassAndMissingO
 
 TEST(SingletonStartupShipped, TheShippedSettingsAssetsLoad) {
     testsupport::TempDir dir;
-    engine::Runtime rt(testsupport::ConfigFor("assets", dir));
+    engine::StandardRuntime rt(testsupport::ConfigFor("assets", dir));
     engine::LogCapture log;
     AddSingletonStartupPasses(rt);
     rt.RunStartup();

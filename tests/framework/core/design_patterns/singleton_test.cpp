@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/design_patterns/state_machine_updater.h"
 #include "framework/core/helpers/app_version.h"
 #include "framework/core/helpers/device.h"
@@ -72,7 +73,7 @@ void Prepare() {
 class SingletonTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    engine::Runtime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
+    engine::StandardRuntime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
     engine::World& world = rt.GetWorld();
 };
 

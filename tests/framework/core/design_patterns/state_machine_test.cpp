@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/standard/standard_runtime.h"
 #include "framework/core/design_patterns/state_machine_updater.h"
 #include "tests/support/runtime_fixture.h"
 #include "tests/support/test_registration.h"
@@ -66,7 +67,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    engine::Runtime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
+    engine::StandardRuntime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
     engine::Handle<Walk> walk, secondWalk;
     engine::Handle<Sprint> sprint;
     engine::Handle<Machine> machine;
@@ -164,7 +165,7 @@ TEST_F(StateMachineTest, ADestroyedCurrentStateStopsQuietly) {
 
 TEST(StateMachineUpdater, RelaysEachMomentInFrameOrder) {
     testsupport::TempDir dir;
-    engine::Runtime rt(testsupport::ConfigFor("tests/fixtures/framework/singletons", dir));
+    engine::StandardRuntime rt(testsupport::ConfigFor("tests/fixtures/framework/singletons", dir));
     auto* updater = rt.GetWorld().CreateObject("Updater")->AddComponent<Helpers::StateMachineUpdater>();
     std::string calls;
     updater->OnUpdate.AddListener(Listener<>::Of([&calls] { calls += 'u'; }));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/standard/standard_runtime.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace app_version_test {
@@ -29,7 +30,7 @@ struct RunResult {
 RunResult RunOnce(const testsupport::TempDir& dataDir, const std::string& version) {
     AppVersion::ResetClassState();
     AppVersion::SetApplicationVersion(version);
-    engine::Runtime rt(testsupport::ConfigFor("tests/fixtures/framework/singletons", dataDir));
+    engine::StandardRuntime rt(testsupport::ConfigFor("tests/fixtures/framework/singletons", dataDir));
     rt.GetWorld().CreateObject("Version")->AddComponent<AppVersion>();
     Versions calls;
     AppVersion::Instance()->WhenUpdated([&calls](const std::string& p, const std::string& c) {
@@ -80,7 +81,7 @@ TEST_F(AppVersionTest, CallbacksGivenBeforeTheCheckRunOnceWhenUpdated) {
         testsupport::TempDir dir;
         AppVersion::ResetClassState();
         AppVersion::SetApplicationVersion("2.0");
-        engine::Runtime rt(testsupport::ConfigFor("tests/fixtures/framework/singletons", dir));
+        engine::StandardRuntime rt(testsupport::ConfigFor("tests/fixtures/framework/singletons", dir));
         rt.GetSettings().SetString("AppVersion", update ? "1.9" : "2.0");
         // On an inactive object the component exists but its creation (the check) waits for activation.
         engine::SceneObject* holder = rt.GetWorld().CreateObject("Version");

@@ -4,6 +4,7 @@
 
 #include "engine/platform/quality.h"
 #include "engine/platform/screen.h"
+#include "engine/standard/standard_runtime.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace device_test {
@@ -22,7 +23,7 @@ protected:
         engine::QualitySettings::SetResolutionScalingFixedDpiFactor(1.0f);
     }
     testsupport::TempDir dir;
-    engine::Runtime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
+    engine::StandardRuntime rt{testsupport::ConfigFor("tests/fixtures/framework/singletons", dir)};
 };
 
 TEST_F(DeviceTest, ARatioChangeIsRaisedOnceInTheFirstFrameThatSeesIt) {

@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 
 #include "engine/diag/log.h"
-#include "engine/platform/data_folder.h"
 #include "engine/serial/json_serializer.h"
+#include "engine/storage/data_folder.h"
 #include "framework/core/save/scriptable_save_data.h"
-#include "tests/framework/core/runtime_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/runtime_fixture.h"
 #include "tests/support/test_registration.h"
 
 namespace {
@@ -55,7 +55,10 @@ void WriteAll(const std::string& path, const std::string& text) {
 const bool g_registered = testsupport::RegisterAtStartup(
     [](engine::TypeRegistry&) { RegisterSaveData<Progress>("Tests.Progress", "Tests"); });
 
-using SaveDataTest = fwtest::RuntimeTest;
+class SaveDataTest : public testsupport::RuntimeTest {
+protected:
+    SaveDataTest() : RuntimeTest("framework") {}
+};
 
 TEST_F(SaveDataTest, SavesByNameDirectlyInTheDataDirectoryAndLoadsBack) {
     auto saved = Progress::Create("abc");
@@ -65,7 +68,7 @@ TEST_F(SaveDataTest, SavesByNameDirectlyInTheDataDirectoryAndLoadsBack) {
     EXPECT_TRUE(saved->Save());
     EXPECT_EQ(ReadAll(DataPath("abc.save")), R"({"level":7,"player":"Ann","rank":3})");
     EXPECT_TRUE(fs::exists(DataPath("abc.save")));
-    for (const auto& entry : fs::directory_iterator(_dataDir))
+    for (const auto& entry : fs::directory_iterator(data.Path()))
         EXPECT_THAT(entry.path().filename().string(), testing::Not(testing::HasSubstr(".tmp")));
 
     auto loaded = Progress::Create("abc");
