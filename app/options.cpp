@@ -57,6 +57,15 @@ const std::vector<OptionEntry>& OptionTable() {
          [](Options& o, const std::string&) { return o.headless = true; }},
         {"--mute", nullptr, "play no sound (a headless run is always silent)",
          [](Options& o, const std::string&) { return o.mute = true; }},
+        {"--screen-effects", "on|off",
+         "the flash and the shake of the view on a hard hit (default: on in a window, off headless and with "
+         "--autoplay)",
+         [](Options& o, const std::string& v) {
+             if (v != "on" && v != "off")
+                 return false;
+             o.screenEffects = v == "on";
+             return true;
+         }},
         {"--frames", "N", "run N frames, then quit",
          [](Options& o, const std::string& v) {
              int n = 0;

@@ -13,6 +13,9 @@ struct Options {
     bool help = false;
     bool headless = false;
     bool mute = false;
+    // The flash and shake of the view on a hard hit (--screen-effects); unset: on in a window without the
+    // bot.
+    std::optional<bool> screenEffects;
     std::optional<int> frames;
     std::optional<double> seconds;
     std::string assetsDir;

@@ -17,6 +17,7 @@
 #include "app/registration.h"
 #include "app/validate.h"
 #include "engine/diag/log.h"
+#include "engine/fx/screen_effects.h"
 #include "engine/gfx/render_subsystem.h"
 #include "engine/input/input.h"
 #include "engine/platform/window.h"
@@ -267,6 +268,7 @@ int PlayRun(const Options& options, const std::filesystem::path& dataDir, bool h
             runtime, options.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win,
             options.levels.value_or(0)));
 
+    engine::ScreenEffects::SetEnabled(options.screenEffects.value_or(!headless && options.autoplay.empty()));
     int exitCode = Play(options, runtime, autoplay, headless, script);
     if (exitCode == kPlaysOnInTheBrowser) {
         PlayInBrowser(std::move(ownRuntime), std::move(ownGameReport));

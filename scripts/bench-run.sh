@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs each benchmark program of build/bin, its figures kept in build/bench/<program>.json. Every benchmark
 # runs BENCH_REPETITIONS times (at least five), so that the summary can take the best of them and print their
-# spread. The renderer's benchmark draws on a virtual display of its own in software GL, the same path in
+# spread (the look's benchmark, which keeps the fastest of its own runs of whole levels, runs once). The
+# renderer's benchmark draws on a virtual display of its own in software GL, the same path in
 # every run whether or not the caller has a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,10 @@ for b in build/bin/bench_*; do
     echo "== $b"
     args=(--benchmark_repetitions="$repetitions" --benchmark_out="build/bench/$name.json"
           --benchmark_out_format=json)
-    if [[ "$name" == bench_render ]]; then
+    if [[ "$name" == bench_look ]]; then
+        # Plays the levels in windows for seconds each and keeps the fastest of its own runs.
+        "$b" --benchmark_out="build/bench/$name.json" --benchmark_out_format=json
+    elif [[ "$name" == bench_render ]]; then
         display
         DISPLAY=":$(head -n1 "$work/display")" LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 "$b" "${args[@]}"
     else

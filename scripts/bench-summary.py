@@ -32,6 +32,18 @@ COUNTER_GOALS = [
      "MB"),
 ]
 
+# The windowed frame in software OpenGL (bench_look): (label, benchmark name, counter, goal, unit). Each is
+# printed with the previous look's figure beside it when the run measured one (FORMHAND_LOOK_BASELINE).
+LOOK_GOALS = [
+    ("windowed frame median at 540x960", "BM_LookFrame/540", "median_ms", 8.0, "ms"),
+    ("windowed frame 99th percentile at 540x960", "BM_LookFrame/540", "p99_ms", 16.7, "ms"),
+    ("windowed first frame", "BM_LookFrame/540", "first_frame_ms", 500.0, "ms"),
+    ("windowed frame median at 1080x1920", "BM_LookFrame/1080", "median_ms", None, "ms"),
+    ("windowed frame 99th percentile at 1080x1920", "BM_LookFrame/1080", "p99_ms", None, "ms"),
+    ("windowed run through every level, peak resident memory", "BM_LookWindowedMemory", "peak_rss_mb", 200.0,
+     "MB"),
+]
+
 
 # Data files of 16 MiB in each shape, read as a scene, an input script and the stored settings
 # (bench_data_shapes): each parsed and refused or loaded within this many seconds.
@@ -106,8 +118,30 @@ def main(paths):
             missing += 1
             continue
         print_goal(label, value, goal, kind, unit, spread)
+    missing += print_look(counters)
     missing += print_data_shapes(counters)
     return 1 if missing else 0
+
+
+def print_look(counters):
+    """The look's figures, each beside the previous look's; 1 when the frame was not measured. The memory run
+    is measured only when asked for (FORMHAND_LOOK_MEMORY=1): without it, it is said so, not missed."""
+    print("== the look in a window, software OpenGL (the previous look's figure in brackets)")
+    missing = 0
+    for label, prefix, counter, goal, unit in LOOK_GOALS:
+        value, _ = counter_value(counters, prefix, counter, "max")
+        if value is None:
+            memory = prefix == "BM_LookWindowedMemory"
+            print(f"{label}: {'not measured (FORMHAND_LOOK_MEMORY=1 measures it)' if memory else 'missing'}")
+            missing += 0 if memory else 1
+            continue
+        before, _ = counter_value(counters, prefix, "baseline_" + counter, "max")
+        shown = f"{value:.1f} {unit}" + (f" [{before:.1f} {unit}]" if before is not None else "")
+        if goal is None:
+            print(f"{label} {shown}")
+        else:
+            print(f"{label} {shown} (goal <= {goal:g} {unit}) {verdict(value, goal, 'max')}")
+    return missing
 
 
 def print_data_shapes(counters):

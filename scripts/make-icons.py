@@ -4,9 +4,9 @@ Fist.png (rock), FlatHand.png (paper) and TwoFingers.png (scissors). Standard li
 
 import math
 import os
-import struct
 import sys
-import zlib
+
+from pngfile import write_png
 
 SIZE = 128
 SAMPLES = 4  # per side, per pixel
@@ -67,19 +67,6 @@ def raster(shapes):
             row += bytes((255, 255, 255, round(255 * hits / SAMPLES**2)))
         rows.append(bytes(row))
     return rows
-
-
-def write_png(path, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    raw = b"".join(b"\x00" + r for r in rows)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def main():

@@ -4,8 +4,16 @@
 # stepping a fixed time each frame, so a run played again is the same run. Each level is played twice: the
 # first run's trace names the moment of each picture (the level loaded, the close-up camera live during a
 # duel, the wall's break, the level won), and the second run takes the pictures at those moments.
+#
+#   scripts/screenshots.sh            the README's pictures, into docs/
+#   scripts/screenshots.sh --all DIR  every view into DIR, to hold one look against another: the running view,
+#                                     a duel close-up, a wall breaking, a rope cut, a slit passed, the win and
+#                                     the lose screen (FORMHAND and ASSETS name another program and its assets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+program="${FORMHAND:-build/bin/formhand}"
+assets=()
+[[ -n "${ASSETS:-}" ]] && assets=(--assets "$ASSETS")
 work="$(mktemp -d)"
 exec 3> >(cat >"$work/display")
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -19,7 +27,7 @@ play() { # level, run name, then more options
     local level=$1 name=$2
     shift 2
     rm -rf "$work/data-$name"
-    build/bin/formhand --data-dir "$work/data-$name" --mute --autoplay --levels 1 --level "$level" "$@" \
+    "$program" "${assets[@]}" --data-dir "$work/data-$name" --mute --levels 1 --level "$level" "$@" \
         >"$work/$name.log" 2>&1 || { cat "$work/$name.log" >&2; exit 1; }
 }
 
@@ -40,8 +48,13 @@ close_up = None
 for t, name, args in moments:
     if name.startswith("scene loaded: Lvl_"):
         found.setdefault("start", t + 0.1)  # its first frames have run
+        found.setdefault("running", t + 2.5)  # the hand on its way
     elif name.startswith("CurremtInteraction "):
         interaction = args.get("to", "None")
+        if interaction == "Rope":
+            found.setdefault("rope", t + 1.15)  # just cut
+        elif interaction == "Slit":
+            found.setdefault("slit", t + 0.75)  # halfway through
     elif name == "live camera":
         if args.get("camera") == "InteractionCamera" and interaction == "Opponent_hand":
             close_up = t
@@ -52,17 +65,20 @@ for t, name, args in moments:
         found.setdefault("wall", t + 0.15)  # the pieces in the air
     elif name == "analytics" and args.get("event") == "complete":
         found.setdefault("win", t)  # the win screen's first frame: the button moves on at once
+    elif name == "analytics" and args.get("event") == "failed":
+        found.setdefault("lose", t)  # the lose screen's first frame
 for key, t in found.items():
     print(key, f"{t:.4f}")
 EOF
 }
 
-# shoot level picture... : plays the level once for its trace, then again taking each picture at its moment,
+# shoot level picture... autoplay-option: plays the level once for its trace, then again taking each picture at its moment,
 # written to "$work/<picture>.png".
 shoot() {
-    local level=$1
+    local level=$1 mode=${*: -1}
     shift
-    play "$level" "trace$level" --seconds 60 --trace "$work/trace$level.json"
+    set -- "${@:1:$(($# - 1))}"
+    play "$level" "trace$level" "$mode" --seconds 60 --trace "$work/trace$level.json"
     moments "$work/trace$level.json" >"$work/moments$level"
     for picture in "$@"; do
         grep -q "^$picture " "$work/moments$level" ||
@@ -75,7 +91,7 @@ shoot() {
         at+=(--screenshot-at "$t")
         last=$t
     done < <(grep -E "^($(IFS='|'; echo "$*")) " "$work/moments$level" | sort -g -k2)
-    play "$level" "shots$level" --seconds "$(python3 -c "print($last + 0.05)")" \
+    play "$level" "shots$level" "$mode" --seconds "$(python3 -c "print($last + 0.05)")" \
         --screenshot "$work/level$level.png" "${at[@]}"
     if [[ ${#order[@]} -eq 1 ]]; then
         mv "$work/level$level.png" "$work/${order[0]}.png"
@@ -84,8 +100,19 @@ shoot() {
     fi
 }
 
-shoot 0 start
-shoot 2 wall duel win
+if [[ "${1:-}" == "--all" ]]; then
+    out="${2:?screenshots: --all needs a folder}"
+    mkdir -p "$out"
+    shoot 2 running wall duel win --autoplay
+    shoot 3 rope --autoplay
+    shoot 4 slit --autoplay
+    shoot 1 lose --autoplay=lose
+    for picture in running duel wall rope slit win lose; do cp "$work/$picture.png" "$out/$picture.png"; done
+    echo "screenshots: $out/{running,duel,wall,rope,slit,win,lose}.png"
+    exit 0
+fi
+shoot 0 start --autoplay
+shoot 2 wall duel win --autoplay
 
 # The three forms side by side: opponent hands in rock, paper and scissors before the player's idle hand, in
 # an assets folder of their own (the shipped one's folders, a level of just these hands).

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_access.hpp>
 #include <limits>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/diag/log.h"
@@ -27,58 +28,90 @@ namespace {
 
 constexpr int kShadowSize = 1024;
 constexpr float kShadowDistance = 30.0f; // how far from the eye shadows reach
+constexpr float kShadowFloor = -0.25f;   // the view is fitted down to this height, just under the ground
 constexpr float kCoarsePixels =
     40.0f; // round shapes smaller than this on screen (radius) use fewer triangles
+// The patterns of materials: square grey pictures of this size, held as the layers of one texture (layer 0
+// is plain white, for surfaces without one).
+constexpr int kPatternSize = 128;
+constexpr int kPatternLayers = 16;
+constexpr int kRopeSides = 8; // corners round a rope's tube
+constexpr const char* kTitleFace = "Quicksand-Bold.ttf";
 
-// The meshes arrive in world space (placed on the CPU: one buffer and one draw call for the whole view).
+// The meshes arrive in world space (placed on the CPU: one buffer and one draw call for the whole view). The
+// shadow map is looked up a little out along the normal, about a texel, so a surface never shadows itself.
 const char* kMeshVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aPattern;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vLight;
+out vec3 vPattern;
 void main() {
     vWorld = aPos;
     vNormal = aNormal;
     vColor = aColor;
-    vLight = uLightViewProj * vec4(aPos, 1.0);
+    vPattern = aPattern;
+    vLight = uLightViewProj * vec4(aPos + normalize(aNormal) * uNormalOffset, 1.0);
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
+// A key light with wrapped diffuse (the light reaches a little round the edges), a sky-and-ground ambient, a
+// small highlight and a rim on the edges turned away from the eye; soft shadows from four filtered taps;
+// distance fog into the sky's horizon colour.
 const char* kMeshFs = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vLight;
+in vec3 vPattern;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform float uRim;
 uniform vec3 uEye;
 uniform sampler2DShadow uShadow;
+uniform sampler2DArray uPatterns;
+uniform vec2 uShadowTexel;
+uniform int uShadows;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 oColor;
-float Shadow(float ndl) {
+float Shadow() {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float bias = max(0.0015 * (1.0 - ndl), 0.0005);
-    return texture(uShadow, vec3(p.xy, p.z - bias)); // filtered: a soft edge from one tap
+    float z = p.z - 0.0006;
+    // Each tap compares a filtered 2 by 2 block: four of them in a rotated square give a soft edge.
+    float s = texture(uShadow, vec3(p.xy + vec2(-0.6, -1.4) * uShadowTexel, z));
+    s += texture(uShadow, vec3(p.xy + vec2(1.4, -0.6) * uShadowTexel, z));
+    s += texture(uShadow, vec3(p.xy + vec2(0.6, 1.4) * uShadowTexel, z));
+    s += texture(uShadow, vec3(p.xy + vec2(-1.4, 0.6) * uShadowTexel, z));
+    return s * 0.25;
 }
 void main() {
     vec3 n = normalize(vNormal);
     vec3 l = -normalize(uLightDir);
-    float ndl = max(dot(n, l), 0.0);
     vec3 v = normalize(uEye - vWorld);
-    float highlight = pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * 0.15;
-    float shadow = ndl > 0.0 ? Shadow(ndl) : 1.0;
-    vec3 c = vColor.rgb * (uAmbient + uLightColor * ndl * shadow) + uLightColor * highlight * shadow;
+    float ndl = dot(n, l);
+    float diffuse = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
+    float shadow = (uShadows != 0 && ndl > -0.2) ? Shadow() : 1.0;
+    shadow = min(shadow, smoothstep(-0.2, 0.15, ndl));
+    vec3 base = vColor.rgb;
+    if (vPattern.z > 0.5) base *= texture(uPatterns, vPattern).rgb;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    float highlight = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.22 * shadow;
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim * (1.0 - max(n.y, 0.0) * 0.8);
+    vec3 c = base * (ambient + uLightColor * diffuse * shadow) + uLightColor * highlight + uSkyAmbient * rim;
     if (uFog != 0) {
         float f = clamp((length(uEye - vWorld) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-        c = mix(c, uFogColor, f);
+        c = mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
     }
     oColor = vec4(c, vColor.a);
 }
@@ -115,19 +148,50 @@ void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 const char* kDepthFs = R"(void main() {}
 )";
 
-const char* kBackgroundVs = R"(out float vT;
+// The sky: a full-screen triangle at the far plane, drawn after the meshes so that only what they leave
+// uncovered is shaded; each pixel's direction from the eye picks its colour: the fog's below the horizon,
+// the horizon's colour just above it with a light haze, the top colour overhead. Without a sky (uSky 0), a
+// gradient up the screen.
+const char* kBackgroundVs = R"(uniform mat4 uInverseViewProj;
+uniform vec3 uEye;
+out vec2 vClip;
+out vec3 vDir;
 void main() {
     vec2 p = vec2(float(gl_VertexID & 1) * 4.0 - 1.0, float(gl_VertexID & 2) * 2.0 - 1.0);
-    vT = p.y * 0.5 + 0.5;
+    vClip = p;
+    // Points of the far plane run linearly across the screen, and so do their directions from the eye.
+    vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vDir = far.xyz / far.w - uEye;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-const char* kBackgroundFs = R"(in float vT;
+const char* kBackgroundFs = R"(in vec2 vClip;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uBottom;
+uniform vec3 uBelow;
+uniform int uSky;
 out vec4 oColor;
-void main() { oColor = vec4(mix(uBottom, uTop, clamp(vT, 0.0, 1.0)), 1.0); }
+void main() {
+    if (uSky == 0) {
+        oColor = vec4(mix(uBottom, uTop, clamp(vClip.y * 0.5 + 0.5, 0.0, 1.0)), 1.0);
+        return;
+    }
+    float up = normalize(vDir).y;
+    float t = clamp(up / 0.75, 0.0, 1.0);
+    vec3 c = mix(uBottom, uTop, sqrt(t) * (2.0 - sqrt(t)));
+    c = mix(c, vec3(1.0), 0.35 * clamp(1.0 - abs(up) * 10.0, 0.0, 1.0)); // the haze along the horizon
+    c = mix(c, uBelow, clamp(-up * 25.0, 0.0, 1.0));
+    oColor = vec4(c, 1.0);
+}
+)";
+
+// A flash over the 3D view.
+const char* kFlashFs = R"(in vec2 vClip;
+uniform vec4 uFlash;
+out vec4 oColor;
+void main() { oColor = uFlash; }
 )";
 
 // One quad of the user interface: its position, texture coordinate, the point relative to the rectangle's
@@ -202,7 +266,8 @@ void main() {
 const char* kShaderHeader = "#version 300 es\n"
                             "precision highp float;\n"
                             "precision highp int;\n"
-                            "precision highp sampler2DShadow;\n";
+                            "precision highp sampler2DShadow;\n"
+                            "precision highp sampler2DArray;\n";
 #else
 const char* kShaderHeader = "#version 330 core\n";
 #endif
@@ -249,11 +314,13 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
-// A mesh vertex placed in the world, with its object's colour.
+// A mesh vertex placed in the world, with its object's colour and where it lies on its pattern (u, v and the
+// pattern's layer, 0 for none).
 struct LitVertex {
     Vec3 position;
     Vec3 normal;
     uint8_t color[4];
+    float u, v, layer;
 };
 
 struct ParticleVertex {
@@ -270,282 +337,35 @@ struct UiVertex {
     float cx, cy, chx, chy, clipRadius;
 };
 
-} // namespace
-
-struct Renderer::Impl {
-    struct Texture {
-        GLuint id = 0;
-        bool ok = false;
-    };
-    // A vertex and index buffer that is filled anew each frame.
-    struct Stream {
-        GLuint vao = 0, vbo = 0, ibo = 0;
-    };
-
-    std::function<const SpriteAsset*(const std::string&)> spriteSource;
-    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0, particleProgram = 0;
-    GLuint shadowFbo = 0, shadowTex = 0;
-    GLuint uiVao = 0, uiVbo = 0;
-    GLuint emptyVao = 0;
-    GLuint fontTex = 0;
-    GLuint whiteTex = 0;
-    Stream lit, depth, particles;
-    std::array<MeshData, 5> shapes;
-    std::array<MeshData, 5> coarseShapes; // for the shadow map, where detail does not show
-    std::unordered_map<std::string, Texture> sprites;
-    std::vector<LitVertex> litVertices;
-    std::vector<Vec3> depthVertices;
-    std::vector<uint32_t> litIndices, depthIndices;
-    // What the shadow map holds now.
-    bool shadowsDrawn = false;
-    Mat4 shadowLightVp{0.0f};
-    std::vector<Vec3> shadowVertices;
-    std::vector<uint32_t> shadowIndices;
-    std::vector<UiVertex> uiVertices;
-    std::vector<ParticleVertex> particleVertices;
-    std::vector<uint32_t> particleIndices;
-
-    static Stream MakeStream(bool withNormalsAndColours) {
-        Stream st;
-        glGenVertexArrays(1, &st.vao);
-        glGenBuffers(1, &st.vbo);
-        glGenBuffers(1, &st.ibo);
-        glBindVertexArray(st.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.ibo);
-        glEnableVertexAttribArray(0);
-        if (withNormalsAndColours) {
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), nullptr);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
-                                  reinterpret_cast<void*>(offsetof(LitVertex, normal)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LitVertex),
-                                  reinterpret_cast<void*>(offsetof(LitVertex, color)));
-        } else {
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-        }
-        glBindVertexArray(0);
-        return st;
-    }
-
-    static void Free(Stream& st) {
-        glDeleteVertexArrays(1, &st.vao);
-        glDeleteBuffers(1, &st.vbo);
-        glDeleteBuffers(1, &st.ibo);
-        st = {};
-    }
-
-    // Draws a stream's triangles after uploading its vertices and indices.
-    template <class V>
-    static void DrawStream(const Stream& st, const std::vector<V>& vertices,
-                           const std::vector<uint32_t>& indices) {
-        glBindVertexArray(st.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(),
-                     GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                     indices.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
-    }
-
-    const MeshData* MeshFor(const MeshDraw& d, bool coarse) const {
-        if (d.shape != MeshKind::Asset)
-            return &(coarse ? coarseShapes : shapes)[static_cast<size_t>(d.shape)];
-        return d.custom && !d.custom->indices.empty() ? d.custom.get() : nullptr;
-    }
-
-    GLuint Sprite(const std::string& name) {
-        auto it = sprites.find(name);
-        if (it != sprites.end())
-            return it->second.ok ? it->second.id : 0;
-        Texture& t = sprites[name];
-        const SpriteAsset* sprite = spriteSource ? spriteSource(name) : nullptr;
-        if (!sprite || sprite->Width() <= 0 || sprite->Height() <= 0) {
-            Log::Error("Sprite \"" + name +
-                       "\" is not an image in the assets; it is drawn as a plain colour");
-            return 0;
-        }
-        // Image rows run top first; texture rows bottom first.
-        const auto w = static_cast<size_t>(sprite->Width()), h = static_cast<size_t>(sprite->Height());
-        std::vector<uint8_t> flipped(w * h * 4);
-        for (size_t y = 0; y < h; ++y)
-            std::copy_n(sprite->Pixels().data() + y * w * 4, w * 4, flipped.data() + (h - 1 - y) * w * 4);
-        // Made on the sprites' unit: the unit active now may hold the font atlas for the text of this frame.
-        GLint active = GL_TEXTURE0;
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-        glActiveTexture(GL_TEXTURE0);
-        glGenTextures(1, &t.id);
-        glBindTexture(GL_TEXTURE_2D, t.id);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->Width(), sprite->Height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, flipped.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glActiveTexture(static_cast<GLenum>(active));
-        t.ok = true;
-        return t.id;
-    }
-};
-
-Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
-
-Renderer::~Renderer() {
-    Impl& m = *_impl;
-    if (!m.meshProgram)
-        return;
-    Impl::Free(m.lit);
-    Impl::Free(m.depth);
-    Impl::Free(m.particles);
-    for (auto& [name, t] : m.sprites)
-        glDeleteTextures(1, &t.id);
-    for (GLuint p : {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram})
-        glDeleteProgram(p);
-    glDeleteBuffers(1, &m.uiVbo);
-    for (GLuint v : {m.uiVao, m.emptyVao})
-        glDeleteVertexArrays(1, &v);
-    for (GLuint t : {m.shadowTex, m.fontTex, m.whiteTex})
-        glDeleteTextures(1, &t);
-    glDeleteFramebuffers(1, &m.shadowFbo);
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-void Renderer::Abandon() {
-    _impl->meshProgram = 0;
+void AppendIndices(std::vector<uint32_t>& out, const std::vector<uint32_t>& indices, uint32_t base,
+                   bool reverse) {
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        out.push_back(base + indices[t]);
+        out.push_back(base + indices[t + (reverse ? 2 : 1)]);
+        out.push_back(base + indices[t + (reverse ? 1 : 2)]);
+    }
 }
 
-void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source) {
-    _impl->spriteSource = std::move(source);
+// Where a vertex lies on its object's pattern: the face's two axes other than the one its normal runs
+// along, measured in world units (the object's scale applied), `tiling` units to a repeat.
+Vec2 PatternCoordinate(const MeshVertex& v, const Vec3& scale, float tiling) {
+    const Vec3 n = glm::abs(v.normal);
+    const Vec3 p = v.position * scale / tiling;
+    if (n.y >= n.x && n.y >= n.z)
+        return {p.x, p.z};
+    if (n.x >= n.z)
+        return {p.z, p.y};
+    return {p.x, p.y};
 }
 
-bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
-    const DriverAllocations driver;
-    Impl& m = *_impl;
-#if !defined(__EMSCRIPTEN__)
-    glewExperimental = GL_TRUE;
-    if (const GLenum e = glewInit(); e != GLEW_OK && e != GLEW_ERROR_NO_GLX_DISPLAY) {
-        error = std::string("cannot load OpenGL: ") + reinterpret_cast<const char*>(glewGetErrorString(e));
-        return false;
-    }
-#endif
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    m.meshProgram = Link(kMeshVs, kMeshFs, error);
-    m.depthProgram = m.meshProgram ? Link(kDepthVs, kDepthFs, error) : 0;
-    m.backgroundProgram = m.depthProgram ? Link(kBackgroundVs, kBackgroundFs, error) : 0;
-    m.uiProgram = m.backgroundProgram ? Link(kUiVs, kUiFs, error) : 0;
-    m.particleProgram = m.uiProgram ? Link(kParticleVs, kParticleFs, error) : 0;
-    if (!m.particleProgram)
-        return false;
-
-    for (int s = 0; s < 5; ++s) {
-        m.shapes[static_cast<size_t>(s)] = MakeShape(static_cast<MeshKind>(s));
-        m.coarseShapes[static_cast<size_t>(s)] = MakeShape(static_cast<MeshKind>(s), 10, 6);
-    }
-    m.lit = Impl::MakeStream(true);
-    m.depth = Impl::MakeStream(false);
-    m.particles = Impl::MakeStream(false);
-    glBindVertexArray(m.particles.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.particles.vbo);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                          reinterpret_cast<void*>(offsetof(ParticleVertex, cx)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex),
-                          reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
-    glBindVertexArray(0);
-
-    glGenTextures(1, &m.shadowTex);
-    glBindTexture(GL_TEXTURE_2D, m.shadowTex);
-    // A 24-bit depth texture takes unsigned integers in OpenGL ES (and as well on the desktop).
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &m.shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.shadowTex, 0);
-    const GLenum noColour = GL_NONE;
-    glDrawBuffers(1, &noColour);
-    glReadBuffer(GL_NONE);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        error = "the shadow map framebuffer is incomplete";
-        return false;
-    }
-
-    glGenVertexArrays(1, &m.emptyVao);
-    glGenVertexArrays(1, &m.uiVao);
-    glGenBuffers(1, &m.uiVbo);
-    glBindVertexArray(m.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
-    const GLsizei stride = sizeof(UiVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, lx)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(UiVertex, radius)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, cx)));
-    glEnableVertexAttribArray(6);
-    glVertexAttribPointer(6, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(UiVertex, clipRadius)));
-    glBindVertexArray(0);
-
-    const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &m.whiteTex);
-    glBindTexture(GL_TEXTURE_2D, m.whiteTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-
-    // The font: the assets' own, else the one shipped with the program.
-    fs::path fonts = assetsDir / "fonts";
-    std::error_code ec;
-    if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
-        fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
-    std::string fontError;
-    if (_font.Load(fonts / "DejaVuSans.ttf", fonts / "DejaVuSans-Bold.ttf", fontError)) {
-        glGenTextures(1, &m.fontTex);
-        glBindTexture(GL_TEXTURE_2D, m.fontTex);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     _font.Atlas().data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    } else {
-        Log::Error("Text cannot be drawn: " + fontError);
-    }
-    return true;
-}
-
-namespace {
-
-Mat4 SegmentMatrix(const Vec3& a, const Vec3& b, float width) {
-    const Vec3 d = b - a;
-    const float len = glm::length(d);
-    if (len < 1e-6f)
-        return Mat4(0.0f);
-    const Quat q = math::LookRotation(d / len, std::abs(d.y / len) > 0.99f ? math::Forward : math::Up);
-    return glm::translate(Mat4(1.0f), (a + b) * 0.5f) * glm::mat4_cast(q) *
-           glm::scale(Mat4(1.0f), Vec3(width, width, len));
-}
-
-// A light-space box around the near part of the view frustum, so the shadow map's texels go where the eye is.
-Mat4 LightViewProjection(const ViewSetup& view, const Vec3& lightDir) {
+// A light-space box around the part of the view frustum where shadows fall: each edge of the frustum from
+// the near plane runs at most the shadow distance and stops at the ground, so the shadow map's texels go
+// where the eye looks, and a close-up gets them all near the hands.
+Mat4 LightViewProjection(const ViewSetup& view, const Vec3& lightDir, float& texelSize) {
     const Mat4 inv = glm::inverse(view.projection * view.view);
     Vec3 corners[8];
     int k = 0;
@@ -555,12 +375,15 @@ Mat4 LightViewProjection(const ViewSetup& view, const Vec3& lightDir) {
                 const Vec4 p = inv * Vec4(x, y, z, 1.0f);
                 corners[k++] = Vec3(p) / p.w;
             }
-    // Clip the far corners to the shadow distance.
     for (int i = 0; i < 8; i += 2) {
-        const Vec3 nearP = corners[i], farP = corners[i + 1];
+        const Vec3 nearP = corners[i];
+        Vec3 farP = corners[i + 1];
+        if (nearP.y > kShadowFloor && farP.y < kShadowFloor)
+            farP = nearP + (farP - nearP) * ((nearP.y - kShadowFloor) / (nearP.y - farP.y));
         const float len = glm::length(farP - nearP);
         if (len > kShadowDistance)
-            corners[i + 1] = nearP + (farP - nearP) * (kShadowDistance / len);
+            farP = nearP + (farP - nearP) * (kShadowDistance / len);
+        corners[i + 1] = farP;
     }
     Vec3 centre(0.0f);
     for (const Vec3& c : corners)
@@ -574,16 +397,56 @@ Mat4 LightViewProjection(const ViewSetup& view, const Vec3& lightDir) {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
-    return glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, 0.0f, hi.z + 50.0f) * lightView;
+    // A square box, its corner on whole texels: a moving camera does not make the edges crawl.
+    const float side = std::max(hi.x - lo.x, hi.y - lo.y) + 0.5f;
+    texelSize = side / static_cast<float>(kShadowSize);
+    const Vec2 mid = (Vec2(lo) + Vec2(hi)) * 0.5f;
+    const Vec2 min = glm::floor((mid - side * 0.5f) / texelSize) * texelSize;
+    return glm::orthoLH_NO(min.x, min.x + side, min.y, min.y + side, 0.0f, hi.z + 50.0f) * lightView;
 }
 
-void AppendIndices(std::vector<uint32_t>& out, const std::vector<uint32_t>& indices, uint32_t base,
-                   bool reverse) {
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        out.push_back(base + indices[t]);
-        out.push_back(base + indices[t + (reverse ? 2 : 1)]);
-        out.push_back(base + indices[t + (reverse ? 1 : 2)]);
+// A rope's tube: rings of kRopeSides corners round each point, turned to follow the line, its pattern
+// running along it.
+void AppendTube(const LineDraw& line, float layer, std::vector<LitVertex>& vertices,
+                std::vector<uint32_t>& indices) {
+    const size_t n = line.points.size();
+    if (n < 2)
+        return;
+    const uint8_t rgba[4] = {Byte(line.color.r), Byte(line.color.g), Byte(line.color.b), Byte(line.color.a)};
+    const float radius = line.width * 0.5f;
+    const auto base = static_cast<uint32_t>(vertices.size());
+    float along = 0.0f;
+    Vec3 side(0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 prev = line.points[i > 0 ? i - 1 : i], next = line.points[i + 1 < n ? i + 1 : i];
+        Vec3 tangent = next - prev;
+        tangent = glm::length(tangent) > 1e-6f ? glm::normalize(tangent) : math::Forward;
+        if (i > 0)
+            along += glm::length(line.points[i] - line.points[i - 1]);
+        // The ring's first corner keeps to the last one's side, so the tube does not twist.
+        if (i == 0)
+            side = std::abs(tangent.y) > 0.9f ? math::Forward : math::Up;
+        Vec3 right = glm::cross(side, tangent);
+        right = glm::length(right) > 1e-6f ? glm::normalize(right) : Vec3(1.0f, 0.0f, 0.0f);
+        side = glm::cross(tangent, right);
+        for (int s = 0; s <= kRopeSides; ++s) {
+            const float a = 6.2831853f * static_cast<float>(s) / kRopeSides;
+            const Vec3 normal = right * std::cos(a) + side * std::sin(a);
+            vertices.push_back({line.points[i] + normal * radius,
+                                normal,
+                                {rgba[0], rgba[1], rgba[2], rgba[3]},
+                                along / (line.width * 4.0f),
+                                static_cast<float>(s) / kRopeSides,
+                                layer});
+        }
     }
+    const uint32_t ring = kRopeSides + 1;
+    for (uint32_t i = 0; i + 1 < n; ++i)
+        for (uint32_t s = 0; s < static_cast<uint32_t>(kRopeSides); ++s) {
+            const uint32_t a = base + i * ring + s, b = a + 1, c = a + ring, d = c + 1;
+            for (uint32_t k : {a, b, c, b, d, c})
+                indices.push_back(k);
+        }
 }
 
 void PushQuad(std::vector<UiVertex>& out, const CanvasRect& rect, Vec2 uvMin, Vec2 uvMax, const Color& c,
@@ -619,7 +482,370 @@ void PushQuad(std::vector<UiVertex>& out, const CanvasRect& rect, Vec2 uvMin, Ve
     out.insert(out.end(), {a, b, cc, a, cc, d});
 }
 
+void SetTextureParameters(GLenum target, GLint minFilter, GLint wrap) {
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+}
+
 } // namespace
+
+struct Renderer::Impl {
+    struct Texture {
+        GLuint id = 0;
+        bool ok = false;
+    };
+    // A vertex and index buffer that is filled anew each frame.
+    struct Stream {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+    };
+
+    std::function<const SpriteAsset*(const std::string&)> spriteSource;
+    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0, particleProgram = 0,
+           flashProgram = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint patternTex = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint emptyVao = 0;
+    GLuint fontTex = 0;
+    GLuint whiteTex = 0;
+    Stream lit, depth, particles;
+    std::array<MeshData, 5> shapes;
+    std::array<MeshData, 5> coarseShapes; // for the shadow map, where detail does not show
+    std::unordered_map<std::string, Texture> sprites;
+    std::unordered_map<std::string, int> patternLayers; // 0: the pattern could not be read
+    int nextPatternLayer = 1;
+    std::vector<LitVertex> litVertices;
+    std::vector<Vec3> depthVertices;
+    std::vector<uint32_t> litIndices, depthIndices;
+    // What the shadow map holds now.
+    bool shadowsDrawn = false;
+    Mat4 shadowLightVp{0.0f};
+    std::vector<Vec3> shadowVertices;
+    std::vector<uint32_t> shadowIndices;
+    std::vector<UiVertex> uiVertices;
+    std::vector<ParticleVertex> particleVertices;
+    std::vector<uint32_t> particleIndices;
+
+    static Stream MakeStream(bool withNormalsAndColours) {
+        Stream st;
+        glGenVertexArrays(1, &st.vao);
+        glGenBuffers(1, &st.vbo);
+        glGenBuffers(1, &st.ibo);
+        glBindVertexArray(st.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.ibo);
+        glEnableVertexAttribArray(0);
+        if (withNormalsAndColours) {
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
+                                  reinterpret_cast<void*>(offsetof(LitVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LitVertex),
+                                  reinterpret_cast<void*>(offsetof(LitVertex, color)));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
+                                  reinterpret_cast<void*>(offsetof(LitVertex, u)));
+        } else {
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+        }
+        glBindVertexArray(0);
+        return st;
+    }
+
+    static void Free(Stream& st) {
+        glDeleteVertexArrays(1, &st.vao);
+        glDeleteBuffers(1, &st.vbo);
+        glDeleteBuffers(1, &st.ibo);
+        st = {};
+    }
+
+    // Draws a stream's triangles after uploading its vertices and indices.
+    template <class V>
+    static void DrawStream(const Stream& st, const std::vector<V>& vertices,
+                           const std::vector<uint32_t>& indices) {
+        glBindVertexArray(st.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(),
+                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    }
+
+    const MeshData* MeshFor(const MeshDraw& d, bool coarse) const {
+        if (d.shape != MeshKind::Asset)
+            return &(coarse ? coarseShapes : shapes)[static_cast<size_t>(d.shape)];
+        return d.custom && !d.custom->indices.empty() ? d.custom.get() : nullptr;
+    }
+
+    GLuint Sprite(const std::string& name);
+    int PatternLayer(const std::string& name);
+
+    bool MakePrograms(std::string& error);
+    void MakeStreams();
+    bool MakeShadowMap(std::string& error);
+    void MakeUiBuffers();
+    void MakeTextures();
+    void LoadFont(const fs::path& assetsDir, Font& font);
+
+    void DrawSky(const ViewSetup& view, RenderStats& stats);
+    void PlaceMeshes(const DrawList& list, const PixelRect& vp, RenderStats& stats);
+    void PlaceMesh(const MeshDraw& d, const ViewSetup& view, const Vec4 (&planes)[6], float pixelsPerUnit,
+                   RenderStats& stats);
+    void DrawShadowMap(bool shadows, const Mat4& lightVp, RenderStats& stats);
+    void DrawLit(const DrawList& list, const LightSetup& light, const Mat4& lightVp, float texelSize,
+                 bool shadows, RenderStats& stats);
+    void DrawParticles(const DrawList& list, RenderStats& stats);
+    void DrawFlash(const Color& flash, RenderStats& stats);
+    void DrawUi(const DrawList& list, const Font& font, RenderStats& stats);
+};
+
+GLuint Renderer::Impl::Sprite(const std::string& name) {
+    auto it = sprites.find(name);
+    if (it != sprites.end())
+        return it->second.ok ? it->second.id : 0;
+    Texture& t = sprites[name];
+    const SpriteAsset* sprite = spriteSource ? spriteSource(name) : nullptr;
+    if (!sprite || sprite->Width() <= 0 || sprite->Height() <= 0) {
+        Log::Error("Sprite \"" + name + "\" is not an image in the assets; it is drawn as a plain colour");
+        return 0;
+    }
+    // Image rows run top first; texture rows bottom first.
+    const auto w = static_cast<size_t>(sprite->Width()), h = static_cast<size_t>(sprite->Height());
+    std::vector<uint8_t> flipped(w * h * 4);
+    for (size_t y = 0; y < h; ++y)
+        std::copy_n(sprite->Pixels().data() + y * w * 4, w * 4, flipped.data() + (h - 1 - y) * w * 4);
+    // Made on the sprites' unit: the unit active now may hold the font atlas for the text of this frame.
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->Width(), sprite->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+    SetTextureParameters(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    glActiveTexture(static_cast<GLenum>(active));
+    t.ok = true;
+    return t.id;
+}
+
+// The layer of the pattern texture that holds this image, put there on first use; 0 (no pattern) for an
+// image that is missing, of another size than kPatternSize square, or beyond the layers there are, named once
+// in the log.
+int Renderer::Impl::PatternLayer(const std::string& name) {
+    if (name.empty())
+        return 0;
+    auto it = patternLayers.find(name);
+    if (it != patternLayers.end())
+        return it->second;
+    int& layer = patternLayers[name];
+    const SpriteAsset* sprite = spriteSource ? spriteSource(name) : nullptr;
+    if (!sprite || sprite->Width() != kPatternSize || sprite->Height() != kPatternSize) {
+        Log::Error("Texture \"" + name + "\" is not a " + std::to_string(kPatternSize) + " by " +
+                   std::to_string(kPatternSize) + " image in the assets; it is drawn without its pattern");
+        return 0;
+    }
+    if (nextPatternLayer >= kPatternLayers) {
+        Log::Error("Texture \"" + name + "\" is one more than the " + std::to_string(kPatternLayers - 1) +
+                   " patterns a view can hold; it is drawn without its pattern");
+        return 0;
+    }
+    layer = nextPatternLayer++;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
+    // Each smaller level the mean of 2 by 2 pixels of the one above, made here for this layer alone.
+    std::vector<uint8_t> level = sprite->Pixels();
+    for (int mip = 0, size = kPatternSize; size >= 1; ++mip, size /= 2) {
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, mip, 0, 0, layer, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        level.data());
+        const int half = size / 2;
+        std::vector<uint8_t> next(static_cast<size_t>(half * half) * 4);
+        for (int y = 0; y < half; ++y)
+            for (int x = 0; x < half; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int px, int py) {
+                        return level[static_cast<size_t>((py * size + px) * 4 + c)];
+                    };
+                    next[static_cast<size_t>((y * half + x) * 4 + c)] =
+                        static_cast<uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                                              at(2 * x + 1, 2 * y + 1) + 2) /
+                                             4);
+                }
+        level.swap(next);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    return layer;
+}
+
+Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() {
+    Impl& m = *_impl;
+    if (!m.meshProgram)
+        return;
+    Impl::Free(m.lit);
+    Impl::Free(m.depth);
+    Impl::Free(m.particles);
+    for (auto& [name, t] : m.sprites)
+        glDeleteTextures(1, &t.id);
+    for (GLuint p :
+         {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram, m.flashProgram})
+        glDeleteProgram(p);
+    glDeleteBuffers(1, &m.uiVbo);
+    for (GLuint v : {m.uiVao, m.emptyVao})
+        glDeleteVertexArrays(1, &v);
+    for (GLuint t : {m.shadowTex, m.fontTex, m.whiteTex, m.patternTex})
+        glDeleteTextures(1, &t);
+    glDeleteFramebuffers(1, &m.shadowFbo);
+}
+
+void Renderer::Abandon() {
+    _impl->meshProgram = 0;
+}
+
+void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source) {
+    _impl->spriteSource = std::move(source);
+}
+
+bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
+    const DriverAllocations driver;
+    Impl& m = *_impl;
+#if !defined(__EMSCRIPTEN__)
+    glewExperimental = GL_TRUE;
+    if (const GLenum e = glewInit(); e != GLEW_OK && e != GLEW_ERROR_NO_GLX_DISPLAY) {
+        error = std::string("cannot load OpenGL: ") + reinterpret_cast<const char*>(glewGetErrorString(e));
+        return false;
+    }
+#endif
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (!m.MakePrograms(error))
+        return false;
+    for (int s = 0; s < 5; ++s) {
+        m.shapes[static_cast<size_t>(s)] = MakeShape(static_cast<MeshKind>(s));
+        m.coarseShapes[static_cast<size_t>(s)] = MakeShape(static_cast<MeshKind>(s), 10, 6);
+    }
+    m.MakeStreams();
+    if (!m.MakeShadowMap(error))
+        return false;
+    m.MakeUiBuffers();
+    m.MakeTextures();
+    m.LoadFont(assetsDir, _font);
+    return true;
+}
+
+bool Renderer::Impl::MakePrograms(std::string& error) {
+    meshProgram = Link(kMeshVs, kMeshFs, error);
+    depthProgram = meshProgram ? Link(kDepthVs, kDepthFs, error) : 0;
+    backgroundProgram = depthProgram ? Link(kBackgroundVs, kBackgroundFs, error) : 0;
+    uiProgram = backgroundProgram ? Link(kUiVs, kUiFs, error) : 0;
+    particleProgram = uiProgram ? Link(kParticleVs, kParticleFs, error) : 0;
+    flashProgram = particleProgram ? Link(kBackgroundVs, kFlashFs, error) : 0;
+    return flashProgram != 0;
+}
+
+void Renderer::Impl::MakeStreams() {
+    lit = MakeStream(true);
+    depth = MakeStream(false);
+    particles = MakeStream(false);
+    glBindVertexArray(particles.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, particles.vbo);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, cx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+    glBindVertexArray(0);
+}
+
+bool Renderer::Impl::MakeShadowMap(std::string& error) {
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    // A 24-bit depth texture takes unsigned integers in OpenGL ES (and as well on the desktop).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    SetTextureParameters(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    const GLenum noColour = GL_NONE;
+    glDrawBuffers(1, &noColour);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete)
+        error = "the shadow map framebuffer is incomplete";
+    return complete;
+}
+
+void Renderer::Impl::MakeUiBuffers() {
+    glGenVertexArrays(1, &emptyVao);
+    glGenVertexArrays(1, &uiVao);
+    glGenBuffers(1, &uiVbo);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    const GLsizei stride = sizeof(UiVertex);
+    // Attribute, components, first field.
+    const std::array<std::tuple<GLuint, GLint, size_t>, 7> attributes{
+        {{0, 2, offsetof(UiVertex, x)},
+         {1, 2, offsetof(UiVertex, u)},
+         {2, 4, offsetof(UiVertex, lx)},
+         {3, 3, offsetof(UiVertex, radius)},
+         {4, 4, offsetof(UiVertex, r)},
+         {5, 4, offsetof(UiVertex, cx)},
+         {6, 1, offsetof(UiVertex, clipRadius)}}};
+    for (const auto& [index, size, offset] : attributes) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    }
+    glBindVertexArray(0);
+}
+
+// The white texture of plain quads, and the pattern layers with layer 0 white.
+void Renderer::Impl::MakeTextures() {
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTex);
+    glBindTexture(GL_TEXTURE_2D, whiteTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glGenTextures(1, &patternTex);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
+    const std::vector<uint8_t> layers(static_cast<size_t>(kPatternSize * kPatternSize * kPatternLayers) * 4,
+                                      255);
+    for (int mip = 0, size = kPatternSize; size >= 1; ++mip, size /= 2)
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, mip, GL_RGBA8, size, size, kPatternLayers, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, layers.data());
+    SetTextureParameters(GL_TEXTURE_2D_ARRAY, GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
+}
+
+// The fonts: the assets' own, else those shipped with the program. The regular face, and for bold text
+// (titles, the level label) the rounded bold face when the folder has it, else the regular face's bold.
+void Renderer::Impl::LoadFont(const fs::path& assetsDir, Font& font) {
+    fs::path fonts = assetsDir / "fonts";
+    std::error_code ec;
+    if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
+        fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
+    std::string fontError;
+    const fs::path bold =
+        fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
+    if (!font.Load(fonts / "DejaVuSans.ttf", bold, fontError)) {
+        Log::Error("Text cannot be drawn: " + fontError);
+        return;
+    }
+    glGenTextures(1, &fontTex);
+    glBindTexture(GL_TEXTURE_2D, fontTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.Atlas().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    SetTextureParameters(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
+}
 
 void Renderer::Render(const DrawList& list, int framebufferWidth, int framebufferHeight) {
     const DriverAllocations driver;
@@ -637,96 +863,13 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     if (vp.width <= 0 || vp.height <= 0)
         return;
     glViewport(vp.x, vp.y, vp.width, vp.height);
-
-    // Background gradient.
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glUseProgram(m.backgroundProgram);
-    const ViewSetup& view = list.view;
-    glUniform3f(glGetUniformLocation(m.backgroundProgram, "uTop"), view.backgroundTop.r, view.backgroundTop.g,
-                view.backgroundTop.b);
-    glUniform3f(glGetUniformLocation(m.backgroundProgram, "uBottom"), view.backgroundBottom.r,
-                view.backgroundBottom.g, view.backgroundBottom.b);
-    glBindVertexArray(m.emptyVao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    ++_stats.drawCalls;
-
-    // Every object placed in the world on the CPU, into one buffer per pass (ropes become thin boxes along
-    // their segments): software OpenGL draws one big buffer far faster than many small instanced ones.
-    struct Placed {
-        const MeshDraw* draw;
-        Mat4 model;
-        Color color;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(list.meshes.size());
-    for (const MeshDraw& d : list.meshes)
-        placed.push_back({&d, d.model, d.color});
-    MeshDraw segment;
-    segment.shape = MeshKind::Box;
-    for (const LineDraw& line : list.lines)
-        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
-            const Mat4 model = SegmentMatrix(line.points[i], line.points[i + 1], line.width);
-            if (model[3][3] != 0.0f)
-                placed.push_back({&segment, model, line.color});
-        }
-    m.litVertices.clear();
-    m.litIndices.clear();
-    m.depthVertices.clear();
-    m.depthIndices.clear();
-    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    const Mat4 viewProj = view.projection * view.view;
-    const Vec4 planes[6] = {
-        glm::row(viewProj, 3) + glm::row(viewProj, 0), glm::row(viewProj, 3) - glm::row(viewProj, 0),
-        glm::row(viewProj, 3) + glm::row(viewProj, 1), glm::row(viewProj, 3) - glm::row(viewProj, 1),
-        glm::row(viewProj, 3) + glm::row(viewProj, 2), glm::row(viewProj, 3) - glm::row(viewProj, 2)};
-    // Pixels per world unit at distance 1 along the view.
-    const float pixelsPerUnit = std::abs(view.projection[1][1]) * static_cast<float>(vp.height) * 0.5f;
-    for (const Placed& p : placed) {
-        const MeshData* mesh = m.MeshFor(*p.draw, false);
-        if (!mesh)
-            continue;
-        const float scale = std::max(
-            {glm::length(Vec3(p.model[0])), glm::length(Vec3(p.model[1])), glm::length(Vec3(p.model[2]))});
-        const float radius =
-            (mesh->boundingRadius >= 0.0f ? mesh->boundingRadius : MeasureRadius(*mesh)) * scale;
-        const Vec4 centre = p.model[3];
-        bool visible = true;
-        for (const Vec4& plane : planes)
-            visible = visible && glm::dot(plane, centre) >= -radius * glm::length(Vec3(plane));
-        // Round shapes that come out small on screen are drawn with fewer triangles.
-        const float distance = glm::length(Vec3(centre) - view.eye);
-        if (visible && p.draw->shape != MeshKind::Asset && radius * pixelsPerUnit < kCoarsePixels * distance)
-            mesh = m.MeshFor(*p.draw, true);
-        _stats.meshDraws += visible ? 1 : 0;
-        const bool mirrored = glm::determinant(glm::mat3(p.model)) < 0.0f;
-        if (visible) {
-            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(p.model)));
-            const uint8_t rgba[4] = {byte(p.color.r), byte(p.color.g), byte(p.color.b), byte(p.color.a)};
-            uint32_t base = static_cast<uint32_t>(m.litVertices.size());
-            for (const MeshVertex& v : mesh->vertices) {
-                LitVertex out{Vec3(p.model * Vec4(v.position, 1.0f)),
-                              normalMatrix * v.normal,
-                              {rgba[0], rgba[1], rgba[2], rgba[3]}};
-                m.litVertices.push_back(out);
-            }
-            // A mirroring placement turns the triangles over: their corners go in reverse to stay front
-            // faces.
-            AppendIndices(m.litIndices, mesh->indices, base, mirrored);
-        }
-        if (!p.draw->castsShadow)
-            continue;
-        const MeshData* coarse = m.MeshFor(*p.draw, true);
-        const uint32_t depthBase = static_cast<uint32_t>(m.depthVertices.size());
-        for (const MeshVertex& v : coarse->vertices)
-            m.depthVertices.push_back(Vec3(p.model * Vec4(v.position, 1.0f)));
-        AppendIndices(m.depthIndices, coarse->indices, depthBase, mirrored);
-    }
+    m.PlaceMeshes(list, vp, _stats);
 
     const LightSetup light =
-        list.hasLight ? list.light : LightSetup{Vec3(0, -1, 0), Color::Black(), 0.0f, Color(1, 1, 1, 1)};
-    const Mat4 lightVp = LightViewProjection(view, light.direction);
+        list.hasLight ? list.light : LightSetup{Vec3(0, -1, 0),    Color::Black(),    0.0f,
+                                                Color(1, 1, 1, 1), Color(1, 1, 1, 1), 0.0f};
+    float texelSize = 0.0f;
+    const Mat4 lightVp = LightViewProjection(list.view, light.direction, texelSize);
     const bool shadows = list.hasLight && light.intensity > 0.0f && !m.depthIndices.empty();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -736,141 +879,279 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    // The shadow map is drawn again only when the casters or the light's view changed since the last frame.
-    const bool shadowsChanged = shadows != m.shadowsDrawn || lightVp != m.shadowLightVp ||
-                                m.depthVertices != m.shadowVertices || m.depthIndices != m.shadowIndices;
-    if (shadowsChanged) {
-        glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+    m.DrawShadowMap(shadows, lightVp, _stats);
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    m.DrawLit(list, light, lightVp, texelSize, shadows, _stats);
+    m.DrawSky(list.view, _stats);
+    m.DrawParticles(list, _stats);
+    m.DrawFlash(list.view.flash, _stats);
+    m.DrawUi(list, _font, _stats);
+}
+
+void Renderer::Impl::DrawSky(const ViewSetup& view, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    const GLuint p = backgroundProgram;
+    glUseProgram(p);
+    const Mat4 inverse = glm::inverse(view.projection * view.view);
+    glUniform3f(glGetUniformLocation(p, "uTop"), view.backgroundTop.r, view.backgroundTop.g,
+                view.backgroundTop.b);
+    glUniform3f(glGetUniformLocation(p, "uBottom"), view.backgroundBottom.r, view.backgroundBottom.g,
+                view.backgroundBottom.b);
+    const Color below = view.fog ? view.fogColor : view.backgroundBottom;
+    glUniform3f(glGetUniformLocation(p, "uBelow"), below.r, below.g, below.b);
+    glUniformMatrix4fv(glGetUniformLocation(p, "uInverseViewProj"), 1, GL_FALSE, &inverse[0][0]);
+    glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
+    glUniform1i(glGetUniformLocation(p, "uSky"), view.sky ? 1 : 0);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
+    ++stats.drawCalls;
+}
+
+// Every object placed in the world on the CPU, into one buffer per pass (ropes become round tubes along
+// their points): software OpenGL draws one big buffer far faster than many small instanced ones.
+void Renderer::Impl::PlaceMeshes(const DrawList& list, const PixelRect& vp, RenderStats& stats) {
+    litVertices.clear();
+    litIndices.clear();
+    depthVertices.clear();
+    depthIndices.clear();
+    const ViewSetup& view = list.view;
+    const Mat4 viewProj = view.projection * view.view;
+    const Vec4 planes[6] = {
+        glm::row(viewProj, 3) + glm::row(viewProj, 0), glm::row(viewProj, 3) - glm::row(viewProj, 0),
+        glm::row(viewProj, 3) + glm::row(viewProj, 1), glm::row(viewProj, 3) - glm::row(viewProj, 1),
+        glm::row(viewProj, 3) + glm::row(viewProj, 2), glm::row(viewProj, 3) - glm::row(viewProj, 2)};
+    // Pixels per world unit at distance 1 along the view.
+    const float pixelsPerUnit = std::abs(view.projection[1][1]) * static_cast<float>(vp.height) * 0.5f;
+    for (const MeshDraw& d : list.meshes)
+        PlaceMesh(d, view, planes, pixelsPerUnit, stats);
+    for (const LineDraw& line : list.lines) {
+        AppendTube(line, static_cast<float>(PatternLayer(line.texture)), litVertices, litIndices);
+        ++stats.meshDraws;
+    }
+}
+
+void Renderer::Impl::PlaceMesh(const MeshDraw& d, const ViewSetup& view, const Vec4 (&planes)[6],
+                               float pixelsPerUnit, RenderStats& stats) {
+    const MeshData* mesh = MeshFor(d, false);
+    if (!mesh)
+        return;
+    const Vec3 scale(glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
+                     glm::length(Vec3(d.model[2])));
+    const float radius = (mesh->boundingRadius >= 0.0f ? mesh->boundingRadius : MeasureRadius(*mesh)) *
+                         std::max({scale.x, scale.y, scale.z});
+    const Vec4 centre = d.model[3];
+    bool visible = true;
+    for (const Vec4& plane : planes)
+        visible = visible && glm::dot(plane, centre) >= -radius * glm::length(Vec3(plane));
+    // Round shapes that come out small on screen are drawn with fewer triangles.
+    const float distance = glm::length(Vec3(centre) - view.eye);
+    if (visible && d.shape != MeshKind::Asset && radius * pixelsPerUnit < kCoarsePixels * distance)
+        mesh = MeshFor(d, true);
+    stats.meshDraws += visible ? 1 : 0;
+    const bool mirrored = glm::determinant(glm::mat3(d.model)) < 0.0f;
+    if (visible) {
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        const uint8_t rgba[4] = {Byte(d.color.r), Byte(d.color.g), Byte(d.color.b), Byte(d.color.a)};
+        const int layer = PatternLayer(d.texture);
+        const float tiling = d.tiling > 1e-4f ? d.tiling : 1.0f;
+        const auto base = static_cast<uint32_t>(litVertices.size());
+        for (const MeshVertex& v : mesh->vertices) {
+            const Vec2 uv = layer ? PatternCoordinate(v, scale, tiling) : Vec2(0.0f);
+            litVertices.push_back({Vec3(d.model * Vec4(v.position, 1.0f)),
+                                   normalMatrix * v.normal,
+                                   {rgba[0], rgba[1], rgba[2], rgba[3]},
+                                   uv.x,
+                                   uv.y,
+                                   static_cast<float>(layer)});
+        }
+        // A mirroring placement turns the triangles over: their corners go in reverse to stay front faces.
+        AppendIndices(litIndices, mesh->indices, base, mirrored);
+    }
+    if (!d.castsShadow)
+        return;
+    const MeshData* coarse = MeshFor(d, true);
+    const auto depthBase = static_cast<uint32_t>(depthVertices.size());
+    for (const MeshVertex& v : coarse->vertices)
+        depthVertices.push_back(Vec3(d.model * Vec4(v.position, 1.0f)));
+    AppendIndices(depthIndices, coarse->indices, depthBase, mirrored);
+}
+
+// The shadow map is drawn again only when the casters or the light's view changed since the last frame.
+void Renderer::Impl::DrawShadowMap(bool shadows, const Mat4& lightVp, RenderStats& stats) {
+    const bool changed = shadows != shadowsDrawn || lightVp != shadowLightVp ||
+                         depthVertices != shadowVertices || depthIndices != shadowIndices;
+    if (changed) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, kShadowSize, kShadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         if (shadows) {
-            glUseProgram(m.depthProgram);
-            glUniformMatrix4fv(glGetUniformLocation(m.depthProgram, "uLightViewProj"), 1, GL_FALSE,
+            glUseProgram(depthProgram);
+            glUniformMatrix4fv(glGetUniformLocation(depthProgram, "uLightViewProj"), 1, GL_FALSE,
                                &lightVp[0][0]);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 2.0f);
-            Impl::DrawStream(m.depth, m.depthVertices, m.depthIndices);
-            ++_stats.drawCalls;
+            DrawStream(depth, depthVertices, depthIndices);
+            ++stats.drawCalls;
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
-        m.shadowsDrawn = shadows;
-        m.shadowLightVp = lightVp;
-        m.shadowVertices.swap(m.depthVertices);
-        m.shadowIndices.swap(m.depthIndices);
+        shadowsDrawn = shadows;
+        shadowLightVp = lightVp;
+        shadowVertices.swap(depthVertices);
+        shadowIndices.swap(depthIndices);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(vp.x, vp.y, vp.width, vp.height);
+}
 
-    if (!m.litIndices.empty()) {
-        glUseProgram(m.meshProgram);
-        const GLuint p = m.meshProgram;
-        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-        glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, &lightVp[0][0]);
-        const Vec3 lc = Vec3(light.color.r, light.color.g, light.color.b) * light.intensity;
-        const Vec3 dir = glm::length(light.direction) > 1e-6f ? light.direction : Vec3(0, -1, 0);
-        glUniform3f(glGetUniformLocation(p, "uLightDir"), dir.x, dir.y, dir.z);
-        glUniform3f(glGetUniformLocation(p, "uLightColor"), lc.x, lc.y, lc.z);
-        glUniform3f(glGetUniformLocation(p, "uAmbient"), light.ambient.r, light.ambient.g, light.ambient.b);
-        glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
-        glUniform1i(glGetUniformLocation(p, "uFog"), view.fog ? 1 : 0);
-        glUniform3f(glGetUniformLocation(p, "uFogColor"), view.fogColor.r, view.fogColor.g, view.fogColor.b);
-        glUniform2f(glGetUniformLocation(p, "uFogRange"), view.fogStart, view.fogEnd);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, m.shadowTex);
-        glUniform1i(glGetUniformLocation(p, "uShadow"), 0);
-        Impl::DrawStream(m.lit, m.litVertices, m.litIndices);
-        ++_stats.drawCalls;
+void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, const Mat4& lightVp,
+                             float texelSize, bool shadows, RenderStats& stats) {
+    if (litIndices.empty())
+        return;
+    const ViewSetup& view = list.view;
+    const Mat4 viewProj = view.projection * view.view;
+    const GLuint p = meshProgram;
+    glUseProgram(p);
+    auto colour = [&](const char* name, const Color& c, float times = 1.0f) {
+        glUniform3f(glGetUniformLocation(p, name), c.r * times, c.g * times, c.b * times);
+    };
+    glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, &lightVp[0][0]);
+    glUniform1f(glGetUniformLocation(p, "uNormalOffset"), texelSize * 1.5f);
+    glUniform2f(glGetUniformLocation(p, "uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
+    glUniform1i(glGetUniformLocation(p, "uShadows"), shadows ? 1 : 0);
+    const Vec3 dir = glm::length(light.direction) > 1e-6f ? light.direction : Vec3(0, -1, 0);
+    glUniform3f(glGetUniformLocation(p, "uLightDir"), dir.x, dir.y, dir.z);
+    colour("uLightColor", light.color, light.intensity);
+    colour("uSkyAmbient", light.ambient);
+    colour("uGroundAmbient", light.groundAmbient);
+    glUniform1f(glGetUniformLocation(p, "uRim"), light.rim);
+    glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
+    glUniform1i(glGetUniformLocation(p, "uFog"), view.fog ? 1 : 0);
+    colour("uFogColor", view.fogColor);
+    glUniform2f(glGetUniformLocation(p, "uFogRange"), view.fogStart, view.fogEnd);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glUniform1i(glGetUniformLocation(p, "uShadow"), 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
+    glUniform1i(glGetUniformLocation(p, "uPatterns"), 1);
+    glActiveTexture(GL_TEXTURE0);
+    DrawStream(lit, litVertices, litIndices);
+    ++stats.drawCalls;
+}
+
+// Particles over the meshes: hidden behind them, blended by their alpha, writing no depth.
+void Renderer::Impl::DrawParticles(const DrawList& list, RenderStats& stats) {
+    if (list.particles.empty())
+        return;
+    particleVertices.clear();
+    particleIndices.clear();
+    // The camera's right and up in the world: the rows of the view matrix.
+    const Vec3 right = glm::normalize(Vec3(glm::row(list.view.view, 0)));
+    const Vec3 up = glm::normalize(Vec3(glm::row(list.view.view, 1)));
+    for (const ParticleDraw& p : list.particles) {
+        const float half = p.size * 0.5f;
+        const uint8_t rgba[4] = {Byte(p.color.r), Byte(p.color.g), Byte(p.color.b), Byte(p.color.a)};
+        const auto base = static_cast<uint32_t>(particleVertices.size());
+        for (const Vec2 c : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)})
+            particleVertices.push_back({p.position + (right * c.x + up * c.y) * half,
+                                        c.x,
+                                        c.y,
+                                        {rgba[0], rgba[1], rgba[2], rgba[3]}});
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            particleIndices.push_back(base + i);
     }
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(particleProgram);
+    const Mat4 viewProj = list.view.projection * list.view.view;
+    glUniformMatrix4fv(glGetUniformLocation(particleProgram, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    DrawStream(particles, particleVertices, particleIndices);
+    ++stats.drawCalls;
+    stats.particles = static_cast<int>(list.particles.size());
+}
 
-    // Particles over the meshes: hidden behind them, blended by their alpha, writing no depth.
-    if (!list.particles.empty()) {
-        m.particleVertices.clear();
-        m.particleIndices.clear();
-        // The camera's right and up in the world: the rows of the view matrix.
-        const Vec3 right = glm::normalize(Vec3(glm::row(view.view, 0)));
-        const Vec3 up = glm::normalize(Vec3(glm::row(view.view, 1)));
-        for (const ParticleDraw& p : list.particles) {
-            const float half = p.size * 0.5f;
-            const uint8_t rgba[4] = {byte(p.color.r), byte(p.color.g), byte(p.color.b), byte(p.color.a)};
-            const auto base = static_cast<uint32_t>(m.particleVertices.size());
-            for (const Vec2 c : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)})
-                m.particleVertices.push_back({p.position + (right * c.x + up * c.y) * half,
-                                              c.x,
-                                              c.y,
-                                              {rgba[0], rgba[1], rgba[2], rgba[3]}});
-            for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-                m.particleIndices.push_back(base + i);
-        }
-        glDisable(GL_CULL_FACE);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(m.particleProgram);
-        glUniformMatrix4fv(glGetUniformLocation(m.particleProgram, "uViewProj"), 1, GL_FALSE,
-                           &viewProj[0][0]);
-        Impl::DrawStream(m.particles, m.particleVertices, m.particleIndices);
-        ++_stats.drawCalls;
-        _stats.particles = static_cast<int>(list.particles.size());
-    }
+void Renderer::Impl::DrawFlash(const Color& flash, RenderStats& stats) {
+    if (flash.a <= 0.0f)
+        return;
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glUseProgram(flashProgram);
+    glUniform4f(glGetUniformLocation(flashProgram, "uFlash"), flash.r, flash.g, flash.b,
+                std::min(flash.a, 1.0f));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
 
-    // The user interface, in list order, batched while the sprite stays the same (text reads the font atlas
-    // from its own texture unit).
+// The user interface, in list order, batched while the sprite stays the same (text reads the font atlas from
+// its own texture unit).
+void Renderer::Impl::DrawUi(const DrawList& list, const Font& font, RenderStats& stats) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m.uiProgram);
-    glUniform2f(glGetUniformLocation(m.uiProgram, "uCanvas"), kCanvasWidth, kCanvasHeight);
-    glUniform1i(glGetUniformLocation(m.uiProgram, "uTex"), 0);
-    glUniform1i(glGetUniformLocation(m.uiProgram, "uFont"), 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, m.fontTex ? m.fontTex : m.whiteTex);
-    glBindVertexArray(m.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
+    glUseProgram(uiProgram);
+    glUniform2f(glGetUniformLocation(uiProgram, "uCanvas"), kCanvasWidth, kCanvasHeight);
+    glUniform1i(glGetUniformLocation(uiProgram, "uTex"), 0);
+    glUniform1i(glGetUniformLocation(uiProgram, "uFont"), 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, fontTex ? fontTex : whiteTex);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     std::vector<std::pair<GLuint, size_t>> batches; // texture, first vertex
-    m.uiVertices.clear();
+    uiVertices.clear();
     auto useTexture = [&](GLuint tex) {
         if (batches.empty() || batches.back().first != tex)
-            batches.push_back({tex, m.uiVertices.size()});
+            batches.push_back({tex, uiVertices.size()});
     };
     for (const UiItem& item : list.ui) {
-        ++_stats.uiItems;
+        ++stats.uiItems;
         if (item.kind == UiItem::Kind::Quad) {
             const UiQuad& q = item.quad;
             if (q.rect.Width() <= 0 || q.rect.Height() <= 0 || q.fill <= 0.0f)
                 continue;
-            const GLuint tex = q.sprite.empty() ? 0 : m.Sprite(q.sprite);
+            const GLuint tex = q.sprite.empty() ? 0 : Sprite(q.sprite);
             if (tex || batches.empty())
-                useTexture(tex ? tex : m.whiteTex);
-            PushQuad(m.uiVertices, q.rect, {0, 0}, {1, 1}, q.color, std::max(0.0f, q.cornerRadius),
+                useTexture(tex ? tex : whiteTex);
+            PushQuad(uiVertices, q.rect, {0, 0}, {1, 1}, q.color, std::max(0.0f, q.cornerRadius),
                      std::min(1.0f, q.fill), tex ? 1.0f : 0.0f, q.clip);
-        } else if (m.fontTex) {
-            const auto glyphs = _font.Layout(item.text);
+        } else if (fontTex) {
+            const auto glyphs = font.Layout(item.text);
             if (glyphs.empty())
                 continue;
             if (batches.empty())
-                useTexture(m.whiteTex);
+                useTexture(whiteTex);
             for (const GlyphQuad& g : glyphs) {
                 // Atlas rows run top first, like the glyph boxes: flip v so the glyph stands upright.
-                PushQuad(m.uiVertices, g.rect, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, g.color, 0.0f,
+                PushQuad(uiVertices, g.rect, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, g.color, 0.0f,
                          1.0f, 2.0f, item.text.clip);
-                ++_stats.glyphs;
+                ++stats.glyphs;
             }
         }
     }
-    if (!m.uiVertices.empty()) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiVertices.size() * sizeof(UiVertex)),
-                     m.uiVertices.data(), GL_STREAM_DRAW);
+    if (!uiVertices.empty()) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
+                     uiVertices.data(), GL_STREAM_DRAW);
         for (size_t b = 0; b < batches.size(); ++b) {
             const size_t first = batches[b].second;
-            const size_t last = b + 1 < batches.size() ? batches[b + 1].second : m.uiVertices.size();
+            const size_t last = b + 1 < batches.size() ? batches[b + 1].second : uiVertices.size();
             if (last == first)
                 continue;
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, batches[b].first);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
-            ++_stats.drawCalls;
+            ++stats.drawCalls;
         }
     }
     glBindVertexArray(0);

@@ -14,7 +14,8 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
             }))
         .Field("_nearClip", &Camera::_nearClip, (checks::Positive<float>))
         .Field("_farClip", &Camera::_farClip, (checks::Positive<float>))
-        .Field("_backgroundColor", &Camera::_backgroundColor);
+        .Field("_backgroundColor", &Camera::_backgroundColor)
+        .Field("_horizonColor", &Camera::_horizonColor);
 }
 
 Camera* Camera::Main() {

@@ -25,6 +25,11 @@ public:
         _farClip = farClip;
     }
     Color BackgroundColor() const { return _backgroundColor; }
+    // With a horizon colour (alpha above 0) the background is a sky: the background colour overhead fading
+    // to the horizon colour, and the world fades into it with distance. Without one, the background is the
+    // background colour, a little lighter towards the bottom of the view.
+    Color HorizonColor() const { return _horizonColor; }
+    void SetHorizonColor(const Color& c) { _horizonColor = c; }
     // Width over height of the canvas.
     static float Aspect();
 
@@ -40,6 +45,7 @@ private:
     float _nearClip = 0.3f;
     float _farClip = 1000.0f;
     Color _backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    Color _horizonColor{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@ std::unique_ptr<Material> Material::Copy() const {
     auto m = std::make_unique<Material>();
     m->_color = _color;
     m->_texture = _texture;
+    m->_tiling = _tiling;
     m->SetName(AssetName() + " (Instance)");
     return m;
 }

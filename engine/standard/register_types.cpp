@@ -7,6 +7,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/diag/log.h"
 #include "engine/fx/particle_burst.h"
+#include "engine/fx/screen_effects.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/sprite.h"
 #include "engine/physics/register_physics.h"
@@ -19,6 +20,7 @@
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/confetti.h"
 #include "engine/ui/effects.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
@@ -41,6 +43,7 @@ void RegisterEngineState() {
                           [] { QualitySettings::SetResolutionScalingFixedDpiFactor(1.0f); });
     StaticState::Register("ui.rectSyncs", [] { ui::ForgetRectSyncs(); });
     StaticState::Register("ParticleBurst.BurstsPlayed", ParticleBurst::ResetBurstsPlayed);
+    StaticState::Register("ScreenEffects", ScreenEffects::Reset);
 }
 } // namespace
 
@@ -73,6 +76,7 @@ void RegisterEngineTypes() {
     reg.Register<Graphic, Component>("Formhand.Engine.UI.Graphic", kEngineModule).isAbstract = true;
     reg.Register<Image, Graphic>("Formhand.Engine.UI.Image", kEngineModule);
     reg.Register<Text, Graphic>("Formhand.Engine.UI.Text", kEngineModule);
+    reg.Register<Confetti, Graphic>("Formhand.Engine.UI.Confetti", kEngineModule);
     reg.Register<Button, Component>("Formhand.Engine.UI.Button", kEngineModule);
     reg.Register<EventTrigger, Component>("Formhand.Engine.UI.EventTrigger", kEngineModule);
     reg.Register<Padding>("Formhand.Engine.UI.Padding", kEngineModule);

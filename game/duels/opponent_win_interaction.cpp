@@ -1,5 +1,6 @@
 #include "game/duels/opponent_win_interaction.h"
 
+#include "engine/fx/screen_effects.h"
 #include "game/duels/interaction_handler.h"
 #include "game/flow/game_manager.h"
 #include "game/hands/color_changer.h"
@@ -104,6 +105,7 @@ engine::Sequence OpponentWinInteraction::Wins(Record record) {
         PlayStrikeSound(*opponent);
         Animation(*player).TakeDamage();
         GameManager::Haptic(HapticKinds::Failure);
+        FlashTheHit();
         const engine::Transform& target = player->GetTransform();
         engine::SceneObject& model = ModelRoot(*opponent);
         Tweens().LocalMove(opponent->Owner(), target.LocalPosition() + target.Forward() / kWrapDivisor,
@@ -126,6 +128,11 @@ engine::Sequence OpponentWinInteraction::Wins(Record record) {
     }
 }
 
+// The player's hand is hit: a red flash and a shake of the view, where screen effects are on.
+void OpponentWinInteraction::FlashTheHit() {
+    engine::ScreenEffects::Hit(engine::Color(1.0f, 0.25f, 0.2f, 0.35f), 0.15f);
+}
+
 engine::Sequence OpponentWinInteraction::HitAfter(Record record, float seconds) {
     co_await engine::RealDelay{seconds};
     co_await Step("hit");
@@ -140,6 +147,7 @@ engine::Sequence OpponentWinInteraction::ReturnAfter(Record record, float second
 
 void OpponentWinInteraction::Hit(const Record& record) {
     GameManager::Haptic(HapticKinds::Failure);
+    FlashTheHit();
     PutThePlayerBack(record);
 }
 

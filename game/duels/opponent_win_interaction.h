@@ -59,6 +59,7 @@ private:
     static engine::Sequence HitAfter(Record record, float seconds);
     static engine::Sequence ReturnAfter(Record record, float seconds);
     static void Hit(const Record& record);
+    static void FlashTheHit();
     static void Return(const Record& record);
     // The player's model back in place and its hand turned as it was after the
     // line-up, then the damage.

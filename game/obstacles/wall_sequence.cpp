@@ -1,5 +1,6 @@
 #include "game/obstacles/wall_sequence.h"
 
+#include "engine/fx/screen_effects.h"
 #include "engine/platform/audio.h"
 #include "framework/core/extensions/random_source.h"
 #include "game/flow/game_manager.h"
@@ -46,6 +47,7 @@ Sequence Strike(Record record, engine::Tween lift) {
     record.wall->PlayVFX();
     engine::Audio::Play("wall_break");
     GameManager::Haptic(HapticKinds::MediumImpact);
+    engine::ScreenEffects::Hit(engine::Color(1.0f, 0.95f, 0.85f, 0.4f), 0.12f); // where screen effects are on
     co_await RealDelay{kClearAfter};
     co_await Step("D2: clear pieces");
     record.wall->DestroyTheBricks();

@@ -41,8 +41,9 @@ TEST_F(TraceSpanTest, EachFrameIsOneSpanWithItsPartsNestedInsideInOrder) {
         EXPECT_GE(frames[i].durationMicros, 0.0);
         // A frame starts no earlier than its time on the run's clock, and after the frame before.
         EXPECT_GE(frames[i].startMicros, (i + 1) * runtime->Config().frameDelta * 1e6 - 1.0);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(frames[i].startMicros, frames[i - 1].startMicros + frames[i - 1].durationMicros);
+        }
     }
 
     const std::vector<std::string> parts = {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/core/world.h"
+#include "engine/gfx/world_draw.h"
 #include "engine/render/camera.h"
 #include "engine/runtime.h"
 #include "engine/standard/standard_runtime.h"
@@ -156,10 +157,13 @@ TEST_F(Screenshots, ImageThreeHundredPixelsAboveAProjectedSphereSitsThere) {
 TEST_F(Screenshots, RopeIsDrawnThroughItsNodes) {
     const Shot& s = Get("world");
     ASSERT_FALSE(s.rgba.empty());
-    // Hung from (-1.5, 2, 0) to (1.5, 2, 0), three frames in: still nearly straight.
+    // Hung from (-1.5, 2, 0) to (1.5, 2, 0), three frames in: still nearly straight, drawn sagging between
+    // its ends. It is a lit round tube, lighter on top than below, hence the wider tolerance of its colour.
     for (float x : {-1.4f, -0.7f, 0.0f, 0.7f, 1.4f}) {
-        const Vec3 p = Project({0, 0, -6}, {0, 0, 0}, {x, 2.0f, 0.0f});
-        EXPECT_TRUE(Near(s.AtCanvas(p.x, p.y), 255, 204, 51, 60)) << x << ": " << Rgb(s.AtCanvas(p.x, p.y));
+        const float t = (x + 1.5f) / 3.0f;
+        const float sag = 4.0f * t * (1.0f - t) * gfx::WorldDrawer::kRopeSag * 3.0f;
+        const Vec3 p = Project({0, 0, -6}, {0, 0, 0}, {x, 2.0f - sag, 0.0f});
+        EXPECT_TRUE(Near(s.AtCanvas(p.x, p.y), 255, 204, 51, 80)) << x << ": " << Rgb(s.AtCanvas(p.x, p.y));
     }
     const Vec3 past = Project({0, 0, -6}, {0, 0, 0}, {1.75f, 2.0f, 0.0f});
     EXPECT_FALSE(Near(s.AtCanvas(past.x, past.y), 255, 204, 51, 60)) << "nothing beyond its end";

@@ -5,6 +5,7 @@
 
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
+#include "engine/fx/screen_effects.h"
 #include "engine/gfx/mesh.h"
 #include "engine/physics/rope.h"
 #include "engine/render/camera.h"
@@ -125,8 +126,10 @@ TEST_F(WorldDraw, ShadowsAndOutlinesComeBeforeTheirImageInComponentOrder) {
     EXPECT_EQ(list.ui.back().quad.color, Color(1, 1, 1, 0.5f));
 }
 
-// A rope is drawn along each element that is not torn, with or without a renderer beside it; a renderer only
-// gives it its colour.
+// A rope is drawn along its elements that are not torn, with or without a renderer beside it; a renderer only
+// gives it its colour. A whole rope is one line from its first node to its last that passes over every node
+// and sags between its ends (kRopeSag of its length at the middle); a torn rope is a line for each run of
+// whole elements, through their nodes, and none across the torn element.
 TEST_F(WorldDraw, EveryRopeIsDrawnAlongItsWholeElementsInTheColourOfTheRendererBesideIt) {
     Make("Camera", {0, 0, -5})->AddComponent<Camera>();
     const struct {
@@ -160,17 +163,114 @@ TEST_F(WorldDraw, EveryRopeIsDrawnAlongItsWholeElementsInTheColourOfTheRendererB
         const DrawList list = Fill();
         EXPECT_TRUE(list.meshes.empty());
         const std::vector<Vec3> nodes = rope->NodePositions();
-        std::vector<std::vector<Vec3>> expected;
-        for (const RopeElement& e : rope->Elements())
-            if (!e.torn)
-                expected.push_back({nodes[e.startNode], nodes[e.endNode]});
-        ASSERT_EQ(list.lines.size(), expected.size());
-        EXPECT_EQ(expected.size(), static_cast<size_t>(rope->ElementCount() - (c.torn >= 0 ? 1 : 0)));
-        for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(list.lines[i].points, expected[i]) << i;
-            EXPECT_EQ(list.lines[i].color, c.color) << i;
+        ASSERT_GE(rope->ElementCount(), 4);
+        for (const LineDraw& line : list.lines)
+            EXPECT_EQ(line.color, c.color);
+        if (c.torn < 0) {
+            ASSERT_EQ(list.lines.size(), 1u);
+            const std::vector<Vec3>& points = list.lines[0].points;
+            EXPECT_EQ(points.front(), nodes.front());
+            EXPECT_EQ(points.back(), nodes.back());
+            // Over each node the line runs below it, lowest at the middle, by the sag.
+            const float length = glm::length(nodes.back() - nodes.front());
+            float lowest = 0.0f;
+            for (const Vec3& p : points) {
+                EXPECT_GE(p.x, -3.0f - 1e-4f);
+                EXPECT_LE(p.x, 3.0f + 1e-4f);
+                lowest = std::max(lowest, 1.0f - p.y);
+            }
+            EXPECT_NEAR(lowest, WorldDrawer::kRopeSag * length, 0.02f);
+            continue;
         }
+        // Torn: the runs before and after the torn element, each through its nodes exactly.
+        std::vector<std::vector<Vec3>> expected(2);
+        for (const RopeElement& e : rope->Elements()) {
+            if (e.torn)
+                continue;
+            std::vector<Vec3>& run = expected[e.startNode < rope->Elements()[c.torn].endNode ? 0 : 1];
+            if (run.empty())
+                run.push_back(nodes[e.startNode]);
+            run.push_back(nodes[e.endNode]);
+        }
+        ASSERT_EQ(list.lines.size(), 2u);
+        EXPECT_EQ(list.lines[0].points, expected[0]);
+        EXPECT_EQ(list.lines[1].points, expected[1]);
     }
+}
+
+// A soft shadow is the copy at its offset and a ring of fainter copies round it, within its softness, all
+// before the image.
+TEST_F(WorldDraw, ASoftShadowIsARingOfFainterCopiesRoundItsOffset) {
+    SceneObject* canvas = Make("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* label = Make("Label");
+    label->GetTransform().SetParent(canvas, false);
+    label->EnsureRect().sizeDelta = {100, 50};
+    label->AddComponent<Image>();
+    auto* shadow = label->AddComponent<Shadow>();
+    shadow->SetEffectDistance({0, -6});
+    shadow->SetEffectColor({0, 0, 0, 0.5f});
+    shadow->SetSoftness(4.0f);
+    rt.Step();
+
+    const DrawList list = Fill();
+    ASSERT_EQ(list.ui.size(), 8u) << "seven copies, then the image";
+    const Vec2 image = list.ui.back().quad.rect.min;
+    Vec2 centre(0.0f);
+    for (size_t i = 0; i + 1 < list.ui.size(); ++i) {
+        const Vec2 offset = list.ui[i].quad.rect.min - image;
+        EXPECT_LE(glm::length(offset - Vec2(0, -6)), 4.0f + 1e-3f) << i;
+        EXPECT_LT(list.ui[i].quad.color.a, 0.5f) << i;
+        centre += offset / 7.0f;
+    }
+    EXPECT_LT(glm::length(centre - Vec2(0, -6)), 1e-3f) << "spread evenly round the offset";
+}
+
+// A hard hit flashes the drawn view and shakes it, only while screen effects are on, and only for a moment;
+// the camera itself never moves.
+TEST_F(WorldDraw, AHitFlashesAndShakesTheDrawnViewOnlyWithScreenEffectsOn) {
+    Camera* camera = Make("Camera", {0, 1, -5})->AddComponent<Camera>();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        ScreenEffects::Reset();
+        ScreenEffects::SetEnabled(on);
+        rt.Step();
+        const Mat4 still = camera->ViewMatrix();
+        ScreenEffects::Hit(Color(1, 0, 0, 0.4f), 0.2f);
+        rt.Step();
+        DrawList list = Fill();
+        EXPECT_EQ(list.view.flash.a > 0.0f, on);
+        EXPECT_EQ(list.view.view != still, on) << "shaken";
+        EXPECT_EQ(camera->ViewMatrix(), still);
+        rt.RunSeconds(ScreenEffects::kShakeSeconds + 0.05);
+        list = Fill();
+        EXPECT_EQ(list.view.flash.a, 0.0f) << "the flash is over";
+        EXPECT_EQ(list.view.view, camera->ViewMatrix()) << "the shake is over";
+    }
+    ScreenEffects::Reset();
+}
+
+// A camera with a horizon colour is drawn as a sky with fog in that colour; without one, as the plain
+// gradient. A material's pattern and tiling go with its mesh.
+TEST_F(WorldDraw, AHorizonColourMakesASkyWithFogAndPatternsGoWithTheirMeshes) {
+    Camera* camera = Make("Camera", {0, 1, -5})->AddComponent<Camera>();
+    Material material;
+    material.SetTexture("Tiles");
+    Make("Ground")->AddComponent<MeshRenderer>()->SetSharedMaterial(&material);
+    DrawList list = Fill();
+    EXPECT_FALSE(list.view.sky);
+    EXPECT_FALSE(list.view.fog);
+    ASSERT_EQ(list.meshes.size(), 1u);
+    EXPECT_EQ(list.meshes[0].texture, "Tiles");
+    EXPECT_EQ(list.meshes[0].tiling, 1.0f);
+
+    const Color horizon(0.8f, 0.9f, 1.0f, 1.0f);
+    camera->SetHorizonColor(horizon);
+    list = Fill();
+    EXPECT_TRUE(list.view.sky);
+    EXPECT_TRUE(list.view.fog);
+    EXPECT_EQ(list.view.fogColor, horizon);
+    EXPECT_EQ(list.view.backgroundBottom, horizon);
 }
 
 } // namespace

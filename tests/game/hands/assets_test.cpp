@@ -87,8 +87,9 @@ TEST_F(HandAssetsTest, EveryHandHasTheJointedRigTheControllerPosesAndTintsEveryS
         // Opponents wear a sleeve in a colour of its own; the player's hand is bare.
         const engine::Transform* sleeve = hand.Find("Model/Rig/Sleeve");
         EXPECT_EQ(sleeve != nullptr, std::string(name) != "PlayerHand");
-        if (sleeve)
+        if (sleeve) {
             EXPECT_NE(sleeve->Owner().GetComponent<engine::MeshRenderer>()->GetColor(), tint);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
-// The kit's rope is seen: in every shipped level that places one, the drawing walk draws each of its
-// elements in the kit's rope colour, from post to post.
+// The kit's rope is seen: in every shipped level that places one, the drawing walk draws it whole, in the
+// kit's rope colour and pattern, from post to post: one line from its first node to its last, passing over
+// every node.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,18 +51,18 @@ TEST(RopeDrawing, EveryShippedRopeIsDrawnAlongItsElementsInTheKitsRopeColour) {
             const auto* renderer = rope.GetComponent<engine::MeshRenderer>();
             ASSERT_NE(renderer, nullptr);
             EXPECT_EQ(renderer->GetColor(), ropeColour);
-            // The rope's lines, found by their end points, one per element, post to post.
+            // The rope's line, found by its end points, post to post.
             const std::vector<engine::Vec3> nodes = rope.NodePositions();
             int drawn = 0;
             for (const engine::gfx::LineDraw& line : list.lines) {
-                for (const engine::RopeElement& e : rope.Elements()) {
-                    if (line.points == std::vector<engine::Vec3>{nodes[e.startNode], nodes[e.endNode]}) {
-                        ++drawn;
-                        EXPECT_EQ(line.color, ropeColour);
-                    }
-                }
+                if (line.points.front() != nodes.front() || line.points.back() != nodes.back())
+                    continue;
+                ++drawn;
+                EXPECT_EQ(line.color, ropeColour);
+                EXPECT_EQ(line.texture, ropeMaterial->Texture());
+                EXPECT_GE(line.points.size(), nodes.size()) << "a point at least for every node";
             }
-            EXPECT_EQ(drawn, rope.ElementCount());
+            EXPECT_EQ(drawn, 1);
             const engine::Vec3 side = wall->GetTransform().Right();
             EXPECT_NEAR(std::abs(glm::dot(nodes.back() - nodes.front(), side)), 6.0f, 0.5f);
         }

@@ -1,0 +1,230 @@
+// What drawing the game costs in a window, in the software OpenGL of this machine: the program plays each
+// level of the build on its own in a window of a virtual display (Xvfb, started here) for a few seconds, and
+// its report gives the median and 99th percentile of the wall-clock time of a frame, drawing and showing
+// included.
+// At 540x960 the levels are played three times and the fastest run counts (a busy machine only ever slows
+// a run down); at 1080x1920 once. The figures of a run are the median of its levels' medians and the worst
+// of their 99th percentiles, each the fastest of the runs. The first level's report also gives the time to
+// the first frame drawn.
+//
+// FORMHAND_LOOK_BASELINE names a folder holding another build of the program (`formhand`) and its assets
+// (`assets/`): the same levels are then played with it in the same run, and its figures are reported beside
+// as `baseline_*`, so that a new look is held against the one before it on the same machine at the same time.
+// FORMHAND_LOOK_MEMORY=1 also plays the whole build in a window once with each program, for the peak resident
+// memory of a windowed run through every level (several minutes: it plays in real time).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kSecondsPerLevel = 5.0;
+
+fs::path ProgramDir() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+// A virtual display of its own for as long as the benchmarks run.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        _pid = fork();
+        if (_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            if (FILE* devnull = std::fopen("/dev/null", "w")) {
+                dup2(fileno(devnull), 1);
+                dup2(fileno(devnull), 2);
+            }
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2200x2000x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            _name = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return _name; }
+
+private:
+    pid_t _pid = -1;
+    std::string _name;
+};
+
+VirtualDisplay& Display() {
+    static VirtualDisplay display;
+    return display;
+}
+
+struct Look {
+    fs::path program;
+    fs::path assets;
+};
+
+std::vector<Look> Looks() {
+    const fs::path source = FORMHAND_SOURCE_DIR;
+    std::vector<Look> looks{{ProgramDir() / "formhand", source / "assets"}};
+    if (const char* baseline = std::getenv("FORMHAND_LOOK_BASELINE"); baseline && *baseline)
+        looks.push_back({fs::path(baseline) / "formhand", fs::path(baseline) / "assets"});
+    return looks;
+}
+
+int LevelScenes(const fs::path& assets) {
+    std::ifstream build(assets / "build.json");
+    if (!build)
+        return 0;
+    return static_cast<int>(nlohmann::json::parse(build)["scenes"].size()) - 1; // the main scene first
+}
+
+// Plays the program in a window with these options; its report, or nothing when the run failed.
+std::optional<nlohmann::json> PlayWindowed(const Look& look, const std::string& options) {
+    const fs::path data = fs::temp_directory_path() / ("formhand-bench-look-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    const std::string cmd = "DISPLAY=" + Display().Name() + " " + look.program.string() + " --assets " +
+                            look.assets.string() + " --data-dir " + data.string() + " --mute " + options +
+                            " --report " + (data / "r.json").string() + " >" + (data / "log").string() +
+                            " 2>&1";
+    std::optional<nlohmann::json> report;
+    const int status = std::system(cmd.c_str());
+    if (status != 0) {
+        std::ifstream log(data / "log");
+        std::fprintf(
+            stderr, "bench_look: %s ended with %d:\n%s\n", cmd.c_str(), status,
+            std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()).c_str());
+    } else {
+        std::ifstream f(data / "r.json");
+        report = nlohmann::json::parse(f, nullptr, false);
+        if (report->is_discarded())
+            report.reset();
+    }
+    fs::remove_all(data);
+    return report;
+}
+
+struct Figures {
+    double median = 0.0;
+    double p99 = 0.0;
+    double firstFrame = 0.0;
+};
+
+// One run through every level at this window size; nothing when a level's run failed.
+std::optional<Figures> RunThroughLevels(const Look& look, const std::string& size) {
+    std::vector<double> medians;
+    Figures f;
+    const int scenes = LevelScenes(look.assets);
+    for (int scene = 0; scene < scenes; ++scene) {
+        const auto report =
+            PlayWindowed(look, "--window " + size + " --autoplay --levels 1 --level " +
+                                   std::to_string(scene) + " --seconds " + std::to_string(kSecondsPerLevel));
+        if (!report || !report->contains("frame_ms"))
+            return std::nullopt;
+        // Wall-clock time, drawing and showing waited for; a build before the report gave CPU time beside
+        // it had only these figures, directly under "frame_ms".
+        const auto& times = (*report)["frame_ms"];
+        const auto& total = times.contains("wall") ? times["wall"]["total"] : times["total"];
+        medians.push_back(total["median"].get<double>());
+        f.p99 = std::max(f.p99, total["p99"].get<double>());
+        if (scene == 0)
+            f.firstFrame = report->value("startup_ms", 0.0);
+    }
+    if (medians.empty())
+        return std::nullopt;
+    std::sort(medians.begin(), medians.end());
+    f.median = medians[medians.size() / 2];
+    return f;
+}
+
+void BM_LookFrame(benchmark::State& state) {
+    const bool small = state.range(0) == 540;
+    const std::string size = small ? "540x960" : "1080x1920";
+    const int runs = small ? 3 : 1;
+    if (Display().Name().empty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    const std::vector<Look> looks = Looks();
+    std::vector<std::optional<Figures>> best(looks.size());
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run)
+            for (size_t l = 0; l < looks.size(); ++l) { // the looks take turns, so both see the same machine
+                const std::optional<Figures> f = RunThroughLevels(looks[l], size);
+                if (!f) {
+                    state.SkipWithError(("a windowed run failed: " + looks[l].program.string()).c_str());
+                    return;
+                }
+                // Each figure its fastest run's.
+                best[l] = best[l]
+                              ? Figures{std::min(best[l]->median, f->median), std::min(best[l]->p99, f->p99),
+                                        std::min(best[l]->firstFrame, f->firstFrame)}
+                              : *f;
+            }
+    }
+    state.counters["median_ms"] = best[0]->median;
+    state.counters["p99_ms"] = best[0]->p99;
+    state.counters["first_frame_ms"] = best[0]->firstFrame;
+    if (looks.size() > 1) {
+        state.counters["baseline_median_ms"] = best[1]->median;
+        state.counters["baseline_p99_ms"] = best[1]->p99;
+        state.counters["baseline_first_frame_ms"] = best[1]->firstFrame;
+    }
+    state.SetLabel(size);
+}
+BENCHMARK(BM_LookFrame)->Arg(540)->Arg(1080)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The peak resident memory of a windowed run through every level, with each program.
+void BM_LookWindowedMemory(benchmark::State& state) {
+    const char* wanted = std::getenv("FORMHAND_LOOK_MEMORY");
+    if (!wanted || std::string(wanted) != "1") {
+        state.SkipWithError("set FORMHAND_LOOK_MEMORY=1 to measure (it plays every level in real time)");
+        return;
+    }
+    const std::vector<Look> looks = Looks();
+    std::vector<double> peakMb(looks.size(), 0.0);
+    for (auto _ : state)
+        for (size_t l = 0; l < looks.size(); ++l) {
+            const auto report = PlayWindowed(looks[l], "--window 540x960 --autoplay --levels " +
+                                                           std::to_string(LevelScenes(looks[l].assets)));
+            if (!report || !report->contains("autoplay")) {
+                state.SkipWithError(("a windowed run failed: " + looks[l].program.string()).c_str());
+                return;
+            }
+            peakMb[l] = (*report)["autoplay"]["peak_rss_kb"].get<double>() / 1024.0;
+        }
+    state.counters["peak_rss_mb"] = peakMb[0];
+    if (looks.size() > 1)
+        state.counters["baseline_peak_rss_mb"] = peakMb[1];
+}
+BENCHMARK(BM_LookWindowedMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
