@@ -22,8 +22,8 @@ namespace formhand::obstacle_steps {
 // ropeStartPosition).
 struct StrikeRecord {
     engine::Handle<Player> player;
-    engine::Quat startPlayerRotation;
-    engine::Vec3 farPoint;
+    engine::Quat startPlayerRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    engine::Vec3 farPoint{0.0f};
 };
 
 // Start, in this order: InInteraction raised, CurremtInteraction set to `kind`, and the hand's body
