@@ -1,8 +1,9 @@
-// A headless frame of a level of 2,000 opponents (about 98,000 objects, inside the limits of a scene) while
-// the bot plays it, as --prove plays every level: the key opponent waits ahead of the hand, the other 1,999
-// stand far beyond it, 3 units apart. Goal: at most 0.5 ms a frame, so that an encounter far from the hand
-// costs nearly nothing. The same level of 100 opponents beside it: the cost of an encounter stays the same
-// at 2,000 (within 1.2 times), since a hand standing still costs nothing per frame. The level is written
+// A headless frame of a level of 1,500 opponents while the bot plays it, as --prove plays every level: the
+// key opponent waits ahead of the hand, the other 1,499 stand far beyond it, 3 units apart. An opponent is
+// about 60 objects, so 1,500 (about 90,500 objects with the level kit) are the most a scene holds within its limit of 100,000.
+// Goal: at most 0.375 ms a frame (0.5 ms for 2,000 at the same cost each), so that an encounter far from the
+// hand costs nearly nothing. The same level of 100 opponents beside it: the cost of an encounter stays the
+// same at 1,500 (within 1.2 times), since a hand standing still costs nothing per frame. The level is written
 // here, into a copy of the build's assets.
 #include <benchmark/benchmark.h>
 
@@ -92,13 +93,13 @@ void MeasureEncounters(benchmark::State& state, int opponents) {
     state.counters["opponents"] = opponents;
 }
 
-void BM_Encounters2000(benchmark::State& state) {
-    MeasureEncounters(state, 2000);
+void BM_Encounters1500(benchmark::State& state) {
+    MeasureEncounters(state, 1500);
 }
 void BM_Encounters100(benchmark::State& state) {
     MeasureEncounters(state, 100);
 }
-BENCHMARK(BM_Encounters2000)->Unit(benchmark::kMicrosecond)->Iterations(kFramesMeasured);
+BENCHMARK(BM_Encounters1500)->Unit(benchmark::kMicrosecond)->Iterations(kFramesMeasured);
 BENCHMARK(BM_Encounters100)->Unit(benchmark::kMicrosecond)->Iterations(kFramesMeasured);
 
 } // namespace

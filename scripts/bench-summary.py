@@ -18,11 +18,12 @@ GOALS = [
     ("physics step / Bullet alone", "BM_PhysicsStepEngine", "BM_PhysicsStepBullet", 1.3, "max", "x"),
     ("scene load 1000 / its JSON parse", "BM_SceneLoad1000", "BM_JsonParse1000", 3.0, "max", "x"),
     ("copy and destroy / pool hand-out", "BM_CopyDestroy", "BM_PoolHandOutGiveBack", 10.0, "min", "x"),
-    ("a frame of 2,000 encounters while the bot plays", "BM_Encounters2000", None, 0.5, "max", "ms"),
-    # The cost of an encounter at 2,000 of them against at 100: 20 times the opponents, so the frame's ratio
-    # over 20.
-    ("an encounter's cost at 2,000 / at 100", "BM_Encounters2000", "BM_Encounters100", 1.2 * 20.0, "max",
-     "x20"),
+    ("a frame of 1,500 encounters (the most a level holds) while the bot plays", "BM_Encounters1500", None,
+     0.375, "max", "ms"),
+    # The cost of an encounter at 1,500 of them against at 100: 15 times the opponents, so the frame's ratio
+    # over 15.
+    ("an encounter's cost at 1,500 / at 100", "BM_Encounters1500", "BM_Encounters100", 1.2 * 15.0, "max",
+     "x15"),
 ]
 
 # Figures a benchmark reports as counters: (label, benchmark name prefix, counter, goal, "max" or "min", unit).
