@@ -88,7 +88,7 @@ bool ChooseHeadless(const Options& options) {
         return true;
 #if defined(__EMSCRIPTEN__) // in the browser the page's canvas is the display
     return false;
-#endif
+#else
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     std::string why;
@@ -101,6 +101,7 @@ bool ChooseHeadless(const Options& options) {
         return true;
     }
     return false;
+#endif
 }
 
 engine::RuntimeConfig ConfigFor(const Options& options, const std::filesystem::path& dataDir, bool headless,
