@@ -169,6 +169,7 @@ bool Collider::NeedsSync() const {
 }
 
 void Collider::SyncStandalone() {
+    ++_syncs;
     if (_awakeSteps > 0 && --_awakeSteps == 0)
         _standalone->forceActivationState(ISLAND_SLEEPING);
     Transform& t = GetTransform();

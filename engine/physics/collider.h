@@ -55,6 +55,8 @@ public:
     void SyncStandalone();
     // Whether the next step must look again: kept awake, or its transform's pose not yet taken.
     bool NeedsSync() const;
+    // How many steps looked at the standalone object: a still one, once awake no more, is not looked at.
+    uint64_t Syncs() const { return _syncs; }
     StepMark& Mark() { return _mark; }
 
     void OnEnable() override;
@@ -88,6 +90,7 @@ private:
     // overlaps until a body wakes and moves.
     int _awakeSteps = 0;
     StepMark _mark;
+    uint64_t _syncs = 0;
 };
 
 class BoxCollider final : public Collider {

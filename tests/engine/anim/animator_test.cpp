@@ -130,10 +130,17 @@ TEST_F(AnimatorTest, ASettledAnimatorWorksOnlyWhenSomethingWakesIt) {
         {"nothing", [] {}, 0, 0, true},
         {"a parameter set to the value it has", [&] { animator->SetBool("idle", true); }, 0, 0, true},
         {"a parameter of no transition from here", [&] { animator->SetBool("hoping", false); }, 0, 0, true},
-        {"the object above the animator moving", [&] { stage->GetTransform().SetPosition({3, 0, 0}); }, 0, 0,
-         true},
+        {"the object above the animator moving",
+         [&] {
+             stage->GetTransform().SetPosition({3, 0, 0});
+         },
+         0, 0, true},
         // Posed again in the next frame, then at rest.
-        {"a bone moved by code", [&] { finger->GetTransform().SetLocalEulerAngles({10, 0, 0}); }, 1, 1, true},
+        {"a bone moved by code",
+         [&] {
+             finger->GetTransform().SetLocalEulerAngles({10, 0, 0});
+         },
+         1, 1, true},
         // The blend of 0.2 s (12 frames), the pose applied whole, then at rest.
         {"a parameter that starts a transition", [&] { Form("rock"); }, 12, 14, true},
         {"a moving clip", [&] { animator->SetBool("hoping", true); }, 30, 30, false},
