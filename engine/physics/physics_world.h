@@ -4,7 +4,8 @@
 //
 // One physics step, as the runtime drives it (after the components' per-step calls):
 //   1. transforms moved by code or tweens since the last step are pushed to their bodies and colliders;
-//      rope ends are moved to their anchors;
+//      rope ends are moved to their anchors. A transform's change marks the bodies and colliders on it and
+//      below it (Transform::Watch), and only marked ones are looked at: one that nothing moved costs nothing;
 //   2. Bullet steps once by the fixed step;
 //   3. bodies without a solid collider, which Bullet does not hold, are moved alone; the pose of every awake
 //      dynamic body is written to its transform;
