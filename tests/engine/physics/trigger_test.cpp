@@ -199,11 +199,21 @@ TEST_F(TriggerTest, ATriggerMovedByCodeFindsWhatItMovesOnto) {
 // A trigger below other objects follows them in the step after they move, and one that nothing moved is not
 // looked at: a change pushes to the colliders below it.
 TEST_F(TriggerTest, ATriggerFollowsWhatMovesAboveItInTheSameStepAndAStillOneIsLeftAlone) {
-    enum class Moved { Nothing, Grandparent, Parent, Itself, Sibling, ParentToWhereItIs, Reparented };
+    enum class Moved {
+        Nothing,
+        Grandparent,
+        Parent,
+        Itself,
+        Sibling,
+        ParentToWhereItIs,
+        Reparented,
+        Elsewhere
+    };
     struct Case {
         const char* what;
         Moved moved;
-        bool follows; // onto the player: told in the step after the move
+        bool follows;              // onto the player: told in the step after the move
+        bool putElsewhere = false; // before: moved from its parent to an object elsewhere
     };
     const Case cases[] = {
         {"nothing", Moved::Nothing, false},
@@ -213,6 +223,8 @@ TEST_F(TriggerTest, ATriggerFollowsWhatMovesAboveItInTheSameStepAndAStillOneIsLe
         {"a sibling", Moved::Sibling, false},
         {"its parent, to where it stands", Moved::ParentToWhereItIs, false},
         {"put under an object that stands on the player", Moved::Reparented, true},
+        {"its old parent, once it was put elsewhere", Moved::Parent, false, true},
+        {"its new parent, once it was put there", Moved::Elsewhere, true, true},
     };
     float x = 0.0f;
     for (const Case& c : cases) {
@@ -228,6 +240,9 @@ TEST_F(TriggerTest, ATriggerFollowsWhatMovesAboveItInTheSameStepAndAStillOneIsLe
         auto* zone = MakeTrigger<engine::BoxCollider>("Zone", {x, 0, 0});
         zone->GetTransform().SetParent(parent);
         SceneObject* onPlayer = Make("OnPlayer", player);
+        SceneObject* elsewhere = Make("Elsewhere", {x, 0, -10});
+        if (c.putElsewhere)
+            zone->GetTransform().SetParent(elsewhere);
         RunSteps(3); // joined and asleep again
         entries.clear();
         const uint64_t looks = zone->Syncs();
@@ -252,14 +267,17 @@ TEST_F(TriggerTest, ATriggerFollowsWhatMovesAboveItInTheSameStepAndAStillOneIsLe
         case Moved::Reparented:
             zone->GetTransform().SetParent(onPlayer, false);
             break;
+        case Moved::Elsewhere:
+            elsewhere->GetTransform().SetPosition(player - Vec3(0, 0, 10)); // the trigger 10 ahead of it
+            break;
         }
         RunSteps(1);
         EXPECT_EQ(CountFor("Zone"), c.follows ? 1u : 0u);
         // Looked at in the step after the move, and in the next while it stays awake; then left alone.
         RunSteps(4);
         EXPECT_EQ(zone->Syncs() - looks, c.follows ? 2u : 0u);
-        World().DestroyImmediate(grandparent);
-        World().DestroyImmediate(onPlayer);
+        for (SceneObject* o : {grandparent, onPlayer, elsewhere})
+            World().DestroyImmediate(o);
     }
 }
 
