@@ -1,7 +1,9 @@
-// The bot through levels headless, as the program runs it: the speed against real time (goal: at least
-// 1,000 times faster) and the peak resident memory of the program (goal: under 128 MB). The build's levels
-// are played when each names key opponents to beat; until then the fixture duels stand in. The program runs
-// three times and the fastest run counts: a busy machine only ever slows a run down.
+// The bot through levels headless, as the program runs it: the game time played against the program's CPU
+// time (goal: at least 1,000 times faster than real time), beside the same against the clock on the wall,
+// and the peak resident memory of the program (goal: under 128 MB). The speed is the game's own by its CPU
+// time: other programs on a busy machine take the processor away and stretch the wall clock's figure, not
+// that one. The build's levels are played when each names key opponents to beat; until then the fixture
+// duels stand in. The program runs three times and the fastest run counts: noise only ever slows one down.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
@@ -39,7 +41,7 @@ void BM_AutoplayThroughTheLevels(benchmark::State& state) {
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("formhand-bench-autoplay-" + std::to_string(getpid()));
     const int levels = static_cast<int>(state.range(0));
-    double speed = 0.0, peakMb = 0.0, simulated = 0.0;
+    double speed = 0.0, wallSpeed = 0.0, peakMb = 0.0, simulated = 0.0;
     for (auto _ : state) {
         std::filesystem::remove_all(data);
         std::filesystem::create_directories(data);
@@ -53,12 +55,18 @@ void BM_AutoplayThroughTheLevels(benchmark::State& state) {
         }
         std::ifstream f(data / "r.json");
         const auto autoplay = nlohmann::json::parse(f)["autoplay"];
-        speed = std::max(speed, autoplay["speed_factor"].get<double>());
+        if (!autoplay["cpu_speed_factor"].is_number()) {
+            state.SkipWithError("the report gives no speed by CPU time");
+            break;
+        }
+        speed = std::max(speed, autoplay["cpu_speed_factor"].get<double>());
+        wallSpeed = std::max(wallSpeed, autoplay["speed_factor"].get<double>());
         peakMb = std::max(peakMb, autoplay["peak_rss_kb"].get<double>() / 1024.0);
         simulated = autoplay["simulated_seconds"].get<double>();
     }
     std::filesystem::remove_all(data);
-    state.counters["speed_factor"] = speed;
+    state.counters["cpu_speed_factor"] = speed;
+    state.counters["wall_speed_factor"] = wallSpeed;
     state.counters["peak_rss_mb"] = peakMb;
     state.counters["simulated_s"] = simulated;
     state.SetLabel(assets.filename().string() +

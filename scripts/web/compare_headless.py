@@ -18,7 +18,8 @@ import time
 
 # What measures this machine rather than the game.
 MACHINE_KEYS = {"wall_seconds", "startup_ms", "frame_ms"}
-AUTOPLAY_MACHINE_KEYS = {"wall_seconds", "speed_factor", "peak_rss_kb", "rss_after_30_kb", "rss_after_last_kb"}
+AUTOPLAY_MACHINE_KEYS = {"wall_seconds", "speed_factor", "cpu_seconds", "cpu_speed_factor", "peak_rss_kb",
+                         "rss_after_30_kb", "rss_after_last_kb"}
 
 
 def run(command, data_dir, report):
