@@ -116,10 +116,14 @@ JoystickDrag DragToward(engine::Vec2 direction) {
 }
 
 double ProcessCpuSeconds() {
+#if defined(__EMSCRIPTEN__)
+    return -1.0; // the web's CPU clocks are the page's wall clock (performance.now())
+#else
     timespec ts{};
     if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0)
         return -1.0;
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+#endif
 }
 
 long ResidentKilobytes() {

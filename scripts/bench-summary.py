@@ -37,6 +37,8 @@ COUNTER_GOALS = [
     ("physics step / Bullet alone", "BM_PhysicsStepEngineAgainstBullet", "ratio", 1.3, "max", "x"),
     ("scene load 1000 / its JSON parse", "BM_SceneLoadAgainstParse1000", "ratio", 3.0, "max", "x"),
     ("copy and destroy / pool hand-out", "BM_CopyAgainstPool", "ratio", 10.0, "min", "x"),
+    ("100 sequences of three tweens / the same as chained callbacks", "BM_SequencesAgainstCallbacks100x3Tweens",
+     "ratio", 2.0, "max", "x"),
     ("headless autoplay speed / real time, by the program's CPU time", "BM_AutoplayThroughTheLevels",
      "cpu_speed_factor", 1000.0, "min", "x"),
     ("headless autoplay peak resident memory", "BM_AutoplayThroughTheLevels", "peak_rss_mb", 128.0, "max",
