@@ -80,7 +80,7 @@ bench: build web
 	@bash scripts/bench-run.sh
 	@python3 scripts/bench-summary.py build/bench/*.json
 	@python3 scripts/web/compare_headless.py --desktop build/bin/formhand --web-node build-web/bin/formhand-node.js \
-	  --ratio --no-compare --repeat 3
+	  --ratio --no-compare --repeat 5
 	@cd tests/web && node browser_test.mjs --bench
 
 format:
