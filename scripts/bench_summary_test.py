@@ -75,11 +75,13 @@ class BenchSummary(unittest.TestCase):
 
     def test_the_autoplay_speed_is_by_cpu_time_and_a_missing_figure_fails(self):
         autoplay = timed("BM_AutoplayThroughTheLevels/12/iterations:3", 1.0, 1.0, "ms")
-        autoplay.update({"cpu_speed_factor": 1200.0, "wall_speed_factor": 900.0, "peak_rss_mb": 20.0})
+        autoplay.update({"cpu_speed_factor": 1200.0, "reported_cpu_speed_factor": 1100.0,
+                         "wall_speed_factor": 900.0, "peak_rss_mb": 20.0})
         code, lines = summarise(autoplay)
         self.assertEqual(line(lines, "headless autoplay speed"),
                          "headless autoplay speed / real time, by the program's CPU time 1200.00x ±0 % "
-                         "(by the wall clock 900x) (goal >= 1000x) ok")
+                         "(a run writing a report, which measures every frame: by CPU time 1100x, by the wall "
+                         "clock 900x) (goal >= 1000x) ok")
         self.assertEqual(code, 1)
         self.assertEqual(line(lines, "level scene load"),
                          "level scene load / its JSON parse: missing (BM_LevelLoadAgainstParse ratio not measured)")
