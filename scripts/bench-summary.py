@@ -154,9 +154,9 @@ def main(paths):
             missing += 1
             continue
         beside = sides(best) if counter == "ratio" else ""
-        if counter == "cpu_speed_factor" and "wall_speed_factor" in best:
+        if counter == "cpu_speed_factor" and {"reported_cpu_speed_factor", "wall_speed_factor"} <= set(best):
             beside = (f" (a run writing a report, which measures every frame: by CPU time "
-                      f"{best.get('reported_cpu_speed_factor', 0):.0f}x, by the wall clock "
+                      f"{best['reported_cpu_speed_factor']:.0f}x, by the wall clock "
                       f"{best['wall_speed_factor']:.0f}x)")
         print_goal(label, best[counter], goal, kind, unit, spread, beside)
     missing += print_look(counters)
