@@ -1,8 +1,8 @@
 // The game's own figures, on the build's assets: a headless frame of the largest level (goal: at most 1 % of
-// a 60 Hz frame, 166 us), its frames with the trace on and off in turns (goal: the trace adds at most 0.1 % of
-// a 60 Hz frame, 16.7 us), start-up to the first frame of the first level (goal: at most 150 ms), and loading
-// that level's scene against parsing the JSON files the load reads, the two in turns (goal: at most 3 times
-// the parse).
+// a 60 Hz frame, 166 us), its frames with the trace on and off in turns (goal: the trace adds at most 0.1 %
+// of a 60 Hz frame, 16.7 us), start-up to the first frame of the first level (goal: at most 150 ms), and
+// loading that level's scene against parsing the JSON files the load reads, the two in turns (goal: at most 3
+// times the parse).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
