@@ -13,8 +13,10 @@
 // the least over the iterations (noise only ever adds time, so the least is the figure it disturbs least),
 // and "ratio", first over second of those least times.
 //
-//     MeasureInTurns(state, {"load", 1, [&](int) { loader.Load(text); }},
-//                    {"parse", 1, [&](int) { Json::parse(text); }}, [&] { world.Clear(); });
+//     MeasureInTurns(state, {"scene_load", 1, [&](int) { loader.LoadScene(Json::parse(text), "a.json", id);
+//     }},
+//                    {"json_parse", 1, [&](int) { Json::parse(text); }},
+//                    [&] { world.UnloadSceneObjects(id); }); // counters scene_load_us, json_parse_us, ratio
 
 #include <benchmark/benchmark.h>
 
