@@ -14,8 +14,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
+
+#include "bench/clocks.h"
 
 namespace {
 
@@ -35,14 +36,6 @@ bool Winnable(const std::filesystem::path& assets) {
             return false;
     }
     return scenes.size() > 1;
-}
-
-// Seconds of CPU time of the programs this one has started and waited for, and theirs in turn.
-double ChildrenCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 void BM_AutoplayThroughTheLevels(benchmark::State& state) {
@@ -80,10 +73,10 @@ void BM_AutoplayThroughTheLevels(benchmark::State& state) {
         simulated = autoplay["simulated_seconds"].get<double>();
         // The same play without a report, whose measures of every frame it then does not pay: the same game
         // time (a headless run plays frame for frame alike), over the whole program's CPU time.
-        const double cpu = ChildrenCpuSeconds();
+        const double cpu = bench::ChildrenCpuSeconds();
         if (!play(""))
             break;
-        speed = std::max(speed, simulated / (ChildrenCpuSeconds() - cpu));
+        speed = std::max(speed, simulated / (bench::ChildrenCpuSeconds() - cpu));
     }
     std::filesystem::remove_all(data);
     state.counters["cpu_speed_factor"] = speed;

@@ -59,7 +59,7 @@ LOOK_GOALS = [
 
 
 # Data files of 16 MiB in each shape, read as a scene, an input script and the stored settings
-# (bench_data_shapes): each parsed and refused or loaded within this many seconds.
+# (bench_data_shapes): each parsed and refused or loaded within this many seconds of the program's CPU time.
 DATA_SHAPE_PREFIX = "BM_DataShape/"
 DATA_SHAPE_READERS = ["scene", "script", "settings"]
 DATA_SHAPE_GOAL_S = 2.0
@@ -208,7 +208,8 @@ def print_data_shapes(counters):
         if name.startswith(DATA_SHAPE_PREFIX) and seconds:
             reader, shape = name[len(DATA_SHAPE_PREFIX):].split("/")[:2]
             figures.setdefault(shape, {})[reader] = min(seconds)
-    print(f"== data files of 16 MiB by shape (goal: parse and refuse or load within {DATA_SHAPE_GOAL_S:g} s each)")
+    print(f"== data files of 16 MiB by shape, the program's CPU time (goal: parse and refuse or load within "
+          f"{DATA_SHAPE_GOAL_S:g} s each)")
     if not figures:
         print(f"data shapes: missing ({DATA_SHAPE_PREFIX}... not measured)")
         return 1
