@@ -30,7 +30,8 @@ TEST(SceneScaleTest, FollowsTheFrameTimeAndSettlesWithoutFlicker) {
         {"room to spare stays at full size", {1.0, 3.0}, 600, 1.0f, 0},
         {"just over the budget steps down once", {1.0, 6.5}, 600, 0.875f, 1},
         {"the pixels costing most settle a step lower", {1.0, 10.0}, 600, 0.75f, 2},
-        {"far too slow stops at the smallest size", {20.0, 10.0}, 600, SceneScale::kMin, 4},
+        {"far too slow stops at the smallest size", {2.0, 30.0}, 600, SceneScale::kMin, 4},
+        {"a cost the size cannot help keeps full size", {8.0, 1.0}, 600, 1.0f, 2},
         {"one window is not enough to step", {1.0, 10.0}, SceneScale::kWindow - 1, 1.0f, 0},
     };
     for (const Settling& c : cases) {
@@ -51,8 +52,9 @@ TEST(SceneScaleTest, ASingleSlowFrameMovesNothingAndFastFramesBringFullSizeBack)
     SceneScale scale;
     for (int f = 0; f < SceneScale::kWindow * 4; ++f)
         EXPECT_FLOAT_EQ(scale.Observe(f == 10 ? 200.0 : 3.0), 1.0f); // a scene load
-    for (int f = 0; f < SceneScale::kWindow * 4; ++f)
-        scale.Observe(12.0);
+    const Cost slow{2.0, 30.0};
+    for (int f = 0; f < SceneScale::kWindow * 6; ++f)
+        scale.Observe(slow.At(scale.Scale()));
     EXPECT_FLOAT_EQ(scale.Scale(), SceneScale::kMin);
     // Up a step takes two roomy windows in a row.
     for (int f = 0; f < SceneScale::kWindow * 2 - 1; ++f)
