@@ -5,10 +5,10 @@
 // At 540x960 the levels are played three times and the fastest run counts (a busy machine only ever slows
 // a run down); at 1080x1920 once. The figures of a run are the median of its levels' medians and the worst
 // of their 99th percentiles, each the fastest of the runs. The first level's report also gives the time to
-// the first frame drawn. At each size the largest level (the most objects drawn) is then played three times
-// more on its own, the fastest run counting, and an empty frame (a clear and a swap, nothing drawn) is timed
-// in a window of the same size in the same run: each figure also per megapixel of the window, so that what
-// drawing the game costs stands beside what merely showing a frame costs.
+// the first frame drawn. At each size the largest level (the most objects in its scene file) is then played
+// three times more on its own, the fastest run counting, and an empty frame (a clear and a swap, nothing
+// drawn) is timed in a window of the same size in the same run: each figure also per megapixel of the window,
+// so that what drawing the game costs stands beside what merely showing a frame costs.
 //
 // FORMHAND_LOOK_BASELINE names a folder holding another build of the program (`formhand`) and its assets
 // (`assets/`): the same levels are then played with it in the same run, and its figures are reported beside
@@ -112,6 +112,26 @@ int LevelScenes(const fs::path& assets) {
     return static_cast<int>(nlohmann::json::parse(build)["scenes"].size()) - 1; // the main scene first
 }
 
+// The level scene (counted from 0) whose file lists the most objects.
+int LargestLevel(const fs::path& assets) {
+    std::ifstream build(assets / "build.json");
+    const auto doc = nlohmann::json::parse(build, nullptr, false);
+    if (!doc.is_object() || !doc.contains("scenes"))
+        return 0;
+    int largest = 0;
+    size_t most = 0;
+    for (size_t i = 1; i < doc["scenes"].size(); ++i) { // the main scene first
+        std::ifstream file(assets / "scenes" / (doc["scenes"][i].get<std::string>() + ".json"));
+        const auto scene = nlohmann::json::parse(file, nullptr, false);
+        const size_t objects = scene.is_object() && scene.contains("objects") ? scene["objects"].size() : 0;
+        if (objects > most) {
+            most = objects;
+            largest = static_cast<int>(i) - 1;
+        }
+    }
+    return largest;
+}
+
 // Plays the program in a window with these options; its report, or nothing when the run failed.
 std::optional<nlohmann::json> PlayWindowed(const Look& look, const std::string& options) {
     const fs::path data = fs::temp_directory_path() / ("formhand-bench-look-" + std::to_string(getpid()));
@@ -142,7 +162,7 @@ struct Figures {
     double median = 0.0;
     double p99 = 0.0;
     double firstFrame = 0.0;
-    int largest = 0; // the level scene with the most objects drawn
+    int largest = 0; // the level scene with the most objects in its file
 };
 
 std::optional<nlohmann::json> PlayLevel(const Look& look, const std::string& size, int scene) {
@@ -190,18 +210,13 @@ std::optional<Figures> RunThroughLevels(const Look& look, const std::string& siz
     std::vector<double> medians;
     Figures f;
     const int scenes = LevelScenes(look.assets);
-    int mostObjects = -1;
+    f.largest = LargestLevel(look.assets);
     for (int scene = 0; scene < scenes; ++scene) {
         const auto report = PlayLevel(look, size, scene);
         if (!report || !report->contains("frame_ms"))
             return std::nullopt;
         const auto& total = FrameTotals(*report);
         medians.push_back(total["median"].get<double>());
-        if (const int objects = report->value("render", nlohmann::json::object()).value("objects", 0);
-            objects > mostObjects) {
-            mostObjects = objects;
-            f.largest = scene;
-        }
         f.p99 = std::max(f.p99, total["p99"].get<double>());
         if (scene == 0)
             f.firstFrame = report->value("startup_ms", 0.0);
