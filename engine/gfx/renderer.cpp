@@ -86,7 +86,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 oColor;
 float Shadow() {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    vec3 p = vLight.xyz * 0.5 + 0.5; // the light's projection is orthographic: w is 1
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float z = p.z - 0.0006;
     // Each tap compares a filtered 2 by 2 block: four of them in a rotated square give a soft edge.
@@ -98,8 +98,10 @@ float Shadow() {
 }
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 l = -normalize(uLightDir);
-    vec3 v = normalize(uEye - vWorld);
+    vec3 l = -uLightDir;
+    vec3 toEye = uEye - vWorld;
+    float eyeDistance = length(toEye);
+    vec3 v = toEye / max(eyeDistance, 1e-6);
     float ndl = dot(n, l);
     float diffuse = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
     float shadow = (uShadows != 0 && ndl > -0.2) ? Shadow() : 1.0;
@@ -118,7 +120,7 @@ void main() {
     float rim = e * e * e * uRim * (1.0 - max(n.y, 0.0) * 0.8);
     vec3 c = base * (ambient + uLightColor * diffuse * shadow) + uLightColor * highlight + uSkyAmbient * rim;
     if (uFog != 0) {
-        float f = clamp((length(uEye - vWorld) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+        float f = clamp((eyeDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
         c = mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
     }
     oColor = vec4(c, vColor.a);
@@ -1187,7 +1189,8 @@ void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, cons
     glUniform1f(glGetUniformLocation(p, "uNormalOffset"), texelSize * 1.5f);
     glUniform2f(glGetUniformLocation(p, "uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
     glUniform1i(glGetUniformLocation(p, "uShadows"), shadows ? 1 : 0);
-    const Vec3 dir = glm::length(light.direction) > 1e-6f ? light.direction : Vec3(0, -1, 0);
+    // Unit length here, so that no pixel has to make it so.
+    const Vec3 dir = glm::length(light.direction) > 1e-6f ? glm::normalize(light.direction) : Vec3(0, -1, 0);
     glUniform3f(glGetUniformLocation(p, "uLightDir"), dir.x, dir.y, dir.z);
     colour("uLightColor", light.color, light.intensity);
     colour("uSkyAmbient", light.ambient);
