@@ -44,48 +44,42 @@ float SceneScale::Observe(double drawMs) {
     const double median = _times[kWindow / 2];
     _times.clear();
     ++_windows;
-    const int step = Step(_scale);
-    // Much faster or slower than when last seen at this size, the scene has changed: what was seen at the
-    // other sizes no longer tells.
-    const double before = _seen[static_cast<size_t>(step)].medianMs;
-    if (before > 0.0 && (median < before * kChanged || median * kChanged > before))
-        _seen = {};
-    _seen[static_cast<size_t>(step)] = {median, _windows};
-    // What was seen at a step lately; 0 when never, or too long ago to tell about the scene as it is now.
-    auto seenAt = [this](int at) {
-        const Seen& seen = _seen[static_cast<size_t>(at)];
-        return seen.window > 0 && _windows - seen.window <= kRemembered ? seen.medianMs : 0.0;
-    };
-    if (median > kBudgetMs) {
-        _roomyWindows = 0;
-        // A smaller size that draws hardly faster buys nothing for its softer picture: back up from one, and
-        // not down to one (what costs the time there is not the pixels).
-        const double above = step > 0 ? seenAt(step - 1) : 0.0;
-        const double below = step + 1 < kSteps ? seenAt(step + 1) : 0.0;
-        if (above > 0.0 && median > above * kWorthwhile)
-            _scale = ScaleOf(step - 1);
-        else if (step + 1 < kSteps && !(below > 0.0 && below > median * kWorthwhile))
-            _scale = ScaleOf(step + 1);
-    } else if (step > 0) {
-        // Expected one step up: as seen there, else the pixels' share grown with the square of the scale.
-        const float up = ScaleOf(step - 1);
-        const double seen = seenAt(step - 1);
-        const double expected = seen > 0.0 ? seen : median * (up / _scale) * (up / _scale);
-        _roomyWindows = expected < kHeadroomMs ? _roomyWindows + 1 : 0;
+    // Much faster or slower than when it was set, the scene has changed: the lowest size worth drawing may
+    // be another.
+    if (_floorWindow > 0 && (_windows - _floorWindow > kRemembered || median < _floorMs * kChanged ||
+                             median * kChanged > _floorMs)) {
+        _floor = kMin;
+        _floorWindow = 0;
+    }
+    if (median <= kBudgetMs) {
+        _cameFrom = 0.0f;
+        const float up = std::min(kMax, _scale + kStep);
+        const double expected = median * (up / _scale) * (up / _scale);
+        _roomyWindows = up > _scale && expected < kHeadroomMs ? _roomyWindows + 1 : 0;
         if (_roomyWindows >= 2) {
             _scale = up;
             _roomyWindows = 0;
         }
+        return _scale;
     }
+    _roomyWindows = 0;
+    if (_cameFrom > 0.0f && median > _cameFromMs * kWorthwhile) {
+        // The step down bought nothing for its softer picture: back up, and no lower for a while.
+        _scale = _floor = _cameFrom;
+        _floorMs = _cameFromMs;
+        _floorWindow = _windows;
+        _cameFrom = 0.0f;
+        return _scale;
+    }
+    if (_scale <= _floor)
+        return _scale;
+    // Down to where the pixels' time would fit the budget, by at least a step, in whole steps.
+    const float fits = _scale * static_cast<float>(std::sqrt(kBudgetMs / median));
+    const float step = std::min(_scale - kStep, kMax - kStep * std::ceil((kMax - fits) / kStep - 1e-4f));
+    _cameFrom = _scale;
+    _cameFromMs = median;
+    _scale = std::max(step, _floor);
     return _scale;
-}
-
-int SceneScale::Step(float scale) {
-    return std::clamp(static_cast<int>(std::lround((kMax - scale) / kStep)), 0, kSteps - 1);
-}
-
-float SceneScale::ScaleOf(int step) {
-    return kMax - kStep * static_cast<float>(step);
 }
 
 } // namespace engine::gfx

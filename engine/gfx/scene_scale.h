@@ -4,15 +4,14 @@
 // size, stays sharp.
 //
 // Automatic, the scale follows the measured time of drawing a frame. Every kWindow frames it looks at the
-// middle (median) time of those frames: above kBudgetMs it steps down by kStep, unless the size below was
-// seen to draw hardly faster, and back up from a size that draws hardly faster than the one above (the time
-// goes elsewhere than into the pixels, and a softer picture would buy nothing); when the frame one step up is
-// expected (as seen there last, else growing with the pixels, the square of the scale) to take under
-// kHeadroomMs, in two such windows in a row, it steps up. The gap between the two and a fresh window after
-// every step keep it from flickering between two sizes; a single slow frame (a scene load) moves nothing.
-// Fixed, the scale never changes. Nothing here reads a clock: the times are handed in.
+// middle (median) time of those frames. Above kBudgetMs it steps down, by whole kSteps, to where the
+// pixels' share would fit the budget (their time grows with the square of the scale); a step down that
+// draws hardly faster (the time goes elsewhere than into the pixels, and a softer picture would buy nothing)
+// is taken back, and the size above stays the lowest for a while. When the frame one step up is expected to
+// take under kHeadroomMs, in two windows in a row, it steps up. The gap between the two and a fresh window
+// after every step keep it from flickering between two sizes; a single slow frame (a scene load) moves
+// nothing. // Fixed, the scale never changes. Nothing here reads a clock: the times are handed in.
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -32,8 +31,8 @@ public:
     static constexpr double kHeadroomMs = 5.0;
     // The stored setting that fixes the scale: a number from kMin to kMax; without it the scale is automatic.
     static constexpr const char* kSettingKey = "renderScale";
-    // A smaller size is kept only when it draws faster than this share of the time of the size above.
-    static constexpr double kWorthwhile = 0.9;
+    // A step down is kept only when it draws faster than this share of the time before it.
+    static constexpr double kWorthwhile = 0.97;
 
     // Automatic, starting at full size.
     SceneScale() = default;
@@ -49,23 +48,22 @@ public:
     float Observe(double drawMs);
 
 private:
-    static constexpr int kSteps = 5; // kMax down to kMin by kStep
-    static int Step(float scale);
-    static float ScaleOf(int step);
+    // Windows for which a size found not worth drawing below stays the lowest.
+    static constexpr int kRemembered = 60;
+    static constexpr double kChanged = 0.7;
     bool _fixed = false;
     float _scale = kMax;
     std::vector<double> _times;
     int _roomyWindows = 0; // windows in a row with room for a step up
-    // The last median seen at each step and the window it ended (counted from 1; 0 for none), remembered
-    // for kRemembered windows.
-    struct Seen {
-        double medianMs = 0.0;
-        int window = 0;
-    };
-    static constexpr int kRemembered = 60;
-    static constexpr double kChanged = 0.7;
-    std::array<Seen, kSteps> _seen{};
     int _windows = 0;
+    // The size of the last step down and its time, until a window within the budget keeps the step (0: none).
+    float _cameFrom = 0.0f;
+    double _cameFromMs = 0.0;
+    // The lowest size worth drawing, found when a step below it bought nothing, with the time there and the
+    // window it was found in (0: none).
+    float _floor = kMin;
+    double _floorMs = 0.0;
+    int _floorWindow = 0;
 };
 
 } // namespace engine::gfx
