@@ -249,7 +249,7 @@ void BM_LookFrame(benchmark::State& state) {
                 // Each figure its fastest run's.
                 best[l] = best[l]
                               ? Figures{std::min(best[l]->median, f->median), std::min(best[l]->p99, f->p99),
-                                        std::min(best[l]->firstFrame, f->firstFrame)}
+                                        std::min(best[l]->firstFrame, f->firstFrame), f->largest}
                               : *f;
             }
     }
