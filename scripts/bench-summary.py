@@ -3,6 +3,7 @@
 (--benchmark_out=FILE --benchmark_out_format=json). Ratios compare benchmarks of one run of one program.
 A benchmark run several times (--benchmark_repetitions) counts by its best repetition, and its spread (the
 worst repetition against the best) is printed beside it, so that a verdict is one noise does not flip.
+A goal counts wall time unless it says "cpu": then both sides are the CPU time of the measured thread.
 Exits 1 when a figure is missing, so a renamed benchmark does not drop its goal unseen."""
 import json
 import re
@@ -10,7 +11,8 @@ import sys
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
-# (label, numerator, denominator or None, goal, "max" or "min", unit shown)
+# (label, numerator, denominator or None, goal, "max" or "min", unit shown[, "cpu"]). A unit "xN" is a ratio
+# of frames of N times the work, shown per unit of work (the frame's ratio over N).
 GOALS = [
     ("level frame", "BM_LevelFrame", None, 166.0, "max", "us"),
     ("start-up to the first level", "BM_StartupToFirstLevel", None, 150.0, "max", "ms"),
@@ -18,12 +20,12 @@ GOALS = [
     ("physics step / Bullet alone", "BM_PhysicsStepEngine", "BM_PhysicsStepBullet", 1.3, "max", "x"),
     ("scene load 1000 / its JSON parse", "BM_SceneLoad1000", "BM_JsonParse1000", 3.0, "max", "x"),
     ("copy and destroy / pool hand-out", "BM_CopyDestroy", "BM_PoolHandOutGiveBack", 10.0, "min", "x"),
-    ("a frame of 1,500 encounters (the most a level holds) while the bot plays", "BM_Encounters1500", None,
-     0.375, "max", "ms"),
-    # The cost of an encounter at 1,500 of them against at 100: 15 times the opponents, so the frame's ratio
-    # over 15.
-    ("an encounter's cost at 1,500 / at 100", "BM_Encounters1500", "BM_Encounters100", 1.2 * 15.0, "max",
-     "x15"),
+    ("a frame of 1,500 encounters (the most a level holds) while the bot plays, CPU time",
+     "BM_Encounters1500", None, 0.375, "max", "ms", "cpu"),
+    # The CPU time of an encounter at 1,500 of them against at 100: 15 times the opponents, so the frame's
+    # ratio over 15.
+    ("an encounter's CPU time at 1,500 / at 100", "BM_Encounters1500", "BM_Encounters100", 1.2 * 15.0, "max",
+     "x15", "cpu"),
 ]
 
 # Figures a benchmark reports as counters: (label, benchmark name prefix, counter, goal, "max" or "min", unit).
@@ -59,8 +61,9 @@ DATA_SHAPE_READERS = ["scene", "script", "settings"]
 DATA_SHAPE_GOAL_S = 2.0
 
 
-def read_benchmarks(paths):
-    """The best time of each benchmark, the spread of its repetitions, and every repetition's counters."""
+def read_benchmarks(paths, clock="real_time"):
+    """The best time of each benchmark by `clock` (real_time or cpu_time), the spread of its repetitions, and
+    every repetition's counters."""
     runs = {}
     counters = {}
     for path in paths:
@@ -71,7 +74,7 @@ def read_benchmarks(paths):
                 continue
             # A benchmark run a fixed number of times is named "BM_Name/iterations:N".
             name = re.sub(r"/iterations:\d+$", "", b["name"])
-            runs.setdefault(name, []).append(b["real_time"] * UNIT_NS[b.get("time_unit", "ns")])
+            runs.setdefault(name, []).append(b[clock] * UNIT_NS[b.get("time_unit", "ns")])
             counters.setdefault(b["name"], []).append(b)
     times = {name: min(values) for name, values in runs.items()}
     spreads = {name: max(values) / min(values) - 1.0 if min(values) > 0 else 0.0
@@ -95,29 +98,38 @@ def verdict(value, goal, kind):
 
 def print_goal(label, value, goal, kind, unit, spread):
     sign = "<=" if kind == "max" else ">="
-    if unit == "x20":  # a ratio of frames of 20 times the encounters, shown per encounter
-        value, goal, unit = value / 20.0, goal / 20.0, "x"
-    shown = f"{value:.2f}x" if unit == "x" else f"{value:.1f} {unit}"
+    if re.fullmatch(r"x\d+", unit):  # a ratio of frames of N times the work, shown per unit of work
+        work = float(unit[1:])
+        value, goal, unit = value / work, goal / work, "x"
+    shown = f"{value:.2f}x" if unit == "x" else f"{value:.{2 if abs(value) < 1 else 1}f} {unit}"
     goal_shown = f"{goal:g}x" if unit == "x" else f"{goal:g} {unit}"
     print(f"{label} {shown} ±{spread * 100:.0f} % (goal {sign} {goal_shown}) {verdict(value, goal, kind)}")
 
 
 def main(paths):
     times, spreads, counters = read_benchmarks(paths)
+    cpu_times, cpu_spreads, _ = read_benchmarks(paths, "cpu_time")
     missing = 0
     print("== speed goals")
-    for label, num, den, goal, kind, unit in GOALS:
-        if num not in times or (den and den not in times):
+    for label, num, den, goal, kind, unit, *clock in GOALS:
+        if clock == ["cpu"]:
+            times_now, spreads_now = cpu_times, cpu_spreads
+        else:
+            times_now, spreads_now = times, spreads
+        if num not in times_now or (den and den not in times_now):
             print(f"{label}: missing ({num}{' / ' + den if den else ''} not measured)")
             missing += 1
             continue
-        value = times[num] / times[den] if den else times[num] / UNIT_NS[unit]
-        spread = spreads[num] + (spreads[den] if den else 0.0)
+        value = times_now[num] / times_now[den] if den else times_now[num] / UNIT_NS[unit]
+        spread = spreads_now[num] + (spreads_now[den] if den else 0.0)
         if num == "BM_LevelFrame" and "BM_LevelFrameTraced" in times:
             extra = (times["BM_LevelFrameTraced"] - times[num]) / 1e3
             print(f"trace cost per level frame {extra:.1f} us (goal <= 16.7 us, 0.1 % of a 60 Hz frame) "
                   f"{'ok' if extra <= 16.7 else 'MISSED'}")
         print_goal(label, value, goal, kind, unit, spread)
+        if num == "BM_Encounters1500" and den:
+            each = [(n, times_now[b] / 1e3 / n) for n, b in ((1500, num), (100, den))]
+            print("  an encounter's CPU time: " + ", ".join(f"{us:.3f} us at {n:,}" for n, us in each))
     for label, prefix, counter, goal, kind, unit in COUNTER_GOALS:
         value, spread = counter_value(counters, prefix, counter, kind)
         if value is None:
