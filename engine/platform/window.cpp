@@ -16,6 +16,9 @@ namespace engine {
 namespace {
 
 int g_videoUsers = 0;
+// The video subsystem a probe found a display with stays started for the window that follows, which takes it
+// over: starting it again costs as much as the first time.
+bool g_probeHolds = false;
 
 // What the X handlers know: the loss, and the connection and window they watch.
 std::atomic<bool> g_displayLost{false};
@@ -140,7 +143,10 @@ bool Window::DisplayAvailable(std::string& why) {
     const bool any = SDL_GetNumVideoDisplays() > 0;
     if (!any)
         why = "no video display";
-    StopVideo();
+    if (!any || g_probeHolds)
+        StopVideo();
+    else
+        g_probeHolds = true;
     return any;
 }
 
@@ -151,6 +157,10 @@ bool Window::Open(const WindowConfig& config, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!StartVideo(error))
         return false;
+    if (g_probeHolds) {
+        g_probeHolds = false;
+        StopVideo(); // this window's start holds it now
+    }
 #if defined(__EMSCRIPTEN__)
     // The browser's WebGL 2, which is OpenGL ES 3.0.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -167,6 +167,21 @@ TEST_F(WindowEvents, ClosingAsksToQuitAndFullScreenToggles) {
     EXPECT_TRUE(window.CloseRequested());
 }
 
+// Finding the display starts the video subsystem once: the window that opens next goes on with it, and it
+// stops with that window.
+TEST_F(WindowEvents, TheDisplayProbeStartsVideoForTheNextWindow) {
+    window.Close();
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    std::string why;
+    ASSERT_TRUE(Window::DisplayAvailable(why)) << why;
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the probe stopped what the window needs next";
+    ASSERT_TRUE(Window::DisplayAvailable(why)) << why;
+    std::string error;
+    ASSERT_TRUE(window.Open({}, error)) << error;
+    window.Close();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the probes' start outlived the window";
+}
+
 // The virtual display has no window manager, so full screen leaves the window as it is: drawing and the
 // canvas's pointer positions keep to the window's real size through both switches.
 TEST_F(WindowEvents, FullScreenWithoutAWindowManagerKeepsToTheRealWindow) {
