@@ -151,7 +151,7 @@ const char* kDepthFs = R"(void main() {}
 // The sky: a full-screen triangle at the far plane, drawn after the meshes so that only what they leave
 // uncovered is shaded; each pixel's direction from the eye picks its colour: the fog's below the horizon,
 // the horizon's colour just above it with a light haze, the top colour overhead. Without a sky (uSky 0), a
-// gradient up the screen.
+// gradient up the screen. The same triangle paints a flash over the whole 3D view (uFlashOnly 1).
 const char* kBackgroundVs = R"(uniform mat4 uInverseViewProj;
 uniform vec3 uEye;
 out vec2 vClip;
@@ -172,8 +172,14 @@ uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uBelow;
 uniform int uSky;
+uniform int uFlashOnly;
+uniform vec4 uFlash;
 out vec4 oColor;
 void main() {
+    if (uFlashOnly != 0) {
+        oColor = uFlash;
+        return;
+    }
     if (uSky == 0) {
         oColor = vec4(mix(uBottom, uTop, clamp(vClip.y * 0.5 + 0.5, 0.0, 1.0)), 1.0);
         return;
@@ -185,13 +191,6 @@ void main() {
     c = mix(c, uBelow, clamp(-up * 25.0, 0.0, 1.0));
     oColor = vec4(c, 1.0);
 }
-)";
-
-// A flash over the 3D view.
-const char* kFlashFs = R"(in vec2 vClip;
-uniform vec4 uFlash;
-out vec4 oColor;
-void main() { oColor = uFlash; }
 )";
 
 // One quad of the user interface: its position, texture coordinate, the point relative to the rectangle's
@@ -502,8 +501,7 @@ struct Renderer::Impl {
     };
 
     std::function<const SpriteAsset*(const std::string&)> spriteSource;
-    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0, particleProgram = 0,
-           flashProgram = 0;
+    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0, particleProgram = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint patternTex = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -691,8 +689,7 @@ Renderer::~Renderer() {
     Impl::Free(m.particles);
     for (auto& [name, t] : m.sprites)
         glDeleteTextures(1, &t.id);
-    for (GLuint p :
-         {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram, m.flashProgram})
+    for (GLuint p : {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram})
         glDeleteProgram(p);
     glDeleteBuffers(1, &m.uiVbo);
     for (GLuint v : {m.uiVao, m.emptyVao})
@@ -743,8 +740,7 @@ bool Renderer::Impl::MakePrograms(std::string& error) {
     backgroundProgram = depthProgram ? Link(kBackgroundVs, kBackgroundFs, error) : 0;
     uiProgram = backgroundProgram ? Link(kUiVs, kUiFs, error) : 0;
     particleProgram = uiProgram ? Link(kParticleVs, kParticleFs, error) : 0;
-    flashProgram = particleProgram ? Link(kBackgroundVs, kFlashFs, error) : 0;
-    return flashProgram != 0;
+    return particleProgram != 0;
 }
 
 void Renderer::Impl::MakeStreams() {
@@ -814,6 +810,9 @@ void Renderer::Impl::MakeTextures() {
     glGenTextures(1, &whiteTex);
     glBindTexture(GL_TEXTURE_2D, whiteTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    // Sampled like the sprites it stands in for: software OpenGL compiles a shader again for each set of
+    // texture states it is drawn with, and the interface's is the costliest to compile after the meshes'.
+    SetTextureParameters(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glGenTextures(1, &patternTex);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
     const std::vector<uint8_t> layers(static_cast<size_t>(kPatternSize * kPatternSize * kPatternLayers) * 4,
@@ -906,6 +905,7 @@ void Renderer::Impl::DrawSky(const ViewSetup& view, RenderStats& stats) {
     glUniformMatrix4fv(glGetUniformLocation(p, "uInverseViewProj"), 1, GL_FALSE, &inverse[0][0]);
     glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
     glUniform1i(glGetUniformLocation(p, "uSky"), view.sky ? 1 : 0);
+    glUniform1i(glGetUniformLocation(p, "uFlashOnly"), 0);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthFunc(GL_LESS);
@@ -1085,8 +1085,9 @@ void Renderer::Impl::DrawFlash(const Color& flash, RenderStats& stats) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glUseProgram(flashProgram);
-    glUniform4f(glGetUniformLocation(flashProgram, "uFlash"), flash.r, flash.g, flash.b,
+    glUseProgram(backgroundProgram);
+    glUniform1i(glGetUniformLocation(backgroundProgram, "uFlashOnly"), 1);
+    glUniform4f(glGetUniformLocation(backgroundProgram, "uFlash"), flash.r, flash.g, flash.b,
                 std::min(flash.a, 1.0f));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
