@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <glm/gtc/matrix_access.hpp>
 #include <limits>
 #include <tuple>
@@ -587,7 +588,7 @@ struct Renderer::Impl {
     bool MakeShadowMap(std::string& error);
     void MakeUiBuffers();
     void MakeTextures();
-    void LoadFont(const fs::path& assetsDir, Font& font);
+    void UploadFont(const Font& font);
 
     void DrawSky(const ViewSetup& view, RenderStats& stats);
     void PlaceMeshes(const DrawList& list, const PixelRect& vp, RenderStats& stats);
@@ -678,6 +679,24 @@ int Renderer::Impl::PatternLayer(const std::string& name) {
     return layer;
 }
 
+namespace {
+
+// The fonts: the assets' own, else those shipped with the program. The regular face, and for bold text
+// (titles, the level label) the rounded bold face when the folder has it, else the regular face's bold.
+std::pair<Font, std::string> BakeFont(const fs::path& assetsDir) {
+    fs::path fonts = assetsDir / "fonts";
+    std::error_code ec;
+    if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
+        fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
+    const fs::path bold =
+        fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
+    std::pair<Font, std::string> baked;
+    baked.first.Load(fonts / "DejaVuSans.ttf", bold, baked.second);
+    return baked;
+}
+
+} // namespace
+
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
@@ -708,6 +727,12 @@ void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::strin
 }
 
 bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
+    // The font is read and baked on another thread while the OpenGL objects are made.
+#if defined(__EMSCRIPTEN__) // the web build has no threads
+    auto bakedFont = std::async(std::launch::deferred, BakeFont, assetsDir);
+#else
+    auto bakedFont = std::async(std::launch::async, BakeFont, assetsDir);
+#endif
     const DriverAllocations driver;
     Impl& m = *_impl;
 #if !defined(__EMSCRIPTEN__)
@@ -730,7 +755,12 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
         return false;
     m.MakeUiBuffers();
     m.MakeTextures();
-    m.LoadFont(assetsDir, _font);
+    auto [font, fontError] = bakedFont.get();
+    _font = std::move(font);
+    if (_font.Loaded())
+        m.UploadFont(_font);
+    else
+        Log::Error("Text cannot be drawn: " + fontError);
     return true;
 }
 
@@ -823,20 +853,7 @@ void Renderer::Impl::MakeTextures() {
     SetTextureParameters(GL_TEXTURE_2D_ARRAY, GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
 }
 
-// The fonts: the assets' own, else those shipped with the program. The regular face, and for bold text
-// (titles, the level label) the rounded bold face when the folder has it, else the regular face's bold.
-void Renderer::Impl::LoadFont(const fs::path& assetsDir, Font& font) {
-    fs::path fonts = assetsDir / "fonts";
-    std::error_code ec;
-    if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
-        fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
-    std::string fontError;
-    const fs::path bold =
-        fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
-    if (!font.Load(fonts / "DejaVuSans.ttf", bold, fontError)) {
-        Log::Error("Text cannot be drawn: " + fontError);
-        return;
-    }
+void Renderer::Impl::UploadFont(const Font& font) {
     glGenTextures(1, &fontTex);
     glBindTexture(GL_TEXTURE_2D, fontTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -1,6 +1,6 @@
-// The renderer's programs and textures: one program paints the sky and the flash over it, each as it was
-// painted alone; the textures the user interface binds are sampled alike, so that a software rasteriser
-// compiles the interface's shader once.
+// The renderer's programs, textures and font: one program paints the sky and the flash over it, each as it
+// was painted alone; the textures the user interface binds are sampled alike, so that a software rasteriser
+// compiles the interface's shader once; the font baked on another thread is the one read directly.
 #include "engine/gfx/renderer.h"
 
 #include <GL/glew.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gfx/render_subsystem.h"
+#include "engine/platform/offscreen_context.h"
 #include "engine/standard/standard_runtime.h"
 #include "tests/support/picture.h"
 
@@ -88,6 +89,21 @@ TEST_F(RendererPrograms, PlainQuadsAndSpritesAreSampledAlike) {
     const std::array<GLint, 4> plainSampling = SamplingOfUnitZero();
     Draw(Color(1, 1, 1, 0), {sprite});
     EXPECT_EQ(plainSampling, SamplingOfUnitZero());
+}
+
+TEST(RendererFont, TheFontBakedWhileTheProgramsAreMadeIsTheOneReadDirectly) {
+    const std::filesystem::path assets = FORMHAND_SOURCE_DIR "/assets";
+    gfx::Font direct;
+    std::string error;
+    ASSERT_TRUE(direct.Load(assets / "fonts/DejaVuSans.ttf", assets / "fonts/Quicksand-Bold.ttf", error))
+        << error;
+    OffscreenContext context;
+    ASSERT_TRUE(context.Open(64, 64, error)) << error;
+    gfx::Renderer renderer;
+    ASSERT_TRUE(renderer.Init(assets, error)) << error;
+    ASSERT_TRUE(renderer.GetFont().Loaded());
+    EXPECT_EQ(renderer.GetFont().Atlas(), direct.Atlas());
+    EXPECT_EQ(renderer.GetFont().LineHeight(64.0f), direct.LineHeight(64.0f));
 }
 
 } // namespace
