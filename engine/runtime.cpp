@@ -249,6 +249,10 @@ Json Runtime::BuildReport() const {
     r["scenes_loaded"] = _scenes->LoadHistory();
     if (_startupSeconds >= 0.0)
         r["startup_ms"] = _startupSeconds * 1000.0;
+    r["log"] = {{"debug", Log::Count(LogLevel::Debug)},
+                {"message", Log::Count(LogLevel::Message)},
+                {"warning", Log::Count(LogLevel::Warning)},
+                {"error", Log::Count(LogLevel::Error)}};
     r["sequences"] = {{"started", _sequences->Started()},
                       {"live", _sequences->Count()},
                       {"ended_early", _sequences->EndedEarly()}};
@@ -260,11 +264,6 @@ Json Runtime::BuildReport() const {
         s->Report(r);
     for (const auto& hook : _reportHooks)
         hook(r);
-    // Last: what the subsystems said while reporting counts too.
-    r["log"] = {{"debug", Log::Count(LogLevel::Debug)},
-                {"message", Log::Count(LogLevel::Message)},
-                {"warning", Log::Count(LogLevel::Warning)},
-                {"error", Log::Count(LogLevel::Error)}};
     return r;
 }
 

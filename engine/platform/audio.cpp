@@ -3,7 +3,6 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -79,16 +78,10 @@ AudioSystem::AudioSystem(Runtime& runtime, bool withWindow) : _runtime(runtime) 
         return;
     }
     _device = Device::Unavailable;
-#if defined(__EMSCRIPTEN__) // the web build has no threads: TakeDevice opens it
-    _opening = std::async(std::launch::deferred, &AudioSystem::OpenDevice, this);
-#else
-    _opening = std::async(std::launch::async, &AudioSystem::OpenDevice, this);
-#endif
-}
-
-AudioSystem::Opened AudioSystem::OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return {0, SDL_GetError()};
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning(std::string("No sound: ") + SDL_GetError());
+        return;
+    }
     SDL_AudioSpec want{};
     want.freq = Audio::kSampleRate;
     want.format = AUDIO_S16SYS;
@@ -97,39 +90,17 @@ AudioSystem::Opened AudioSystem::OpenDevice() {
     want.callback = &AudioSystem::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    // Opened paused: the device's thread reads no voice before TakeDevice starts it.
-    const uint32_t id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id == 0) {
-        Opened failed{0, SDL_GetError()};
+    _deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (_deviceId == 0) {
+        Log::Warning(std::string("No sound: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return failed;
-    }
-    return {id, ""};
-}
-
-void AudioSystem::TakeDevice(bool wait) {
-    if (!_opening.valid())
-        return;
-    if (!wait) {
-        // Opened on this thread, the device waits until the first level's first frame has been shown.
-        const std::future_status status = _opening.wait_for(std::chrono::seconds(0));
-        if (status == std::future_status::timeout ||
-            (status == std::future_status::deferred && _runtime.StartupSeconds() < 0.0))
-            return;
-    }
-    const Opened opened = _opening.get();
-    if (opened.id == 0) {
-        Log::Warning("No sound: " + opened.problem);
-        _voices.clear();
         return;
     }
-    _deviceId = opened.id;
     _device = Device::Open;
     SDL_PauseAudioDevice(_deviceId, 0);
 }
 
 AudioSystem::~AudioSystem() {
-    TakeDevice(true);
     if (_deviceId != 0) {
         SDL_CloseAudioDevice(_deviceId);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -171,22 +142,16 @@ void AudioSystem::Play(const std::string& name) {
     _runtime.GetTrace().Instant("sound", "audio", {{"name", name}});
     if (_runtime.KeepsHistory())
         _played.Add(_runtime.GetTime().unscaledTime, {sound ? 0 : 1}, {name});
-    TakeDevice(false);
-    if (!sound || (_deviceId == 0 && !_opening.valid()))
+    if (!sound || _deviceId == 0)
         return;
-    // While the device is opening, no thread of its own reads the voices.
-    const bool started = _deviceId != 0;
-    if (started)
-        SDL_LockAudioDevice(_deviceId);
+    SDL_LockAudioDevice(_deviceId);
     if (_voices.size() >= Audio::kMaxVoices)
         _voices.erase(_voices.begin());
     _voices.push_back({sound->Shared(), 0});
-    if (started)
-        SDL_UnlockAudioDevice(_deviceId);
+    SDL_UnlockAudioDevice(_deviceId);
 }
 
 void AudioSystem::Report(Json& report) {
-    TakeDevice(true);
     report["audio"] = {{"device", DeviceName(_device)}};
     report["sounds"] = _played.AsJson();
 }

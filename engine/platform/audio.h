@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -61,42 +60,25 @@ class AudioSystem final : public Subsystem {
 public:
     enum class Device { Open, Headless, Muted, Unavailable };
 
-    // Opens the device when `withWindow` and the run is not muted, on another thread: finding the system's
-    // sound takes longer than the first frames, which go on meanwhile. A failure to open is a warning.
+    // Opens the device when `withWindow` and the run is not muted; a failure to open is a warning.
     AudioSystem(Runtime& runtime, bool withWindow);
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     const char* Name() const override { return "Audio"; }
-    void FrameStart() override { TakeDevice(false); }
     void Report(Json& report) override;
 
-    // Plays the sound; one played while the device is still opening is heard once it is open.
     void Play(const std::string& name);
-    // What became of the device, once its opening has finished.
-    Device DeviceState() {
-        TakeDevice(true);
-        return _device;
-    }
+    Device DeviceState() const { return _device; }
     static const char* DeviceName(Device device);
     const Json& Played() const { return _played.AsJson(); }
 
 private:
-    // An opened device (0 when none could be), or why it could not be opened.
-    struct Opened {
-        uint32_t id = 0;
-        std::string problem;
-    };
-    Opened OpenDevice();
-    // Starts the device once its opening has finished (waiting for it when `wait`); until then its voices
-    // wait here, and no device thread reads them.
-    void TakeDevice(bool wait);
     static void Callback(void* self, uint8_t* stream, int length);
     Runtime& _runtime;
     Device _device = Device::Headless;
     uint32_t _deviceId = 0;
-    std::future<Opened> _opening;
     std::vector<Voice> _voices; // touched by the device's thread under its lock
     History _played{{{"name", History::Kind::Name}, {"missing", History::Kind::Flag}}};
     std::set<std::string> _missing; // named once in the log

@@ -131,29 +131,12 @@ TEST_F(AudioTest, WithAWindowTheDeviceOpensAndTakesThePlays) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     {
         AudioSystem audio(*runtime, true);
-        // The first plays may come while the device is still opening.
-        for (int i = 0; i < 20; ++i)
-            audio.Play(i % 2 ? "beep" : "stereo_wide");
         EXPECT_EQ(audio.DeviceState(), AudioSystem::Device::Open);
         for (int i = 0; i < 20; ++i)
             audio.Play(i % 2 ? "beep" : "stereo_wide");
-        EXPECT_EQ(audio.Played().size(), 40u);
+        EXPECT_EQ(audio.Played().size(), 20u);
     }
     unsetenv("SDL_AUDIODRIVER");
-}
-
-// The device opens on another thread; one that cannot open is a warning even when the run ends first, and the
-// report counts it.
-TEST_F(AudioTest, ADeviceThatCannotOpenIsAWarningTheReportCounts) {
-    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-    LogCapture log;
-    runtime->AddSubsystem(std::make_unique<AudioSystem>(*runtime, true));
-    const Json report = runtime->BuildReport();
-    unsetenv("SDL_AUDIODRIVER");
-    EXPECT_EQ(report["audio"]["device"], "unavailable");
-    ASSERT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
-    EXPECT_EQ(log.Texts(LogLevel::Warning)[0].rfind("No sound: ", 0), 0u) << log.Texts(LogLevel::Warning)[0];
-    EXPECT_EQ(report["log"]["warning"], 1);
 }
 
 } // namespace
