@@ -73,13 +73,14 @@ fuzz: fuzz-build
 
 # Each benchmark program, five repetitions of each benchmark (the renderer's on a virtual display of its own),
 # its figures kept in build/bench/<program>.json, then each goal beside the best of its figures and their
-# spread. Then the web build: its headless autoplay under Node against the desktop's, and the frame time the
-# page reports in the browser at a phone's viewport.
+# spread (the README's "Benchmarks" says what each measures). Then the web build: its headless autoplay under
+# Node against the desktop's, and the wall-clock time of a frame's step that the page reports in the browser
+# at a phone's viewport.
 bench: build web
 	@bash scripts/bench-run.sh
 	@python3 scripts/bench-summary.py build/bench/*.json
 	@python3 scripts/web/compare_headless.py --desktop build/bin/formhand --web-node build-web/bin/formhand-node.js \
-	  --ratio --no-compare --repeat 3
+	  --ratio --no-compare --repeat 5
 	@cd tests/web && node browser_test.mjs --bench
 
 format:

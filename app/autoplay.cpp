@@ -1,6 +1,7 @@
 #include "app/autoplay.h"
 
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -114,6 +115,17 @@ JoystickDrag DragToward(engine::Vec2 direction) {
     return {from, from + unit * Autoplay::kDragPixels};
 }
 
+double ProcessCpuSeconds() {
+#if defined(__EMSCRIPTEN__)
+    return -1.0; // the web's CPU clocks are the page's wall clock (performance.now())
+#else
+    timespec ts{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0)
+        return -1.0;
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+#endif
+}
+
 long ResidentKilobytes() {
     return StatusKilobytes("VmRSS");
 }
@@ -123,7 +135,8 @@ long PeakResidentKilobytes() {
 }
 
 Autoplay::Autoplay(engine::Runtime& runtime, AutoplayMode mode, int levels)
-    : _runtime(runtime), _mode(mode), _levels(levels), _wallStart(std::chrono::steady_clock::now()) {}
+    : _runtime(runtime), _mode(mode), _levels(levels), _wallStart(std::chrono::steady_clock::now()),
+      _cpuStart(ProcessCpuSeconds()) {}
 
 void Autoplay::LateFrame() {
     if (_runtime.QuitRequested())
@@ -167,6 +180,8 @@ void Autoplay::CountResults() {
                              std::to_string(run.scene) + ") " + run.result);
         _wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _wallStart).count();
         _simulatedSeconds = now;
+        if (_cpuStart >= 0.0)
+            _cpuSeconds = ProcessCpuSeconds() - _cpuStart;
         _rssLast = ResidentKilobytes();
         if (static_cast<int>(_results.size()) == kEarlyMemoryLevel)
             _rssEarly = _rssLast;
@@ -401,6 +416,9 @@ void Autoplay::Report(engine::Json& report) {
         {"wall_seconds", _wallSeconds},
         {"simulated_seconds", _simulatedSeconds},
         {"speed_factor", speed},
+        {"cpu_seconds", _cpuSeconds >= 0.0 ? engine::Json(_cpuSeconds) : engine::Json(nullptr)},
+        {"cpu_speed_factor",
+         _cpuSeconds > 0.0 ? engine::Json(_simulatedSeconds / _cpuSeconds) : engine::Json(nullptr)},
         {"peak_rss_kb", PeakResidentKilobytes()},
         {"rss_after_30_kb", _rssEarly > 0 ? engine::Json(_rssEarly) : engine::Json(nullptr)},
         {"rss_after_last_kb", _rssLast},

@@ -55,6 +55,8 @@ JoystickDrag DragToward(engine::Vec2 direction);
 // Resident memory of this process in kB: now (VmRSS) and at its peak (VmHWM); 0 when unknown.
 long ResidentKilobytes();
 long PeakResidentKilobytes();
+// Seconds of CPU time this process has used, all its threads; below 0 where the platform keeps no such clock.
+double ProcessCpuSeconds();
 
 class Autoplay : public engine::Subsystem {
 public:
@@ -120,6 +122,10 @@ private:
     // Measures.
     std::chrono::steady_clock::time_point _wallStart;
     double _wallSeconds = 0.0;
+    // The program's CPU time at the start and until the last result: the speed by it is the game's own,
+    // which other programs on a busy machine do not slow down. Below 0 where the platform has no such clock.
+    double _cpuStart = 0.0;
+    double _cpuSeconds = -1.0;
     double _simulatedSeconds = 0.0;
     long _rssEarly = 0;
     long _rssLast = 0;

@@ -23,7 +23,10 @@ struct BrowserLoop {
     std::unique_ptr<GameReport> report;
     double lastMs = 0.0;
     bool hidden = false;
-    // The CPU time of the last frames' steps and the time between the frames, for the page's frame time.
+    // The time on the wall clock of the last frames' steps and between the frames, for the page's figures.
+    // The page has only wall clocks (emscripten_get_now is the page's performance.now(); a CPU clock in
+    // WebAssembly is not the process's): a step's time includes any moment the browser gave its thread to
+    // other work, and excludes what the GPU and the compositor do after the step has issued its drawing.
     std::vector<double> stepMs = std::vector<double>(kFrameSamples, 0.0);
     std::vector<double> intervalMs = std::vector<double>(kFrameSamples, 0.0);
     size_t frames = 0;
@@ -88,10 +91,11 @@ void PlayInBrowser(std::unique_ptr<engine::Runtime> runtime, std::unique_ptr<Gam
 
 // What the page and its test read of the game, as JSON text valid until the next call: "game" (the progress,
 // the hand's form and position), "levels" (each level played, with its result), "buttons" (where each form
-// button is drawn), "seconds" (the game time played), "frames", "frame_ms" (the median CPU time of a frame's
-// step over the last 600), "frame_interval_ms" (the median time between two frames, as the browser paces
-// them), and once the first level has shown its first frame, when: "startup_ms" after the program started,
-// "page_startup_ms" after the page began to load (the program's download and compilation included).
+// button is drawn), "seconds" (the game time played), "frames", "step_wall_ms" (the median wall time of a
+// frame's step, the game's simulation and the issuing of its drawing, over the last 600),
+// "frame_interval_ms" (the median time between two frames, as the browser paces them), and once the first
+// level has shown its first frame, when: "startup_ms" after the program started, "page_startup_ms" after the
+// page began to load (the program's download and compilation included).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
     static std::string text;
     engine::Json state = {{"game", app::GameReport::GameState()}, {"levels", app::GameReport::Levels()}};
@@ -119,7 +123,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
         };
         state["seconds"] = app::g_loop->runtime->GetTime().unscaledTime;
         state["frames"] = app::g_loop->frames;
-        state["frame_ms"] = median(app::g_loop->stepMs);
+        state["step_wall_ms"] = median(app::g_loop->stepMs);
         state["frame_interval_ms"] = median(app::g_loop->intervalMs);
         if (app::g_loop->firstLevelFrameMs >= 0.0) {
             state["startup_ms"] = app::g_loop->runtime->StartupSeconds() * 1000.0;

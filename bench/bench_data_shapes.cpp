@@ -2,8 +2,8 @@
 // one key or one string of the whole size, a list of millions of entries, lists nested to the limit over and
 // over. Each is handed to the program as a level scene (--validate), as an input script (--input) and as the
 // stored settings (read at the start, and again for --report). Goal: the program parses it and refuses or
-// loads it within 2 s each. The program runs twice and the faster run counts: a busy machine only ever
-// slows a run down.
+// loads it within 2 s of its CPU time each (the wall clock's figure beside it). The program runs twice and
+// the faster run counts: a busy machine only ever slows a run down.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
+
+#include "bench/clocks.h"
 
 namespace {
 
@@ -106,21 +109,28 @@ fs::path ProgramDir() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
-// The faster of two runs of the program with `args` (each after `prepare`), in seconds, or a negative number
-// when it crashed.
-double Run(const std::string& args, const std::function<void()>& prepare) {
-    double best = 1e9;
+// The program's seconds of a run: of CPU time, which a busy machine does not stretch, and on the wall clock.
+struct RunTimes {
+    double cpu = 1e9;
+    double wall = 1e9;
+};
+
+// The faster of two runs of the program with `args` (each after `prepare`), by each clock; nullopt when it
+// crashed.
+std::optional<RunTimes> Run(const std::string& args, const std::function<void()>& prepare) {
+    RunTimes best;
     for (int i = 0; i < 2; ++i) {
         prepare();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = bench::ChildrenCpuSeconds();
         const int status =
             std::system(((ProgramDir() / "formhand").string() + " " + args + " >/dev/null 2>&1").c_str());
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best.cpu = std::min(best.cpu, bench::ChildrenCpuSeconds() - cpu);
+        best.wall = std::min(best.wall,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         // Exit codes 0 (loaded), 1 (refused by --validate) and 2 (a refused input script) are answers.
         if (!WIFEXITED(status) || WEXITSTATUS(status) > 2)
-            return -1.0;
-        best = std::min(best, seconds);
+            return std::nullopt;
     }
     return best;
 }
@@ -146,19 +156,20 @@ void BM_DataShape(benchmark::State& state, const Shape& shape, const std::string
                (dir / "report.json").string();
     }
     const std::string settings = reader == "settings" ? SettingsText(value) : "";
-    double seconds = 0.0;
+    std::optional<RunTimes> times;
     for (auto _ : state)
-        seconds = Run(args, [&] {
+        times = Run(args, [&] {
             if (!settings.empty())
                 std::ofstream(dir / "data/settings.json") << settings;
         });
     fs::remove_all(dir);
-    if (seconds < 0.0) {
+    if (!times) {
         state.SkipWithError(("the program crashed: " + args).c_str());
         return;
     }
-    state.counters["seconds"] = seconds;
-    state.SetLabel(seconds <= 2.0 ? "goal met" : "GOAL MISSED");
+    state.counters["seconds"] = times->cpu;
+    state.counters["wall_seconds"] = times->wall;
+    state.SetLabel(times->cpu <= 2.0 ? "goal met" : "GOAL MISSED");
 }
 
 [[maybe_unused]] const bool kRegistered = [] {

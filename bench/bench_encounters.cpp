@@ -1,10 +1,11 @@
 // A headless frame of a level of 1,500 opponents while the bot plays it, as --prove plays every level: the
 // key opponent waits ahead of the hand, the other 1,499 stand far beyond it, 3 units apart. An opponent is
-// about 60 objects, so 1,500 (about 90,500 objects with the level kit) are the most a scene holds within its limit of 100,000.
-// Goal: at most 0.375 ms a frame (0.5 ms for 2,000 at the same cost each), so that an encounter far from the
-// hand costs nearly nothing. The same level of 100 opponents beside it: the cost of an encounter stays the
-// same at 1,500 (within 1.2 times), since a hand standing still costs nothing per frame. The level is written
-// here, into a copy of the build's assets.
+// about 60 objects, so 1,500 (about 90,500 objects with the level kit) are the most a scene holds within its
+// limit of 100,000. Goal: at most 0.375 ms a frame (0.5 ms for 2,000 at the same cost each), so that an
+// encounter far from the hand costs nearly nothing. The same level of 100 opponents beside it: the CPU time
+// of an encounter stays the same at 1,500 (within 1.2 times), since a hand standing still costs nothing per
+// frame (its animator is settled and its colliders are not looked at until something moves them). The level
+// is written here, into a copy of the build's assets.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -1,7 +1,8 @@
 // The game's own figures, on the build's assets: a headless frame of the largest level (goal: at most 1 % of
-// a 60 Hz frame, 166 us), the same frame with the trace on, start-up to the first frame of the first level
-// (goal: at most 150 ms), and loading that level's scene against parsing the JSON files the load reads (goal:
-// at most 3 times the parse).
+// a 60 Hz frame, 166 us), its frames with the trace on and off in turns (goal: the trace adds at most 0.1 %
+// of a 60 Hz frame, 16.7 us), start-up to the first frame of the first level (goal: at most 150 ms), and
+// loading that level's scene against parsing the JSON files the load reads, the two in turns (goal: at most 3
+// times the parse).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/registration.h"
+#include "bench/in_turns.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
@@ -109,13 +111,12 @@ const LargestLevel& Largest() {
     return largest;
 }
 
-void LevelFrame(benchmark::State& state, bool traced) {
+// A runtime at the largest level, its start out of the way; null when the game does not get there.
+std::unique_ptr<engine::Runtime> AtTheLargestLevel() {
     const LargestLevel& level = Largest();
     auto runtime = MakeRuntime();
-    if (level.name.empty() || !StartToFirstLevel(*runtime)) {
-        state.SkipWithError("the game did not reach a level");
-        return;
-    }
+    if (level.name.empty() || !StartToFirstLevel(*runtime))
+        return nullptr;
     // The game starts at its first level; the largest takes its place.
     const std::string first = runtime->GetScenes().LoadHistory()[1];
     if (first != level.name) {
@@ -123,21 +124,39 @@ void LevelFrame(benchmark::State& state, bool traced) {
         runtime->GetScenes().LoadSceneNow(level.name);
     }
     runtime->RunFrames(60); // first-frame calls and the level's start out of the way
-    runtime->GetTrace().SetEnabled(traced);
-    for (auto _ : state)
-        runtime->Step();
-    state.counters["objects"] = static_cast<double>(level.objects);
+    return runtime;
 }
 
 void BM_LevelFrame(benchmark::State& state) {
-    LevelFrame(state, false);
+    auto runtime = AtTheLargestLevel();
+    if (!runtime) {
+        state.SkipWithError("the game did not reach a level");
+        return;
+    }
+    for (auto _ : state)
+        runtime->Step();
+    state.counters["objects"] = static_cast<double>(Largest().objects);
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_LevelFrameTraced(benchmark::State& state) {
-    LevelFrame(state, true);
+// Frames of the same level with the trace on and off, in turns of ten: what the trace adds to a frame.
+void BM_LevelFrameTracedInTurns(benchmark::State& state) {
+    auto runtime = AtTheLargestLevel();
+    if (!runtime) {
+        state.SkipWithError("the game did not reach a level");
+        return;
+    }
+    const auto frames = [&](bool traced) {
+        return [&runtime, traced](int n) {
+            runtime->GetTrace().SetEnabled(traced);
+            for (int i = 0; i < n; ++i)
+                runtime->Step();
+        };
+    };
+    bench::MeasureInTurns(state, {"traced_frame", 10, frames(true)}, {"frame", 10, frames(false)});
+    state.counters["objects"] = static_cast<double>(Largest().objects);
 }
-BENCHMARK(BM_LevelFrameTraced)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameTracedInTurns)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 // Making the runtime, its start-up passes, the main scene and the frames until the first level's first frame.
 void BM_StartupToFirstLevel(benchmark::State& state) {
@@ -155,40 +174,38 @@ void BM_StartupToFirstLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstLevel)->Unit(benchmark::kMillisecond);
 
-// The largest level's scene loaded into a running game whose main scene is loaded: its own prefabs and other
-// assets are read for the first time, as when the game loads it.
-void BM_LevelSceneLoad(benchmark::State& state) {
+// The largest level's scene loaded into a running game whose main scene is loaded (its own prefabs and other
+// assets are read for the first time, as when the game loads it), in turns with parsing the JSON text of the
+// files that load reads, already in memory: the ratio of the two, each by its thread's CPU time.
+void BM_LevelLoadAgainstParse(benchmark::State& state) {
     const LargestLevel& level = Largest();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto runtime = MakeRuntime();
-        runtime->LoadMainScene();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(runtime->GetScenes().LoadSceneNow(level.name));
-        state.PauseTiming();
-        runtime.reset();
-        state.ResumeTiming();
-    }
-    state.counters["objects"] = static_cast<double>(level.objects);
-    state.counters["files"] = static_cast<double>(level.files.size());
-}
-BENCHMARK(BM_LevelSceneLoad)->Unit(benchmark::kMillisecond);
-
-// Parsing the JSON text of the same files, already in memory.
-void BM_LevelJsonParse(benchmark::State& state) {
     std::vector<std::string> texts;
-    for (const auto& file : Largest().files) {
+    for (const auto& file : level.files) {
         std::ifstream f(file, std::ios::binary);
         std::ostringstream s;
         s << f.rdbuf();
         texts.push_back(s.str());
     }
-    for (auto _ : state)
-        for (const std::string& text : texts)
-            benchmark::DoNotOptimize(engine::Json::parse(text));
+    std::unique_ptr<engine::Runtime> runtime;
+    bench::MeasureInTurns(
+        state,
+        {"level_load", 1,
+         [&](int) { benchmark::DoNotOptimize(runtime->GetScenes().LoadSceneNow(level.name)); }},
+        {"json_parse", 1,
+         [&](int) {
+             for (const std::string& text : texts)
+                 benchmark::DoNotOptimize(engine::Json::parse(text));
+         }},
+        [&] {
+            runtime.reset();
+            runtime = MakeRuntime();
+            runtime->LoadMainScene();
+        });
+    runtime.reset();
+    state.counters["objects"] = static_cast<double>(level.objects);
     state.counters["files"] = static_cast<double>(texts.size());
 }
-BENCHMARK(BM_LevelJsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelLoadAgainstParse)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 

@@ -1,10 +1,11 @@
-// Handing out and giving back a 20-object template through the pool, beside copying and destroying it.
+// Handing out and giving back a 20-object template through the pool, in turns with copying and destroying it.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "app/registration.h"
+#include "bench/in_turns.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
 #include "engine/standard/standard_runtime.h"
@@ -51,28 +52,31 @@ struct Scene {
     engine::SceneObject* root = nullptr;
 };
 
-void BM_PoolHandOutGiveBack(benchmark::State& state) {
-    Scene scene;
-    Part& part = *scene.root->GetComponent<Part>();
-    ObjectPooler::SetPoolSize(part, 1);
-    for (auto _ : state) {
-        Part* out = ObjectPooler::Instantiate(part);
-        ObjectPooler::Destroy(out);
-        benchmark::DoNotOptimize(out);
-    }
-}
-BENCHMARK(BM_PoolHandOutGiveBack);
-
-void BM_CopyDestroy(benchmark::State& state) {
+// Copying and destroying the template against handing it out and giving it back through the pool, in turns
+// in one scene, each by its thread's CPU time: how many times the pool saves (goal: at least 10).
+void BM_CopyAgainstPool(benchmark::State& state) {
     Scene scene;
     engine::World& world = scene.runtime->GetWorld();
-    for (auto _ : state) {
-        engine::SceneObject* copy = world.Instantiate(*scene.root);
-        world.DestroyImmediate(copy);
-        benchmark::DoNotOptimize(copy);
-    }
+    Part& part = *scene.root->GetComponent<Part>();
+    ObjectPooler::SetPoolSize(part, 1);
+    bench::MeasureInTurns(state,
+                          {"copy_destroy", 50,
+                           [&](int n) {
+                               for (int i = 0; i < n; ++i) {
+                                   engine::SceneObject* copy = world.Instantiate(*scene.root);
+                                   world.DestroyImmediate(copy);
+                                   benchmark::DoNotOptimize(copy);
+                               }
+                           }},
+                          {"pool_hand_out", 2000, [&](int n) {
+                               for (int i = 0; i < n; ++i) {
+                                   Part* out = ObjectPooler::Instantiate(part);
+                                   ObjectPooler::Destroy(out);
+                                   benchmark::DoNotOptimize(out);
+                               }
+                           }});
 }
-BENCHMARK(BM_CopyDestroy);
+BENCHMARK(BM_CopyAgainstPool)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
 

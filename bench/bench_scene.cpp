@@ -1,10 +1,12 @@
-// Loading a 1,000-object scene against parsing its JSON text alone (goal: at most 3 times the parse).
+// Loading a 1,000-object scene against parsing its JSON text alone, the two in turns (goal: at most 3 times
+// the parse).
 #include <benchmark/benchmark.h>
 
 #include <sstream>
 
 #include "app/registration.h"
 #include "app/sample/register_types.h"
+#include "bench/in_turns.h"
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/runtime.h"
@@ -29,15 +31,9 @@ std::string SceneText(int objects) {
     return s.str();
 }
 
-void BM_JsonParse1000(benchmark::State& state) {
-    const std::string text = SceneText(1000);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(engine::Json::parse(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
-BENCHMARK(BM_JsonParse1000)->Unit(benchmark::kMillisecond);
-
-void BM_SceneLoad1000(benchmark::State& state) {
+// Loading the scene (parse, build, resolve and create: everything a load does) in turns with parsing its
+// text alone, each by its thread's CPU time.
+void BM_SceneLoadAgainstParse1000(benchmark::State& state) {
     app::RegisterAllTypesOrExit("bench_scene", sample::RegisterSampleTypes);
     engine::Log::SetQuiet(true);
     engine::RuntimeConfig cfg;
@@ -46,17 +42,18 @@ void BM_SceneLoad1000(benchmark::State& state) {
     const std::string text = SceneText(1000);
     engine::SceneLoader loader(runtime.GetWorld(), runtime.GetAssets());
     const int scene = runtime.GetWorld().AddScene("Bench");
-    for (auto _ : state) {
-        // Parse, build, resolve and create: everything a load does.
-        auto roots = loader.LoadScene(engine::Json::parse(text), "bench.json", scene);
-        benchmark::DoNotOptimize(roots.data());
-        state.PauseTiming();
-        runtime.GetWorld().UnloadSceneObjects(scene);
-        state.ResumeTiming();
-    }
+    bench::MeasureInTurns(
+        state,
+        {"scene_load", 1,
+         [&](int) {
+             auto roots = loader.LoadScene(engine::Json::parse(text), "bench.json", scene);
+             benchmark::DoNotOptimize(roots.data());
+         }},
+        {"json_parse", 1, [&](int) { benchmark::DoNotOptimize(engine::Json::parse(text)); }},
+        [&] { runtime.GetWorld().UnloadSceneObjects(scene); });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_SceneLoad1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoadAgainstParse1000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -257,9 +257,12 @@ Json Runtime::BuildReport() const {
                       {"live", _sequences->Count()},
                       {"ended_early", _sequences->EndedEarly()}};
     r["persistent_objects"] = _shutDown ? _persistentAtShutdown : PersistentObjectNames();
-    if (!_frameCosts.empty())
-        r["frame_ms"] = {{"wall", PartPercentiles(_frameCosts, false)},
-                         {"cpu", PartPercentiles(_frameCosts, true)}};
+    if (!_frameCosts.empty()) {
+        r["frame_ms"] = {{"wall", PartPercentiles(_frameCosts, false)}};
+#if !defined(__EMSCRIPTEN__) // the web's CPU clocks are the page's wall clock (performance.now())
+        r["frame_ms"]["cpu"] = PartPercentiles(_frameCosts, true);
+#endif
+    }
     for (const auto& s : _subsystems)
         s->Report(r);
     for (const auto& hook : _reportHooks)

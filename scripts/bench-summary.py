@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Prints each speed goal beside its figure, from the JSON files that the benchmark programs write
-(--benchmark_out=FILE --benchmark_out_format=json). Ratios compare benchmarks of one run of one program.
-A benchmark run several times (--benchmark_repetitions) counts by its best repetition, and its spread (the
+(--benchmark_out=FILE --benchmark_out_format=json). A time is the CPU time of the thread that ran the
+benchmark (our code's own cost, which other work on a busy machine does not change), with the time on the wall
+clock beside it. A ratio of two operations comes from one benchmark that measured both in turns, in the same
+process (its "ratio" counter, its sides' times beside it), so that a slow spell falls on both alike. A
+benchmark run several times (--benchmark_repetitions) counts by its best repetition, and its spread (the
 worst repetition against the best) is printed beside it, so that a verdict is one noise does not flip.
 Exits 1 when a figure is missing, so a renamed benchmark does not drop its goal unseen."""
 import json
@@ -10,14 +13,11 @@ import sys
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
-# (label, numerator, denominator or None, goal, "max" or "min", unit shown)
+# Times of benchmarks, by the thread's CPU time: (label, numerator, denominator or None, goal, "max" or "min",
+# unit shown). A ratio here is of two benchmarks that cannot share a process (each plays a level of its own).
 GOALS = [
     ("level frame", "BM_LevelFrame", None, 166.0, "max", "us"),
     ("start-up to the first level", "BM_StartupToFirstLevel", None, 150.0, "max", "ms"),
-    ("level scene load / its JSON parse", "BM_LevelSceneLoad", "BM_LevelJsonParse", 3.0, "max", "x"),
-    ("physics step / Bullet alone", "BM_PhysicsStepEngine", "BM_PhysicsStepBullet", 1.3, "max", "x"),
-    ("scene load 1000 / its JSON parse", "BM_SceneLoad1000", "BM_JsonParse1000", 3.0, "max", "x"),
-    ("copy and destroy / pool hand-out", "BM_CopyDestroy", "BM_PoolHandOutGiveBack", 10.0, "min", "x"),
     ("a frame of 1,500 encounters (the most a level holds) while the bot plays", "BM_Encounters1500", None,
      0.375, "max", "ms"),
     # The cost of an encounter at 1,500 of them against at 100: 15 times the opponents, so the frame's ratio
@@ -26,9 +26,21 @@ GOALS = [
      "x15"),
 ]
 
+# What the trace adds to a level frame: frames with it and without it, in turns (BM_LevelFrameTracedInTurns).
+TRACE_BENCHMARK = "BM_LevelFrameTracedInTurns"
+TRACE_GOAL_US = 16.7
+
 # Figures a benchmark reports as counters: (label, benchmark name prefix, counter, goal, "max" or "min", unit).
+# A "ratio" is of two sides measured in turns (bench/in_turns.h); their "<side>_us" counters are shown beside.
 COUNTER_GOALS = [
-    ("headless autoplay speed / real time", "BM_AutoplayThroughTheLevels", "speed_factor", 1000.0, "min", "x"),
+    ("level scene load / its JSON parse", "BM_LevelLoadAgainstParse", "ratio", 3.0, "max", "x"),
+    ("physics step / Bullet alone", "BM_PhysicsStepEngineAgainstBullet", "ratio", 1.3, "max", "x"),
+    ("scene load 1000 / its JSON parse", "BM_SceneLoadAgainstParse1000", "ratio", 3.0, "max", "x"),
+    ("copy and destroy / pool hand-out", "BM_CopyAgainstPool", "ratio", 10.0, "min", "x"),
+    ("100 sequences of three tweens / the same as chained callbacks", "BM_SequencesAgainstCallbacks100x3Tweens",
+     "ratio", 2.0, "max", "x"),
+    ("headless autoplay speed / real time, by the program's CPU time", "BM_AutoplayThroughTheLevels",
+     "cpu_speed_factor", 1000.0, "min", "x"),
     ("headless autoplay peak resident memory", "BM_AutoplayThroughTheLevels", "peak_rss_mb", 128.0, "max",
      "MB"),
 ]
@@ -48,14 +60,15 @@ LOOK_GOALS = [
 
 
 # Data files of 16 MiB in each shape, read as a scene, an input script and the stored settings
-# (bench_data_shapes): each parsed and refused or loaded within this many seconds.
+# (bench_data_shapes): each parsed and refused or loaded within this many seconds of the program's CPU time.
 DATA_SHAPE_PREFIX = "BM_DataShape/"
 DATA_SHAPE_READERS = ["scene", "script", "settings"]
 DATA_SHAPE_GOAL_S = 2.0
 
 
 def read_benchmarks(paths):
-    """The best time of each benchmark, the spread of its repetitions, and every repetition's counters."""
+    """The best CPU time of each benchmark, the spread of its repetitions, the wall time of that best
+    repetition, and every repetition's counters."""
     runs = {}
     counters = {}
     for path in paths:
@@ -66,41 +79,65 @@ def read_benchmarks(paths):
                 continue
             # A benchmark run a fixed number of times is named "BM_Name/iterations:N".
             name = re.sub(r"/iterations:\d+$", "", b["name"])
-            runs.setdefault(name, []).append(b["real_time"] * UNIT_NS[b.get("time_unit", "ns")])
+            unit = UNIT_NS[b.get("time_unit", "ns")]
+            runs.setdefault(name, []).append((b["cpu_time"] * unit, b["real_time"] * unit))
             counters.setdefault(b["name"], []).append(b)
-    times = {name: min(values) for name, values in runs.items()}
-    spreads = {name: max(values) / min(values) - 1.0 if min(values) > 0 else 0.0
+    times = {name: min(values)[0] for name, values in runs.items()}
+    walls = {name: min(values)[1] for name, values in runs.items()}
+    spreads = {name: max(values)[0] / min(values)[0] - 1.0 if min(values)[0] > 0 else 0.0
                for name, values in runs.items()}
-    return times, spreads, counters
+    return times, spreads, walls, counters
+
+
+def best_repetition(counters, prefix, counter, kind):
+    """The repetition with the best value of a counter (the least for a "max" goal), and the spread of the
+    values of them all; None and 0 when no repetition has it."""
+    for name, repetitions in counters.items():
+        having = [b for b in repetitions if counter in b]
+        if (name == prefix or name.startswith(prefix + "/")) and having:
+            ordered = sorted(having, key=lambda b: b[counter], reverse=kind == "min")
+            best, worst = ordered[0][counter], ordered[-1][counter]
+            return ordered[0], abs(worst / best - 1.0) if best else 0.0
+    return None, 0.0
 
 
 def counter_value(counters, prefix, counter, kind):
     """The best repetition's value of a counter (the least for a "max" goal) and the spread of them all."""
-    for name, repetitions in counters.items():
-        values = [b[counter] for b in repetitions if counter in b]
-        if (name == prefix or name.startswith(prefix + "/")) and values:
-            best, worst = (min(values), max(values)) if kind == "max" else (max(values), min(values))
-            return best, abs(worst / best - 1.0) if best else 0.0
-    return None, 0.0
+    best, spread = best_repetition(counters, prefix, counter, kind)
+    return (best[counter] if best else None), spread
 
 
 def verdict(value, goal, kind):
     return "ok" if (value <= goal if kind == "max" else value >= goal) else "MISSED"
 
 
-def print_goal(label, value, goal, kind, unit, spread):
+def print_goal(label, value, goal, kind, unit, spread, beside=""):
     sign = "<=" if kind == "max" else ">="
-    if unit == "x20":  # a ratio of frames of 20 times the encounters, shown per encounter
-        value, goal, unit = value / 20.0, goal / 20.0, "x"
-    shown = f"{value:.2f}x" if unit == "x" else f"{value:.1f} {unit}"
+    per = re.fullmatch(r"x(\d+)", unit)
+    if per:  # a ratio of frames of N times the encounters, shown per encounter
+        value, goal, unit = value / float(per.group(1)), goal / float(per.group(1)), "x"
+    shown = f"{value:.2f}x" if unit == "x" else f"{value:.{2 if abs(value) < 1 else 1}f} {unit}"
     goal_shown = f"{goal:g}x" if unit == "x" else f"{goal:g} {unit}"
-    print(f"{label} {shown} ±{spread * 100:.0f} % (goal {sign} {goal_shown}) {verdict(value, goal, kind)}")
+    print(f"{label} {shown} ±{spread * 100:.0f} %{beside} (goal {sign} {goal_shown}) {verdict(value, goal, kind)}")
+
+
+def sides(repetition):
+    """The two sides of a ratio measured in turns, as the repetition gives them, the numerator first:
+    " (level load 4.28 ms, json parse 1.77 ms, in turns)"."""
+    found = [(key[:-3].replace("_", " "), value) for key, value in repetition.items()
+             if key.endswith("_us") and isinstance(value, (int, float))]
+    ratio = repetition.get("ratio")
+    if len(found) == 2 and ratio and found[1][1] and abs(found[1][1] / found[0][1] - ratio) < abs(
+            found[0][1] / found[1][1] - ratio):
+        found.reverse()
+    shown = [f"{name} {value / 1e3:.2f} ms" if value >= 1e3 else f"{name} {value:.3g} us" for name, value in found]
+    return f" ({', '.join(shown)}, in turns)" if shown else ""
 
 
 def main(paths):
-    times, spreads, counters = read_benchmarks(paths)
+    times, spreads, walls, counters = read_benchmarks(paths)
     missing = 0
-    print("== speed goals")
+    print("== speed goals: CPU time of the thread, best of the repetitions ± the worst against it")
     for label, num, den, goal, kind, unit in GOALS:
         if num not in times or (den and den not in times):
             print(f"{label}: missing ({num}{' / ' + den if den else ''} not measured)")
@@ -108,21 +145,42 @@ def main(paths):
             continue
         value = times[num] / times[den] if den else times[num] / UNIT_NS[unit]
         spread = spreads[num] + (spreads[den] if den else 0.0)
-        if num == "BM_LevelFrame" and "BM_LevelFrameTraced" in times:
-            extra = (times["BM_LevelFrameTraced"] - times[num]) / 1e3
-            print(f"trace cost per level frame {extra:.1f} us (goal <= 16.7 us, 0.1 % of a 60 Hz frame) "
-                  f"{'ok' if extra <= 16.7 else 'MISSED'}")
-        print_goal(label, value, goal, kind, unit, spread)
+        beside = "" if den else f" (wall {walls[num] / UNIT_NS[unit]:.1f} {unit})"
+        print_goal(label, value, goal, kind, unit, spread, beside)
+        if num == "BM_Encounters1500" and den:
+            each = [(n, times[b] / 1e3 / n) for n, b in ((1500, num), (100, den))]
+            print("  an encounter's CPU time: " + ", ".join(f"{us:.3f} us at {n:,}" for n, us in each))
+    missing += print_trace_cost(counters)
     for label, prefix, counter, goal, kind, unit in COUNTER_GOALS:
-        value, spread = counter_value(counters, prefix, counter, kind)
-        if value is None:
+        best, spread = best_repetition(counters, prefix, counter, kind)
+        if best is None:
             print(f"{label}: missing ({prefix} {counter} not measured)")
             missing += 1
             continue
-        print_goal(label, value, goal, kind, unit, spread)
+        beside = sides(best) if counter == "ratio" else ""
+        if counter == "cpu_speed_factor" and {"reported_cpu_speed_factor", "wall_speed_factor"} <= set(best):
+            beside = (f" (a run writing a report, which measures every frame: by CPU time "
+                      f"{best['reported_cpu_speed_factor']:.0f}x, by the wall clock "
+                      f"{best['wall_speed_factor']:.0f}x)")
+        print_goal(label, best[counter], goal, kind, unit, spread, beside)
     missing += print_look(counters)
     missing += print_data_shapes(counters)
     return 1 if missing else 0
+
+
+def print_trace_cost(counters):
+    """What the trace adds to a level frame: frames with it and without it in turns, the difference of their
+    least times in the repetition where it is least; 1 when it was not measured."""
+    any_repetition, _ = best_repetition(counters, TRACE_BENCHMARK, "ratio", "max")
+    if any_repetition is None or "traced_frame_us" not in any_repetition or "frame_us" not in any_repetition:
+        print(f"trace cost per level frame: missing ({TRACE_BENCHMARK} not measured)")
+        return 1
+    by_cost = sorted(counters[any_repetition["name"]], key=lambda b: b["traced_frame_us"] - b["frame_us"])
+    best = by_cost[0]
+    extra, worst = (b["traced_frame_us"] - b["frame_us"] for b in (best, by_cost[-1]))
+    print(f"trace cost per level frame {extra:.1f} us, at worst {worst:.1f} us{sides(best)} "
+          f"(goal <= {TRACE_GOAL_US:g} us, 0.1 % of a 60 Hz frame) {verdict(extra, TRACE_GOAL_US, 'max')}")
+    return 0
 
 
 def print_look(counters):
@@ -154,7 +212,8 @@ def print_data_shapes(counters):
         if name.startswith(DATA_SHAPE_PREFIX) and seconds:
             reader, shape = name[len(DATA_SHAPE_PREFIX):].split("/")[:2]
             figures.setdefault(shape, {})[reader] = min(seconds)
-    print(f"== data files of 16 MiB by shape (goal: parse and refuse or load within {DATA_SHAPE_GOAL_S:g} s each)")
+    print(f"== data files of 16 MiB by shape, the program's CPU time (goal: parse and refuse or load within "
+          f"{DATA_SHAPE_GOAL_S:g} s each)")
     if not figures:
         print(f"data shapes: missing ({DATA_SHAPE_PREFIX}... not measured)")
         return 1

@@ -26,6 +26,7 @@ void Animator::SetController(AnimatorController* controller) {
 void Animator::Reset() {
     AnimatorController* c = _controller.Get();
     _boundTo = _controller;
+    _settled = false;
     _values.clear();
     _layers.clear();
     _bones.clear();
@@ -49,6 +50,8 @@ void Animator::SetBool(int id, bool value) {
             Log::Warning("Animator on \"" + Name() + "\": no parameter with the id " + std::to_string(id));
         return;
     }
+    if (_values[i] != value)
+        _settled = false; // a transition may start
     _values[i] = value;
 }
 
@@ -149,12 +152,46 @@ bool Animator::BonesBelow(const Pose& pose) {
     return true;
 }
 
+bool Animator::Settles(const AnimatorController& c) const {
+    const uint64_t treeStamp = GetTransform().TreeStamp();
+    for (size_t li = 0; li < c.Layers().size(); ++li) {
+        const AnimLayer& layer = c.Layers()[li];
+        const LayerState& s = _layers[li];
+        if (s.state < 0 || s.blending)
+            return false;
+        // The still pose applied whole, nothing below changed since: the next frame would not look at bones.
+        const Pose* still = layer.states[s.state].StillPose();
+        if (!still || still != s.stillApplied || !s.bonesBelow || s.stillTreeStamp != treeStamp)
+            return false;
+        for (const AnimTransition& tr : layer.transitions) {
+            if (tr.from >= 0 ? tr.from != s.state : tr.to == s.state)
+                continue;
+            // Still waiting for its time in the state: the state time must go on counting.
+            if (s.stateTime < tr.after)
+                return false;
+            bool holds = true;
+            for (const AnimCondition& cond : tr.conditions)
+                holds = holds && _values[cond.parameter] == cond.value;
+            if (holds)
+                return false;
+        }
+    }
+    return true;
+}
+
 void Animator::Evaluate(float dt) {
+    // Settled: nothing could change until a parameter, the controller or the tree below wakes it. The state
+    // times stop counting meanwhile, which changes nothing: each is past every wait of its transitions.
+    if (_settled && GetTransform().TreeStamp() == _settledTreeStamp &&
+        _controller.Index() == _boundTo.Index())
+        return;
+    _settled = false;
     AnimatorController* c = _controller.Get();
     if (!c)
         return;
     if (!(_boundTo == _controller))
         Reset();
+    ++_evaluations;
     dt = std::max(0.0f, dt);
     for (size_t li = 0; li < c->Layers().size(); ++li) {
         const AnimLayer& layer = c->Layers()[li];
@@ -205,6 +242,8 @@ void Animator::Evaluate(float dt) {
         if (s.blending && s.elapsed >= s.duration)
             s.blending = false;
     }
+    _settled = Settles(*c);
+    _settledTreeStamp = GetTransform().TreeStamp();
 }
 
 } // namespace engine

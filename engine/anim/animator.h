@@ -2,6 +2,11 @@
 // The animator: evaluates its controller every frame (game time) and poses the bones below its object.
 // Parameters are addressed by the hash of their name (Animator::StringToHash("rock")). A disabled animator is
 // not evaluated: the pose freezes where it is and parameter changes take effect only once it runs again.
+//
+// A settled animator costs nothing per frame: once every layer holds a still pose, applied whole, with no
+// blend under way and no transition that the parameters (or the time spent in the state) could start, a
+// frame does no work until a parameter changes value, the controller changes, or something in the tree
+// below the animator changes (a bone moved by other code is posed again, as on any frame).
 
 #include <string>
 #include <unordered_set>
@@ -39,6 +44,10 @@ public:
     void OnFrame() override;
     // Chooses states and poses the bones for `dt` seconds more.
     void Evaluate(float dt);
+    // Whether the animator is settled (see above): its frames do nothing until something wakes it.
+    bool IsSettled() const { return _settled; }
+    // How many evaluations did their work (chose states and looked at the bones): settled frames add none.
+    uint64_t Evaluations() const { return _evaluations; }
 
 private:
     struct LayerState {
@@ -60,6 +69,8 @@ private:
     uint64_t BonesStamp(const Pose& pose);
     bool BonesBelow(const Pose& pose);
     void Reset();
+    // Whether the next frame would change nothing, so that frames can be skipped until something wakes it.
+    bool Settles(const AnimatorController& c) const;
     SceneObject* Bone(int index);
     Pose Snapshot();
     void Apply(const LayerState& layer, const Pose& target);
@@ -71,6 +82,9 @@ private:
     std::vector<Handle<SceneObject>> _bones;
     std::vector<bool> _boneMissing;
     mutable std::unordered_set<int> _warned;
+    bool _settled = false;
+    uint64_t _settledTreeStamp = 0; // the animator's tree stamp when it settled
+    uint64_t _evaluations = 0;
 };
 
 } // namespace engine

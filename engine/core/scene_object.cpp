@@ -26,6 +26,34 @@ void Transform::TreeChanged(uint64_t stamp) {
         p->_transform._treeStamp = stamp;
 }
 
+void Transform::Watch(TransformWatcher& watcher) {
+    _watchers.push_back(&watcher);
+    ++_watchedBelow;
+    CountWatchersAbove(1);
+}
+
+void Transform::Unwatch(TransformWatcher& watcher) {
+    auto it = std::find(_watchers.begin(), _watchers.end(), &watcher);
+    if (it == _watchers.end())
+        return;
+    _watchers.erase(it);
+    --_watchedBelow;
+    CountWatchersAbove(-1);
+}
+
+void Transform::TellMoved() {
+    for (TransformWatcher* w : _watchers)
+        w->TransformMoved();
+    for (SceneObject* c : _children)
+        if (c->_transform._watchedBelow)
+            c->_transform.TellMoved();
+}
+
+void Transform::CountWatchersAbove(int64_t count) {
+    for (SceneObject* p = _parent; p; p = p->_transform._parent)
+        p->_transform._watchedBelow = static_cast<uint32_t>(p->_transform._watchedBelow + count);
+}
+
 Transform& Transform::Child(size_t i) const {
     return _children.at(i)->_transform;
 }
@@ -114,8 +142,10 @@ void Transform::SetParent(SceneObject* parent, bool worldPositionStays) {
         auto& siblings = _parent->_transform._children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &_owner), siblings.end());
         _parent->_transform.TreeChanged(++s_lastStamp); // the tree it leaves has changed too
+        CountWatchersAbove(-static_cast<int64_t>(_watchedBelow));
     }
     _parent = parent;
+    CountWatchersAbove(_watchedBelow);
     Touch();
     if (World::HasCurrent())
         World::Current().RectTreesChanged();

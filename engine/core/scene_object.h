@@ -38,6 +38,17 @@ T* ComponentCast(Component* c) {
     }
 }
 
+// Told when the world placement of a transform it watches may have changed: that transform's own values or
+// parent changed, or an ancestor's did. The call only takes note (a physics object marks itself for the
+// next step); it changes no transform.
+class TransformWatcher {
+public:
+    virtual void TransformMoved() = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 // Placement of a scene object: local position, rotation and scale relative to its parent, and ordered
 // children. The parent links are kept by the engine and never outlive the objects.
 class Transform {
@@ -65,6 +76,11 @@ public:
     // and its descendants', a child added or taken away. Code that keeps something of a whole tree compares
     // this to skip looking at each of its objects.
     uint64_t TreeStamp() const { return _treeStamp; }
+    // From now on `watcher` is told of each change that may move this transform in the world, until
+    // Unwatch: a change pushes to the watchers below it, so that a transform nobody moves costs its
+    // watchers nothing. A change reaches only the subtrees that hold a watcher.
+    void Watch(TransformWatcher& watcher);
+    void Unwatch(TransformWatcher& watcher);
 
     Vec3 Position() const;
     void SetPosition(const Vec3& p);
@@ -117,10 +133,18 @@ private:
     static inline uint64_t s_lastStamp = 0;
     uint64_t _stamp = ++s_lastStamp;
     uint64_t _treeStamp = _stamp;
+    std::vector<TransformWatcher*> _watchers;
+    uint32_t _watchedBelow = 0; // watchers of this transform and of its descendants
     void Touch() {
         _stamp = ++s_lastStamp;
         TreeChanged(_stamp);
+        if (_watchedBelow)
+            TellMoved();
     }
+    // Tells the watchers of this transform and of its descendants.
+    void TellMoved();
+    // Adds `count` to the watchers counted below each ancestor (when this tree joins or leaves one).
+    void CountWatchersAbove(int64_t count);
     // Gives this transform and its ancestors `stamp` as their tree stamp.
     void TreeChanged(uint64_t stamp);
     // The last world matrix worked out, and the change stamp it was worked out at.

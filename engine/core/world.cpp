@@ -320,6 +320,7 @@ SceneObject* World::CopyBuilding(const SceneObject& source, SceneObject* parent,
         CopyFields(src, dst, *src->Type(), ctx);
     if (parent) {
         root->_transform._parent = parent;
+        root->_transform.CountWatchersAbove(root->_transform._watchedBelow);
         root->_transform.Touch();
         parent->_transform._children.push_back(root);
         root->RefreshActivity();
@@ -446,6 +447,7 @@ void World::DestroyImmediate(SceneObject* object) {
     if (SceneObject* parent = object->_transform._parent) {
         auto& siblings = parent->_transform._children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
+        object->_transform.CountWatchersAbove(-static_cast<int64_t>(object->_transform._watchedBelow));
         object->_transform._parent = nullptr;
         parent->_transform.TreeChanged(++Transform::s_lastStamp);
     }

@@ -50,8 +50,11 @@ void Body::Describe(TypeBuilder<Body>& t) {
 Body::Body() = default;
 
 Body::~Body() {
+    GetTransform().Unwatch(*this);
     if (_world && _inWorld)
         Leave();
+    if (_world && _mark.marked)
+        _world->RemoveBody(*this);
 }
 
 // ---- Settings --------------------------------------------------------------------------------------------
@@ -254,12 +257,14 @@ void Body::OnEnable() {
             _isKinematic = true;
     RebuildShape();
     _world->AddBody(*this);
+    GetTransform().Watch(*this);
 }
 
 void Body::OnDisable() {
     if (!_world || !_rigid)
         return;
     Leave();
+    GetTransform().Unwatch(*this);
     _world->RemoveBody(*this);
     _rigid.reset();
     _compound.reset();
@@ -411,6 +416,7 @@ void Body::Join() {
     if (_inWorld || !_world)
         return;
     _inWorld = true;
+    _world->MarkBody(*this);          // the next step compares its pose
     _alone = _shapeColliders.empty(); // moves, touches nothing
     if (!_alone) {
         const int group = _isKinematic ? physics_groups::kKinematic : physics_groups::kDynamic;
@@ -475,6 +481,15 @@ void Body::PushIfMoved() {
         _rigid->setInterpolationWorldTransform(pose);
         _rigid->activate(true);
     }
+}
+
+void Body::TransformMoved() {
+    if (_world && _inWorld)
+        _world->MarkBody(*this);
+}
+
+bool Body::NeedsPush() const {
+    return _inWorld && GetTransform().ChangeStamp() != _seenStamp;
 }
 
 void Body::PullPose() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/physics/step_mark.h"
 
 class btRigidBody;
 class btCollisionShape;
@@ -20,7 +21,7 @@ namespace engine {
 class Collider;
 class PhysicsWorld;
 
-class Body final : public Component {
+class Body final : public Component, private TransformWatcher {
 public:
     // Before colliders, so that an object's colliders join its body rather than the scenery.
     static constexpr int ExecutionOrder = -1001;
@@ -68,7 +69,12 @@ public:
     void RebuildShape();
     Collider* ColliderAt(int childIndex) const;
     btRigidBody* Rigid() const { return _rigid.get(); }
+    // Gives Bullet the transform's pose when it moved since the last look. The world calls it only for the
+    // bodies marked since: those whose transform (or an ancestor) changed, or that just joined.
     void PushIfMoved();
+    // Whether the next step must look again: joined, and its transform's pose not yet taken.
+    bool NeedsPush() const;
+    StepMark& Mark() { return _mark; }
     // A body without a solid collider has nothing to meet, so it stays out of Bullet's world and the
     // physics step moves it here, as Bullet would: drag, gravity and forces, then the pose, then sleep.
     void StepAlone(float dt);
@@ -83,6 +89,7 @@ public:
     void OnDisable() override;
 
 private:
+    void TransformMoved() override;
     void Configure();
     void Join(); // adds the rigid body to the world with the group of its kind
     void Leave();
@@ -109,6 +116,7 @@ private:
     Quat _lastRotation{1, 0, 0, 0};
     Vec3 _lastScale{1.0f};
     uint64_t _seenStamp = 0; // the transform's change stamp when the pose above was last compared
+    StepMark _mark;
     // Values given before the body joined the world.
     Vec3 _pendingVelocity{0.0f};
     Vec3 _pendingAngular{0.0f};

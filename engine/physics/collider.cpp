@@ -106,6 +106,7 @@ void Collider::MakeStandalone(PhysicsWorld& world) {
     _standalone->setUserIndex(static_cast<int>(PhysicsProxyKind::Standalone));
     Join();
     world.AddStandalone(*this);
+    GetTransform().Watch(*this);
 }
 
 void Collider::DropStandalone(PhysicsWorld& world) {
@@ -114,6 +115,7 @@ void Collider::DropStandalone(PhysicsWorld& world) {
     if (!_isTrigger && _world == &world)
         WakeTouching(); // what rested on it falls
     world.Bullet().removeCollisionObject(_standalone.get());
+    GetTransform().Unwatch(*this);
     world.RemoveStandalone(*this);
     _standalone.reset();
     _offsetShape.reset();
@@ -154,9 +156,20 @@ void Collider::Join() {
 void Collider::StayAwake(int steps) {
     _standalone->forceActivationState(DISABLE_DEACTIVATION);
     _awakeSteps = steps;
+    _world->MarkStandalone(*this);
+}
+
+void Collider::TransformMoved() {
+    if (_world && _standalone)
+        _world->MarkStandalone(*this);
+}
+
+bool Collider::NeedsSync() const {
+    return _standalone && (_awakeSteps > 0 || GetTransform().ChangeStamp() != _seenStamp);
 }
 
 void Collider::SyncStandalone() {
+    ++_syncs;
     if (_awakeSteps > 0 && --_awakeSteps == 0)
         _standalone->forceActivationState(ISLAND_SLEEPING);
     Transform& t = GetTransform();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/core/scene_object.h"
+#include "engine/physics/step_mark.h"
 
 class btCollisionShape;
 class btCompoundShape;
@@ -20,7 +21,7 @@ namespace engine {
 class Body;
 class PhysicsWorld;
 
-class Collider : public Component {
+class Collider : public Component, private TransformWatcher {
 public:
     // Before game components, so bodies and shapes exist when their creation code runs.
     static constexpr int ExecutionOrder = -1000;
@@ -48,8 +49,15 @@ public:
     void MakeStandalone(PhysicsWorld& world);
     void DropStandalone(PhysicsWorld& world);
     btCollisionObject* StandaloneObject() const { return _standalone.get(); }
-    // Moves the standalone object to its transform when that moved (before each step).
+    // Moves the standalone object to its transform when that moved, and lets it sleep again when its waking
+    // steps are over (before a step). The world calls it only for the colliders marked since the last
+    // step: those whose transform (or an ancestor) changed, that just joined or that are kept awake.
     void SyncStandalone();
+    // Whether the next step must look again: kept awake, or its transform's pose not yet taken.
+    bool NeedsSync() const;
+    // How many steps looked at the standalone object: a still one, once awake no more, is not looked at.
+    uint64_t Syncs() const { return _syncs; }
+    StepMark& Mark() { return _mark; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -59,6 +67,7 @@ protected:
     void ShapeChanged();
 
 private:
+    void TransformMoved() override;
     void Attach();
     void Detach();
     void Join();         // the standalone object takes its shape and pose and enters the Bullet world
@@ -80,6 +89,8 @@ private:
     // Steps left before the standalone object sleeps again (see StayAwake). A trigger asleep keeps what it
     // overlaps until a body wakes and moves.
     int _awakeSteps = 0;
+    StepMark _mark;
+    uint64_t _syncs = 0;
 };
 
 class BoxCollider final : public Collider {

@@ -24,6 +24,44 @@ void EraseOne(std::vector<T*>& list, T* item) {
         list.erase(it);
 }
 
+template <class T>
+void MarkIn(std::vector<T*>& marked, T& item) {
+    if (item.Mark().marked)
+        return;
+    item.Mark().marked = true;
+    marked.push_back(&item);
+}
+
+// Takes an item that leaves the world out of the marked ones and out of the step's batch.
+template <class T>
+void UnmarkIn(std::vector<T*>& marked, std::vector<T*>& batch, T& item) {
+    if (!item.Mark().marked)
+        return;
+    item.Mark().marked = false;
+    EraseOne(marked, &item);
+    std::replace(batch.begin(), batch.end(), &item, static_cast<T*>(nullptr));
+}
+
+// Calls `look` on each marked item in the order they joined; an item stays marked for the next step when
+// `again` says so. Items marked meanwhile wait for the next step, unless they are in this batch already.
+template <class T, class Look, class Again>
+void LookAtMarked(std::vector<T*>& marked, std::vector<T*>& batch, Look look, Again again) {
+    batch.swap(marked);
+    marked.clear();
+    std::sort(batch.begin(), batch.end(), [](T* a, T* b) { return a->Mark().order < b->Mark().order; });
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (T* item = batch[i])
+            look(*item);
+        if (T* item = batch[i]) {
+            if (again(*item))
+                marked.push_back(item);
+            else
+                item->Mark().marked = false;
+        }
+    }
+    batch.clear();
+}
+
 // Bullet's world, with one saving: its motion prediction visits every dynamic body, sleeping ones too.
 // A sleeping body has no velocity (Bullet clears it when the island falls asleep), so its prediction is
 // its own pose, and nothing reads a sleeping body's prediction; it is skipped. Whatever wakes a body
@@ -119,15 +157,27 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
 
 void PhysicsWorld::AddBody(Body& body) {
     _bodies.push_back(&body);
+    body.Mark().order = ++_joined;
+    MarkBody(body);
 }
 void PhysicsWorld::RemoveBody(Body& body) {
     EraseOne(_bodies, &body);
+    UnmarkIn(_markedBodies, _bodyBatch, body);
 }
 void PhysicsWorld::AddStandalone(Collider& collider) {
     _standalone.push_back(&collider);
+    collider.Mark().order = ++_joined;
+    MarkStandalone(collider);
 }
 void PhysicsWorld::RemoveStandalone(Collider& collider) {
     EraseOne(_standalone, &collider);
+    UnmarkIn(_markedStandalone, _standaloneBatch, collider);
+}
+void PhysicsWorld::MarkBody(Body& body) {
+    MarkIn(_markedBodies, body);
+}
+void PhysicsWorld::MarkStandalone(Collider& collider) {
+    MarkIn(_markedStandalone, collider);
 }
 void PhysicsWorld::AddRope(Rope& rope) {
     _ropes.push_back(&rope);
@@ -169,10 +219,12 @@ void PhysicsWorld::PhysicsStep(float dt) {
 }
 
 void PhysicsWorld::PushMovedTransforms() {
-    for (Body* b : _bodies)
-        b->PushIfMoved();
-    for (Collider* c : _standalone)
-        c->SyncStandalone();
+    // Bodies and colliders that nothing moved, woke or joined since the last step are not looked at.
+    LookAtMarked(
+        _markedBodies, _bodyBatch, [](Body& b) { b.PushIfMoved(); }, [](Body& b) { return b.NeedsPush(); });
+    LookAtMarked(
+        _markedStandalone, _standaloneBatch, [](Collider& c) { c.SyncStandalone(); },
+        [](Collider& c) { return c.NeedsSync(); });
     for (Rope* r : _ropes)
         r->MoveEnds();
 }

@@ -4,7 +4,8 @@
 //
 // One physics step, as the runtime drives it (after the components' per-step calls):
 //   1. transforms moved by code or tweens since the last step are pushed to their bodies and colliders;
-//      rope ends are moved to their anchors;
+//      rope ends are moved to their anchors. A transform's change marks the bodies and colliders on it and
+//      below it (Transform::Watch), and only marked ones are looked at: one that nothing moved costs nothing;
 //   2. Bullet steps once by the fixed step;
 //   3. bodies without a solid collider, which Bullet does not hold, are moved alone; the pose of every awake
 //      dynamic body is written to its transform;
@@ -89,6 +90,10 @@ public:
     void RemoveStandalone(Collider& collider);
     void AddRope(Rope& rope);
     void RemoveRope(Rope& rope);
+    // A body or standalone collider that may have changed since the last step: its transform moved, it
+    // joined, or it is kept awake. Only marked ones are looked at before a step, in the order they joined.
+    void MarkBody(Body& body);
+    void MarkStandalone(Collider& collider);
 
 private:
     static constexpr int kCacheSweepSteps = 16;
@@ -122,6 +127,10 @@ private:
     std::vector<std::pair<Body*, Vec3>> _sweeps; // continuous bodies and where each stood before the step
     std::vector<Collider*> _standalone;
     std::vector<Rope*> _ropes;
+    uint64_t _joined = 0; // how many bodies and standalone colliders ever joined: the next one's order
+    // The marked ones (StepMark), and those being looked at in this step.
+    std::vector<Body*> _markedBodies, _bodyBatch;
+    std::vector<Collider*> _markedStandalone, _standaloneBatch;
 
     std::vector<OverlapPair> _overlaps; // sorted, as of the last step
     std::vector<OverlapPair> _scratch;

@@ -5,7 +5,9 @@ autoplay's speed and memory) must be equal, positions and times included.
 
 Usage: compare_headless.py --desktop BIN --web-node JS [--node node] [-- ARGS...]
 (ARGS default: --headless --autoplay --seed 1). With --ratio it also prints the wall-time ratio, web over
-desktop, of the two runs, each the fastest of --repeat runs. Exit 0 when the reports agree, 1 when they
+desktop, of the two runs, each the fastest of --repeat runs, with the spread of each program's runs beside it;
+the two programs run in turns, so that a slow spell of the machine falls on both. (The wall clock, since Node
+runs its compiler and collector on threads beside the game's: its CPU time counts them too.) Exit 0 when the reports agree, 1 when they
 differ, 77 when the web build is missing and CI is not set (ctest counts that as skipped).
 """
 import argparse
@@ -18,7 +20,8 @@ import time
 
 # What measures this machine rather than the game.
 MACHINE_KEYS = {"wall_seconds", "startup_ms", "frame_ms"}
-AUTOPLAY_MACHINE_KEYS = {"wall_seconds", "speed_factor", "peak_rss_kb", "rss_after_30_kb", "rss_after_last_kb"}
+AUTOPLAY_MACHINE_KEYS = {"wall_seconds", "speed_factor", "cpu_seconds", "cpu_speed_factor", "peak_rss_kb",
+                         "rss_after_30_kb", "rss_after_last_kb"}
 
 
 def run(command, data_dir, report):
@@ -73,17 +76,19 @@ def main():
 
     desktop_cmd = [options.desktop] + args
     web_cmd = [options.node, options.web_node] + args
-    best = {}
+    times = {"desktop": [], "web": []}
     reports = {}
     with tempfile.TemporaryDirectory() as tmp:
-        for name, command in (("desktop", desktop_cmd), ("web", web_cmd)):
-            for i in range(max(1, options.repeat)):
+        for i in range(max(1, options.repeat)):
+            for name, command in (("desktop", desktop_cmd), ("web", web_cmd)):
                 data = os.path.join(tmp, f"{name}-{i}")
                 report, seconds, _ = run(command, data, os.path.join(tmp, f"{name}-{i}.json"))
                 if report is None:
                     return 1
                 reports[name] = report
-                best[name] = min(best.get(name, seconds), seconds)
+                times[name].append(seconds)
+    best = {name: min(values) for name, values in times.items()}
+    spread = {name: max(values) / min(values) - 1.0 for name, values in times.items()}
     found = list(differences(comparable(reports["desktop"]), comparable(reports["web"])))
     summary = (f"{reports['desktop'].get('frames')} frames, {reports['desktop'].get('physics', {}).get('steps')} "
                f"physics steps, {len(reports['desktop'].get('levels', []))} levels")
@@ -96,8 +101,9 @@ def main():
         print(f"the web build under node and the desktop build agree: {summary}")
     if options.ratio:
         ratio = best["web"] / best["desktop"]
-        print(f"headless autoplay ({summary}), fastest of {max(1, options.repeat)}: desktop "
-              f"{best['desktop']:.2f} s, web under node {best['web']:.2f} s, ratio {ratio:.2f} "
+        print(f"headless autoplay ({summary}), fastest of {max(1, options.repeat)} in turns, on the wall clock: "
+              f"desktop {best['desktop']:.2f} s ±{spread['desktop'] * 100:.0f} %, web under node "
+              f"{best['web']:.2f} s ±{spread['web'] * 100:.0f} %, ratio {ratio:.2f} "
               f"(goal: at most 3) {'ok' if ratio <= 3 else 'MISSED'}")
         return 0 if ratio <= 3 else 1
     return 0

@@ -159,6 +159,21 @@ TEST(AutoplayRunTest, TheFixtureDuelsAreWonInOrderAndPlayWrapsToTheSecondLevel) 
     EXPECT_EQ(Hits(r.trace), 0u);
 }
 
+TEST(AutoplayRunTest, TheSpeedIsGivenByTheProgramsCpuTimeBesideTheClockOnTheWall) {
+    testsupport::TempDir dir;
+    const ProgramRun r = PlayItself(dir, "--assets tests/fixtures/duels --autoplay --levels 1");
+    ASSERT_EQ(r.program.exitCode, 0) << r.program.output;
+    const nlohmann::json& autoplay = r.report["autoplay"];
+    ASSERT_TRUE(autoplay["cpu_seconds"].is_number()) << autoplay;
+    const double cpu = autoplay["cpu_seconds"].get<double>();
+    EXPECT_GT(cpu, 0.0);
+    EXPECT_NEAR(autoplay["cpu_speed_factor"].get<double>(), autoplay["simulated_seconds"].get<double>() / cpu,
+                1e-6 * autoplay["cpu_speed_factor"].get<double>());
+    EXPECT_NEAR(autoplay["speed_factor"].get<double>(),
+                autoplay["simulated_seconds"].get<double>() / autoplay["wall_seconds"].get<double>(),
+                1e-6 * autoplay["speed_factor"].get<double>());
+}
+
 TEST(AutoplayRunTest, PlayingToLoseLosesOnTheFourthHitAndReplaysTheSameLevel) {
     testsupport::TempDir dir;
     const ProgramRun once = PlayItself(dir, "--assets tests/fixtures/duels --autoplay=lose --levels 1");

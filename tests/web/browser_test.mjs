@@ -139,8 +139,9 @@ async function main() {
         `load, ${s.startup_ms.toFixed(0)} ms after the program started`);
       const budget = 1000 / 60;
       console.log(`in the browser at ${phone.width}x${phone.height} (pixel ratio ${phone.deviceScaleFactor}), ` +
-        `${s.frames} frames: a frame's step takes ${s.frame_ms.toFixed(2)} ms at the median (goal: within the ` +
-        `${budget.toFixed(1)} ms of 60 Hz) ${s.frame_ms <= budget ? "ok" : "MISSED"}; the browser shows a frame ` +
+        `${s.frames} frames: a frame's step (the game and the issuing of its drawing) takes ` +
+        `${s.step_wall_ms.toFixed(2)} ms on the wall clock at the median (goal: within the ${budget.toFixed(1)} ` +
+        `ms of 60 Hz) ${s.step_wall_ms <= budget ? "ok" : "MISSED"}; the browser shows a frame ` +
         `every ${s.frame_interval_ms.toFixed(1)} ms at the median`);
       return;
     }

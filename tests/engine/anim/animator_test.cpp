@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "engine/anim/animator.h"
@@ -111,6 +112,99 @@ TEST_F(AnimatorTest, AStillPoseTakesBackABoneMovedOutsideTheAnimatorsTree) {
         SCOPED_TRACE(frame);
         finger->GetTransform().SetLocalEulerAngles({10, 0, 0});
         Rt().Step();
+        EXPECT_NEAR(FingerPitch(), 90.0f, 0.01f);
+    }
+}
+
+// A held still pose costs nothing per frame: the animator does no work until something could change a bone.
+TEST_F(AnimatorTest, ASettledAnimatorWorksOnlyWhenSomethingWakesIt) {
+    engine::SceneObject* stage = W().CreateObject("Stage");
+    hand->GetTransform().SetParent(stage, false);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int minWork, maxWork; // evaluations over the 30 frames after it
+        bool settled;         // at the end
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0, 0, true},
+        {"a parameter set to the value it has", [&] { animator->SetBool("idle", true); }, 0, 0, true},
+        {"a parameter of no transition from here", [&] { animator->SetBool("hoping", false); }, 0, 0, true},
+        {"the object above the animator moving",
+         [&] {
+             stage->GetTransform().SetPosition({3, 0, 0});
+         },
+         0, 0, true},
+        // Posed again in the next frame, then at rest.
+        {"a bone moved by code",
+         [&] {
+             finger->GetTransform().SetLocalEulerAngles({10, 0, 0});
+         },
+         1, 1, true},
+        // The blend of 0.2 s (12 frames), the pose applied whole, then at rest.
+        {"a parameter that starts a transition", [&] { Form("rock"); }, 12, 14, true},
+        {"a moving clip", [&] { animator->SetBool("hoping", true); }, 30, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Form("idle");
+        animator->SetBool("hoping", false);
+        Rt().RunFrames(40);
+        ASSERT_TRUE(animator->IsSettled());
+        ASSERT_EQ(animator->CurrentState(0), "Idle");
+        const uint64_t before = animator->Evaluations();
+        c.act();
+        Rt().RunFrames(30);
+        const uint64_t work = animator->Evaluations() - before;
+        EXPECT_GE(work, static_cast<uint64_t>(c.minWork));
+        EXPECT_LE(work, static_cast<uint64_t>(c.maxWork));
+        EXPECT_EQ(animator->IsSettled(), c.settled);
+    }
+    // The bone moved by code was taken back, and the transition ran to its pose.
+    Form("rock");
+    animator->SetBool("hoping", false);
+    Rt().RunFrames(40);
+    finger->GetTransform().SetLocalEulerAngles({10, 0, 0});
+    Rt().Step();
+    EXPECT_NEAR(FingerPitch(), 90.0f, 0.01f);
+}
+
+// A transition that waits for its time in the state keeps the animator awake until the time has passed,
+// and one that starts while it rests starts as it would have without the rest.
+TEST_F(AnimatorTest, ATransitionWaitingForItsTimeKeepsTheAnimatorAwake) {
+    const engine::Json still = {{"pose", {{"Model/Finger", {{"rotation", {0, 0, 0}}}}}}};
+    const engine::Json bent = {{"pose", {{"Model/Finger", {{"rotation", {90, 0, 0}}}}}}};
+    const engine::Json doc = {
+        {"type", "AnimatorController"},
+        {"parameters", {{"go", false}}},
+        {"layers",
+         {{{"default", "A"},
+           {"states", {{"A", still}, {"B", bent}}},
+           {"transitions", {{{"from", "A"}, {"to", "B"}, {"when", {{"go", true}}}, {"after", 0.5}}}}}}}};
+    engine::AnimatorController controller;
+    engine::LoadContext ctx;
+    ctx.file = "wait.json";
+    controller.Read(doc, ctx);
+    struct Case {
+        int framesBefore; // frames in A before "go"
+        bool settledBefore;
+        int framesToB; // frames after "go" until B is the state
+    };
+    // 60 frames a second; the first frame enters A and starts its time: the wait of 0.5 s is over after 30
+    // frames, and the transition starts in the next.
+    const Case cases[] = {{12, false, 19}, {29, false, 2}, {90, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.framesBefore);
+        animator->SetController(&controller);
+        Rt().RunFrames(c.framesBefore);
+        EXPECT_EQ(animator->IsSettled(), c.settledBefore);
+        animator->SetBool("go", true);
+        int frames = 0;
+        while (animator->CurrentState(0) != "B" && frames < 60) {
+            Rt().Step();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.framesToB);
         EXPECT_NEAR(FingerPitch(), 90.0f, 0.01f);
     }
 }

@@ -196,6 +196,91 @@ TEST_F(TriggerTest, ATriggerMovedByCodeFindsWhatItMovesOnto) {
     EXPECT_EQ(CountFor("Zone"), 1u);
 }
 
+// A trigger below other objects follows them in the step after they move, and one that nothing moved is not
+// looked at: a change pushes to the colliders below it.
+TEST_F(TriggerTest, ATriggerFollowsWhatMovesAboveItInTheSameStepAndAStillOneIsLeftAlone) {
+    enum class Moved {
+        Nothing,
+        Grandparent,
+        Parent,
+        Itself,
+        Sibling,
+        ParentToWhereItIs,
+        Reparented,
+        Elsewhere
+    };
+    struct Case {
+        const char* what;
+        Moved moved;
+        bool follows;              // onto the player: told in the step after the move
+        bool putElsewhere = false; // before: moved from its parent to an object elsewhere
+    };
+    const Case cases[] = {
+        {"nothing", Moved::Nothing, false},
+        {"its grandparent", Moved::Grandparent, true},
+        {"its parent", Moved::Parent, true},
+        {"itself", Moved::Itself, true},
+        {"a sibling", Moved::Sibling, false},
+        {"its parent, to where it stands", Moved::ParentToWhereItIs, false},
+        {"put under an object that stands on the player", Moved::Reparented, true},
+        {"its old parent, once it was put elsewhere", Moved::Parent, false, true},
+        {"its new parent, once it was put there", Moved::Elsewhere, true, true},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x += 50.0f; // each case apart from the others
+        const Vec3 player(x, 0, 10);
+        MakePlayer(player);
+        SceneObject* grandparent = Make("Grandparent", {x, 0, 0});
+        SceneObject* parent = Make("Parent", {x, 0, 0});
+        parent->GetTransform().SetParent(grandparent);
+        SceneObject* sibling = Make("Sibling", {x, 0, 0});
+        sibling->GetTransform().SetParent(parent);
+        auto* zone = MakeTrigger<engine::BoxCollider>("Zone", {x, 0, 0});
+        zone->GetTransform().SetParent(parent);
+        SceneObject* onPlayer = Make("OnPlayer", player);
+        SceneObject* elsewhere = Make("Elsewhere", {x, 0, -10});
+        if (c.putElsewhere)
+            zone->GetTransform().SetParent(elsewhere);
+        RunSteps(3); // joined and asleep again
+        entries.clear();
+        const uint64_t looks = zone->Syncs();
+        switch (c.moved) {
+        case Moved::Nothing:
+            break;
+        case Moved::Grandparent:
+            grandparent->GetTransform().SetPosition(player);
+            break;
+        case Moved::Parent:
+            parent->GetTransform().SetPosition(player);
+            break;
+        case Moved::Itself:
+            zone->GetTransform().SetPosition(player);
+            break;
+        case Moved::Sibling:
+            sibling->GetTransform().SetPosition(player);
+            break;
+        case Moved::ParentToWhereItIs:
+            parent->GetTransform().SetPosition({x, 0, 0});
+            break;
+        case Moved::Reparented:
+            zone->GetTransform().SetParent(onPlayer, false);
+            break;
+        case Moved::Elsewhere:
+            elsewhere->GetTransform().SetPosition(player - Vec3(0, 0, 10)); // the trigger 10 ahead of it
+            break;
+        }
+        RunSteps(1);
+        EXPECT_EQ(CountFor("Zone"), c.follows ? 1u : 0u);
+        // Looked at in the step after the move, and in the next while it stays awake; then left alone.
+        RunSteps(4);
+        EXPECT_EQ(zone->Syncs() - looks, c.follows ? 2u : 0u);
+        for (SceneObject* o : {grandparent, onPlayer, elsewhere})
+            World().DestroyImmediate(o);
+    }
+}
+
 TEST_F(TriggerTest, ABodyAsleepIsFoundByTriggersThatAppearOrMoveOntoItAndToldOnce) {
     Body* player = MakePlayer({0, 0, 0});
     RunSteps(150); // still for three seconds: asleep
