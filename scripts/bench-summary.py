@@ -50,7 +50,8 @@ COUNTER_GOALS = [
 LOOK_GOALS = [
     ("windowed frame median at 540x960", "BM_LookFrame/540", "median_ms", 4.0, "ms"),
     ("windowed frame 99th percentile at 540x960", "BM_LookFrame/540", "p99_ms", 16.7, "ms"),
-    ("windowed first frame", "BM_LookFrame/540", "first_frame_ms", 500.0, "ms"),
+    # From the program's start to the first level's first frame shown, shaders already in the driver's cache.
+    ("windowed first frame of the first level", "BM_LookFrame/540", "first_frame_ms", 250.0, "ms"),
     ("windowed frame median at 1080x1920", "BM_LookFrame/1080", "median_ms", None, "ms"),
     ("windowed frame 99th percentile at 1080x1920", "BM_LookFrame/1080", "p99_ms", None, "ms"),
     ("largest level's frame median at 1080x1920", "BM_LookFrame/1080", "largest_median_ms", 8.0, "ms"),

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <glm/gtc/matrix_access.hpp>
 #include <limits>
 #include <tuple>
@@ -161,7 +162,7 @@ const char* kDepthFs = R"(void main() {}
 // The sky: a full-screen triangle at the far plane, drawn after the meshes so that only what they leave
 // uncovered is shaded; each pixel's direction from the eye picks its colour: the fog's below the horizon,
 // the horizon's colour just above it with a light haze, the top colour overhead. Without a sky (uSky 0), a
-// gradient up the screen.
+// gradient up the screen. The same triangle paints a flash over the whole 3D view (uFlashOnly 1).
 const char* kBackgroundVs = R"(uniform mat4 uInverseViewProj;
 uniform vec3 uEye;
 out vec2 vClip;
@@ -182,8 +183,14 @@ uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uBelow;
 uniform int uSky;
+uniform int uFlashOnly;
+uniform vec4 uFlash;
 out vec4 oColor;
 void main() {
+    if (uFlashOnly != 0) {
+        oColor = uFlash;
+        return;
+    }
     if (uSky == 0) {
         oColor = vec4(mix(uBottom, uTop, clamp(vClip.y * 0.5 + 0.5, 0.0, 1.0)), 1.0);
         return;
@@ -195,13 +202,6 @@ void main() {
     c = mix(c, uBelow, clamp(-up * 25.0, 0.0, 1.0));
     oColor = vec4(c, 1.0);
 }
-)";
-
-// A flash over the 3D view.
-const char* kFlashFs = R"(in vec2 vClip;
-uniform vec4 uFlash;
-out vec4 oColor;
-void main() { oColor = uFlash; }
 )";
 
 // One quad of the user interface: its position, texture coordinate, the point relative to the rectangle's
@@ -550,8 +550,7 @@ struct Renderer::Impl {
     };
 
     std::function<const SpriteAsset*(const std::string&)> spriteSource;
-    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0, particleProgram = 0,
-           flashProgram = 0;
+    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0, particleProgram = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     // The offscreen target of the 3D scene drawn below full size, and its size (0 until made).
     GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;
@@ -646,7 +645,7 @@ struct Renderer::Impl {
     bool MakeSceneTarget(int width, int height);
     void MakeUiBuffers();
     void MakeTextures();
-    void LoadFont(const fs::path& assetsDir, Font& font);
+    void UploadFont(const Font& font);
 
     void DrawSky(const ViewSetup& view, const PixelRect& vp, RenderStats& stats);
     void PlaceMeshes(const DrawList& list, const PixelRect& vp, const Mat4& lightVp, RenderStats& stats);
@@ -738,6 +737,24 @@ int Renderer::Impl::PatternLayer(const std::string& name) {
     return layer;
 }
 
+namespace {
+
+// The fonts: the assets' own, else those shipped with the program. The regular face, and for bold text
+// (titles, the level label) the rounded bold face when the folder has it, else the regular face's bold.
+std::pair<Font, std::string> BakeFont(const fs::path& assetsDir) {
+    fs::path fonts = assetsDir / "fonts";
+    std::error_code ec;
+    if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
+        fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
+    const fs::path bold =
+        fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
+    std::pair<Font, std::string> baked;
+    baked.first.Load(fonts / "DejaVuSans.ttf", bold, baked.second);
+    return baked;
+}
+
+} // namespace
+
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
@@ -749,8 +766,7 @@ Renderer::~Renderer() {
     Impl::Free(m.particles);
     for (auto& [name, t] : m.sprites)
         glDeleteTextures(1, &t.id);
-    for (GLuint p :
-         {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram, m.flashProgram})
+    for (GLuint p : {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram})
         glDeleteProgram(p);
     glDeleteBuffers(1, &m.uiVbo);
     for (GLuint v : {m.uiVao, m.emptyVao})
@@ -776,6 +792,12 @@ void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::strin
 }
 
 bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
+    // The font is read and baked on another thread while the OpenGL objects are made.
+#if defined(__EMSCRIPTEN__) // the web build has no threads
+    auto bakedFont = std::async(std::launch::deferred, BakeFont, assetsDir);
+#else
+    auto bakedFont = std::async(std::launch::async, BakeFont, assetsDir);
+#endif
     const DriverAllocations driver;
     Impl& m = *_impl;
 #if !defined(__EMSCRIPTEN__)
@@ -798,7 +820,12 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
         return false;
     m.MakeUiBuffers();
     m.MakeTextures();
-    m.LoadFont(assetsDir, _font);
+    auto [font, fontError] = bakedFont.get();
+    _font = std::move(font);
+    if (_font.Loaded())
+        m.UploadFont(_font);
+    else
+        Log::Error("Text cannot be drawn: " + fontError);
     return true;
 }
 
@@ -808,8 +835,7 @@ bool Renderer::Impl::MakePrograms(std::string& error) {
     backgroundProgram = depthProgram ? Link(kBackgroundVs, kBackgroundFs, error) : 0;
     uiProgram = backgroundProgram ? Link(kUiVs, kUiFs, error) : 0;
     particleProgram = uiProgram ? Link(kParticleVs, kParticleFs, error) : 0;
-    flashProgram = particleProgram ? Link(kBackgroundVs, kFlashFs, error) : 0;
-    return flashProgram != 0;
+    return particleProgram != 0;
 }
 
 void Renderer::Impl::MakeStreams() {
@@ -912,6 +938,9 @@ void Renderer::Impl::MakeTextures() {
     glGenTextures(1, &whiteTex);
     glBindTexture(GL_TEXTURE_2D, whiteTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    // Sampled like the sprites it stands in for: software OpenGL compiles a shader again for each set of
+    // texture states it is drawn with, and the interface's is the costliest to compile after the meshes'.
+    SetTextureParameters(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glGenTextures(1, &patternTex);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
     const std::vector<uint8_t> layers(static_cast<size_t>(kPatternSize * kPatternSize * kPatternLayers) * 4,
@@ -922,20 +951,7 @@ void Renderer::Impl::MakeTextures() {
     SetTextureParameters(GL_TEXTURE_2D_ARRAY, GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
 }
 
-// The fonts: the assets' own, else those shipped with the program. The regular face, and for bold text
-// (titles, the level label) the rounded bold face when the folder has it, else the regular face's bold.
-void Renderer::Impl::LoadFont(const fs::path& assetsDir, Font& font) {
-    fs::path fonts = assetsDir / "fonts";
-    std::error_code ec;
-    if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
-        fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
-    std::string fontError;
-    const fs::path bold =
-        fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
-    if (!font.Load(fonts / "DejaVuSans.ttf", bold, fontError)) {
-        Log::Error("Text cannot be drawn: " + fontError);
-        return;
-    }
+void Renderer::Impl::UploadFont(const Font& font) {
     glGenTextures(1, &fontTex);
     glBindTexture(GL_TEXTURE_2D, fontTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -1046,6 +1062,7 @@ void Renderer::Impl::DrawSky(const ViewSetup& view, const PixelRect& vp, RenderS
     glUniformMatrix4fv(glGetUniformLocation(p, "uInverseViewProj"), 1, GL_FALSE, &inverse[0][0]);
     glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
     glUniform1i(glGetUniformLocation(p, "uSky"), view.sky ? 1 : 0);
+    glUniform1i(glGetUniformLocation(p, "uFlashOnly"), 0);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthFunc(GL_LESS);
@@ -1252,8 +1269,9 @@ void Renderer::Impl::DrawFlash(const Color& flash, RenderStats& stats) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glUseProgram(flashProgram);
-    glUniform4f(glGetUniformLocation(flashProgram, "uFlash"), flash.r, flash.g, flash.b,
+    glUseProgram(backgroundProgram);
+    glUniform1i(glGetUniformLocation(backgroundProgram, "uFlashOnly"), 1);
+    glUniform4f(glGetUniformLocation(backgroundProgram, "uFlash"), flash.r, flash.g, flash.b,
                 std::min(flash.a, 1.0f));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
