@@ -9,6 +9,7 @@
 #include "app/autoplay.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/standard/standard_runtime.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect.h"
@@ -187,6 +188,21 @@ TEST(LevelPictures, TheRopeIsDrawnBetweenItsPosts) {
     EXPECT_LE(drawn.max.x, second.max.x);
     EXPECT_LE(drawn.min.x, first.max.x) << "the rope spans the gap between its posts";
     EXPECT_GE(drawn.max.x, second.min.x);
+}
+
+// The flat ground of the largest level lies under everything it could shadow: it casts no shadow, so that it
+// does not fill the whole shadow map each frame for nothing.
+TEST(LevelPictures, NothingFlatOnTheGroundCastsAShadow) {
+    Game game(11);
+    ASSERT_TRUE(game.StepIntoLevel(1));
+    int flat = 0;
+    for (const engine::MeshRenderer* r : game.World().FindAll<engine::MeshRenderer>()) {
+        if (r->Kind() != engine::MeshKind::Plane || r->Owner().GetTransform().Position().y > 0.05f)
+            continue;
+        ++flat;
+        EXPECT_FALSE(r->CastShadows()) << r->Owner().Name();
+    }
+    EXPECT_GE(flat, 2) << "the track and the meadow around it";
 }
 
 // The play area: below the level label, above the form buttons, inside the canvas's sides.
