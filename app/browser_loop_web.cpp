@@ -30,6 +30,8 @@ struct BrowserLoop {
     std::vector<double> stepMs = std::vector<double>(kFrameSamples, 0.0);
     std::vector<double> intervalMs = std::vector<double>(kFrameSamples, 0.0);
     size_t frames = 0;
+    // When the first level's first frame was drawn, in milliseconds since the page began to load.
+    double firstLevelFrameMs = -1.0;
     static constexpr size_t kFrameSamples = 600;
 };
 
@@ -46,6 +48,8 @@ void Frame(void* arg) {
     try {
         runtime.Step(delta);
         loop.stepMs[loop.frames++ % BrowserLoop::kFrameSamples] = emscripten_get_now() - now;
+        if (loop.firstLevelFrameMs < 0.0 && runtime.StartupSeconds() >= 0.0)
+            loop.firstLevelFrameMs = emscripten_get_now();
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("the game stopped: ") + e.what());
         runtime.RequestQuit();
@@ -88,8 +92,10 @@ void PlayInBrowser(std::unique_ptr<engine::Runtime> runtime, std::unique_ptr<Gam
 // What the page and its test read of the game, as JSON text valid until the next call: "game" (the progress,
 // the hand's form and position), "levels" (each level played, with its result), "buttons" (where each form
 // button is drawn), "seconds" (the game time played), "frames", "step_wall_ms" (the median wall time of a
-// frame's step, the game's simulation and the issuing of its drawing, over the last 600) and
-// "frame_interval_ms" (the median time between two frames, as the browser paces them).
+// frame's step, the game's simulation and the issuing of its drawing, over the last 600),
+// "frame_interval_ms" (the median time between two frames, as the browser paces them), and once the first
+// level has shown its first frame, when: "startup_ms" after the program started, "page_startup_ms" after the
+// page began to load (the program's download and compilation included).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
     static std::string text;
     engine::Json state = {{"game", app::GameReport::GameState()}, {"levels", app::GameReport::Levels()}};
@@ -119,6 +125,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* formhand_state() {
         state["frames"] = app::g_loop->frames;
         state["step_wall_ms"] = median(app::g_loop->stepMs);
         state["frame_interval_ms"] = median(app::g_loop->intervalMs);
+        if (app::g_loop->firstLevelFrameMs >= 0.0) {
+            state["startup_ms"] = app::g_loop->runtime->StartupSeconds() * 1000.0;
+            state["page_startup_ms"] = app::g_loop->firstLevelFrameMs;
+        }
     }
     text = state.dump();
     return text.c_str();

@@ -271,10 +271,12 @@ int PlayRun(const Options& options, const std::filesystem::path& dataDir, bool h
 
     engine::ScreenEffects::SetEnabled(options.screenEffects.value_or(!headless && options.autoplay.empty()));
     int exitCode = Play(options, runtime, autoplay, headless, script);
+#if defined(__EMSCRIPTEN__) // only the web build has the browser's loop
     if (exitCode == kPlaysOnInTheBrowser) {
         PlayInBrowser(std::move(ownRuntime), std::move(ownGameReport));
         return 0;
     }
+#endif
     // A display that went away ends the run as it stands: nothing more is drawn, everything else is written.
     const bool displayLost = render && render->DisplayLost();
     if (render && !displayLost && !options.screenshotFile.empty() &&

@@ -5,17 +5,22 @@
 // At 540x960 the levels are played three times and the fastest run counts (a busy machine only ever slows
 // a run down); at 1080x1920 once. The figures of a run are the median of its levels' medians and the worst
 // of their 99th percentiles, each the fastest of the runs. The first level's report also gives the time to
-// the first frame drawn.
+// the first frame drawn. At each size the largest level (the most objects in its scene file) is then played
+// three times more on its own, the fastest run counting, and an empty frame (a clear and a swap, nothing
+// drawn) is timed in a window of the same size in the same run: each figure also per megapixel of the window,
+// so that what drawing the game costs stands beside what merely showing a frame costs.
 //
 // FORMHAND_LOOK_BASELINE names a folder holding another build of the program (`formhand`) and its assets
 // (`assets/`): the same levels are then played with it in the same run, and its figures are reported beside
 // as `baseline_*`, so that a new look is held against the one before it on the same machine at the same time.
 // FORMHAND_LOOK_MEMORY=1 also plays the whole build in a window once with each program, for the peak resident
 // memory of a windowed run through every level (several minutes: it plays in real time).
+#include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,11 +33,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/platform/window.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr double kSecondsPerLevel = 5.0;
+constexpr int kEmptyFrames = 120;
 
 fs::path ProgramDir() {
     return fs::read_symlink("/proc/self/exe").parent_path();
@@ -104,6 +112,26 @@ int LevelScenes(const fs::path& assets) {
     return static_cast<int>(nlohmann::json::parse(build)["scenes"].size()) - 1; // the main scene first
 }
 
+// The level scene (counted from 0) whose file lists the most objects.
+int LargestLevel(const fs::path& assets) {
+    std::ifstream build(assets / "build.json");
+    const auto doc = nlohmann::json::parse(build, nullptr, false);
+    if (!doc.is_object() || !doc.contains("scenes"))
+        return 0;
+    int largest = 0;
+    size_t most = 0;
+    for (size_t i = 1; i < doc["scenes"].size(); ++i) { // the main scene first
+        std::ifstream file(assets / "scenes" / (doc["scenes"][i].get<std::string>() + ".json"));
+        const auto scene = nlohmann::json::parse(file, nullptr, false);
+        const size_t objects = scene.is_object() && scene.contains("objects") ? scene["objects"].size() : 0;
+        if (objects > most) {
+            most = objects;
+            largest = static_cast<int>(i) - 1;
+        }
+    }
+    return largest;
+}
+
 // Plays the program in a window with these options; its report, or nothing when the run failed.
 std::optional<nlohmann::json> PlayWindowed(const Look& look, const std::string& options) {
     const fs::path data = fs::temp_directory_path() / ("formhand-bench-look-" + std::to_string(getpid()));
@@ -134,23 +162,60 @@ struct Figures {
     double median = 0.0;
     double p99 = 0.0;
     double firstFrame = 0.0;
+    int largest = 0; // the level scene with the most objects in its file
 };
+
+std::optional<nlohmann::json> PlayLevel(const Look& look, const std::string& size, int scene) {
+    return PlayWindowed(look, "--window " + size + " --autoplay --levels 1 --level " + std::to_string(scene) +
+                                  " --seconds " + std::to_string(kSecondsPerLevel));
+}
+
+// Wall-clock time, drawing and showing waited for; a build before the report gave CPU time beside it had
+// only these figures, directly under "frame_ms".
+const nlohmann::json& FrameTotals(const nlohmann::json& report) {
+    const auto& times = report["frame_ms"];
+    return times.contains("wall") ? times["wall"]["total"] : times["total"];
+}
+
+// The median time of an empty frame, a clear and a swap, in a window of this size on the benchmark's display.
+std::optional<double> EmptyFrameMs(int width, int height) {
+    setenv("DISPLAY", Display().Name().c_str(), 1);
+    engine::Window window;
+    engine::WindowConfig config;
+    config.width = width;
+    config.height = height;
+    std::string error;
+    if (!window.Open(config, error)) {
+        std::fprintf(stderr, "bench_look: no window for the empty frame: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    std::vector<double> ms;
+    for (int f = 0; f < kEmptyFrames + 10; ++f) {
+        const auto start = std::chrono::steady_clock::now();
+        window.PumpEvents([](const engine::InputEvent&) {});
+        glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        window.Swap();
+        if (f >= 10) // the first frames set the window up
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    window.Close();
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
 
 // One run through every level at this window size; nothing when a level's run failed.
 std::optional<Figures> RunThroughLevels(const Look& look, const std::string& size) {
     std::vector<double> medians;
     Figures f;
     const int scenes = LevelScenes(look.assets);
+    f.largest = LargestLevel(look.assets);
     for (int scene = 0; scene < scenes; ++scene) {
-        const auto report =
-            PlayWindowed(look, "--window " + size + " --autoplay --levels 1 --level " +
-                                   std::to_string(scene) + " --seconds " + std::to_string(kSecondsPerLevel));
+        const auto report = PlayLevel(look, size, scene);
         if (!report || !report->contains("frame_ms"))
             return std::nullopt;
-        // Wall-clock time, drawing and showing waited for; a build before the report gave CPU time beside
-        // it had only these figures, directly under "frame_ms".
-        const auto& times = (*report)["frame_ms"];
-        const auto& total = times.contains("wall") ? times["wall"]["total"] : times["total"];
+        const auto& total = FrameTotals(*report);
         medians.push_back(total["median"].get<double>());
         f.p99 = std::max(f.p99, total["p99"].get<double>());
         if (scene == 0)
@@ -184,7 +249,7 @@ void BM_LookFrame(benchmark::State& state) {
                 // Each figure its fastest run's.
                 best[l] = best[l]
                               ? Figures{std::min(best[l]->median, f->median), std::min(best[l]->p99, f->p99),
-                                        std::min(best[l]->firstFrame, f->firstFrame)}
+                                        std::min(best[l]->firstFrame, f->firstFrame), f->largest}
                               : *f;
             }
     }
@@ -195,6 +260,37 @@ void BM_LookFrame(benchmark::State& state) {
         state.counters["baseline_median_ms"] = best[1]->median;
         state.counters["baseline_p99_ms"] = best[1]->p99;
         state.counters["baseline_first_frame_ms"] = best[1]->firstFrame;
+    }
+    // The largest level on its own, three times, the looks taking turns; the empty frame in between.
+    const int width = small ? 540 : 1080, height = small ? 960 : 1920;
+    const double megapixels = width * height / 1e6;
+    std::vector<std::optional<Figures>> largest(looks.size());
+    for (int run = 0; run < 3; ++run)
+        for (size_t l = 0; l < looks.size(); ++l) {
+            const auto report = PlayLevel(looks[l], size, best[l]->largest);
+            if (!report || !report->contains("frame_ms")) {
+                state.SkipWithError(("a windowed run failed: " + looks[l].program.string()).c_str());
+                return;
+            }
+            const auto& total = FrameTotals(*report);
+            const Figures f{total["median"].get<double>(), total["p99"].get<double>(), 0.0, best[l]->largest};
+            largest[l] = largest[l] ? Figures{std::min(largest[l]->median, f.median),
+                                              std::min(largest[l]->p99, f.p99), 0.0, f.largest}
+                                    : f;
+        }
+    const std::optional<double> empty = EmptyFrameMs(width, height);
+    state.counters["largest_level"] = largest[0]->largest;
+    state.counters["largest_median_ms"] = largest[0]->median;
+    state.counters["largest_p99_ms"] = largest[0]->p99;
+    state.counters["largest_median_ms_per_mpx"] = largest[0]->median / megapixels;
+    if (looks.size() > 1) {
+        state.counters["baseline_largest_median_ms"] = largest[1]->median;
+        state.counters["baseline_largest_p99_ms"] = largest[1]->p99;
+        state.counters["baseline_largest_median_ms_per_mpx"] = largest[1]->median / megapixels;
+    }
+    if (empty) {
+        state.counters["empty_frame_ms"] = *empty;
+        state.counters["empty_frame_ms_per_mpx"] = *empty / megapixels;
     }
     state.SetLabel(size);
 }

@@ -48,14 +48,21 @@ COUNTER_GOALS = [
 # The windowed frame in software OpenGL (bench_look): (label, benchmark name, counter, goal, unit). Each is
 # printed with the previous look's figure beside it when the run measured one (FORMHAND_LOOK_BASELINE).
 LOOK_GOALS = [
-    ("windowed frame median at 540x960", "BM_LookFrame/540", "median_ms", 8.0, "ms"),
+    ("windowed frame median at 540x960", "BM_LookFrame/540", "median_ms", 4.0, "ms"),
     ("windowed frame 99th percentile at 540x960", "BM_LookFrame/540", "p99_ms", 16.7, "ms"),
-    ("windowed first frame", "BM_LookFrame/540", "first_frame_ms", 500.0, "ms"),
+    # From the program's start to the first level's first frame shown, shaders already in the driver's cache.
+    ("windowed first frame of the first level", "BM_LookFrame/540", "first_frame_ms", 250.0, "ms"),
     ("windowed frame median at 1080x1920", "BM_LookFrame/1080", "median_ms", None, "ms"),
     ("windowed frame 99th percentile at 1080x1920", "BM_LookFrame/1080", "p99_ms", None, "ms"),
+    ("largest level's frame median at 1080x1920", "BM_LookFrame/1080", "largest_median_ms", 8.0, "ms"),
+    ("largest level's frame 99th percentile at 1080x1920", "BM_LookFrame/1080", "largest_p99_ms", 16.7, "ms"),
     ("windowed run through every level, peak resident memory", "BM_LookWindowedMemory", "peak_rss_mb", 200.0,
      "MB"),
 ]
+
+# What a frame of the largest level costs per megapixel of the window, beside an empty frame (a clear and a
+# swap) at the same size measured in the same run: (size, benchmark name).
+LOOK_PER_MEGAPIXEL = [("540x960", "BM_LookFrame/540"), ("1080x1920", "BM_LookFrame/1080")]
 
 
 # Data files of 16 MiB in each shape, read as a scene, an input script and the stored settings
@@ -200,6 +207,18 @@ def print_look(counters):
             print(f"{label} {shown}")
         else:
             print(f"{label} {shown} (goal <= {goal:g} {unit}) {verdict(value, goal, 'max')}")
+    for size, prefix in LOOK_PER_MEGAPIXEL:
+        frame, _ = counter_value(counters, prefix, "largest_median_ms_per_mpx", "max")
+        empty, _ = counter_value(counters, prefix, "empty_frame_ms_per_mpx", "max")
+        empty_ms, _ = counter_value(counters, prefix, "empty_frame_ms", "max")
+        if frame is None or empty is None:
+            print(f"cost per megapixel at {size}: missing")
+            missing += 1
+            continue
+        before, _ = counter_value(counters, prefix, "baseline_largest_median_ms_per_mpx", "max")
+        print(f"cost per megapixel of a frame of the largest level at {size} {frame:.2f} ms/Mpx"
+              + (f" [{before:.2f} ms/Mpx]" if before is not None else "")
+              + f", of an empty frame {empty:.2f} ms/Mpx ({empty_ms:.2f} ms)")
     return missing
 
 

@@ -23,10 +23,18 @@ for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
+# A data folder whose stored settings fix the 3D scene at full size: the automatic scale would follow how busy
+# the machine is, and the same run would not give the same pictures.
+full_size() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    echo '{"float": {"renderScale": 1}}' >"$1/settings.json"
+}
+
 play() { # level, run name, then more options
     local level=$1 name=$2
     shift 2
-    rm -rf "$work/data-$name"
+    full_size "$work/data-$name"
     "$program" "${assets[@]}" --data-dir "$work/data-$name" --mute --levels 1 --level "$level" "$@" \
         >"$work/$name.log" 2>&1 || { cat "$work/$name.log" >&2; exit 1; }
 }
@@ -134,6 +142,7 @@ kit = {"prefab": "LevelKit", "name": "LevelKit",
 with open(sys.argv[1], "w") as f:
     json.dump({"objects": [kit] + hands}, f, indent=1)
 EOF
+full_size "$work/data-forms"
 build/bin/formhand --data-dir "$work/data-forms" --mute --assets "$forms" --level 0 --seconds 1.1 \
     --screenshot "$work/forms.png" --screenshot-at 1.0 >"$work/forms.log" 2>&1 ||
     { cat "$work/forms.log" >&2; exit 1; }

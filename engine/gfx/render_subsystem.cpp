@@ -1,6 +1,7 @@
 #include "engine/gfx/render_subsystem.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/diag/log.h"
 #include "engine/gfx/sprite.h"
@@ -50,8 +51,14 @@ bool RenderSubsystem::StartRenderer(std::string& error) {
     _renderer = std::make_unique<Renderer>();
     _renderer->SetSpriteSource(
         [this](const std::string& name) { return _runtime.GetAssets().Load<SpriteAsset>(name); });
-    if (_renderer->Init(_runtime.Config().assetsDir, error))
+    if (_renderer->Init(_runtime.Config().assetsDir, error)) {
+        std::string settingError;
+        _sceneScale = SceneScale::FromSettings(_runtime.GetSettings(), settingError);
+        if (!settingError.empty())
+            Log::Error(settingError);
+        _renderer->SetSceneScale(_sceneScale.Scale());
         return true;
+    }
     _renderer.reset();
     return false;
 }
@@ -138,7 +145,10 @@ void RenderSubsystem::Draw() {
     int w = 0, h = 0;
     if (!DrawableSize(w, h))
         return;
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
     _renderer->Render(_list, w, h);
+    auto drawn = Clock::now() - started;
     while (due()) {
         const auto file =
             _shotTimes.size() == 1 ? _shotFile : NumberedFile(_shotFile, static_cast<int>(_nextShot) + 1);
@@ -148,8 +158,14 @@ void RenderSubsystem::Draw() {
             ++_failed;
         ++_nextShot;
     }
-    if (_window.IsOpen())
-        _window.Swap();
+    if (!_window.IsOpen())
+        return;
+    const auto shown = Clock::now();
+    _window.Swap();
+    drawn += Clock::now() - shown;
+    // In a window, the time the frame took to draw and show (screenshots apart) sets the size at which the
+    // next frames draw the scene.
+    _renderer->SetSceneScale(_sceneScale.Observe(std::chrono::duration<double, std::milli>(drawn).count()));
 }
 
 bool RenderSubsystem::CaptureNow(const std::filesystem::path& file) {
@@ -197,9 +213,9 @@ void RenderSubsystem::Report(Json& report) {
     int w = 0, h = 0;
     DrawableSize(w, h);
     const RenderStats& s = _renderer->Stats();
-    report["render"] = {{"framebuffer", {w, h}},  {"objects", s.meshDraws}, {"draw_calls", s.drawCalls},
-                        {"ui_items", s.uiItems},  {"glyphs", s.glyphs},     {"particles", s.particles},
-                        {"screenshots", _written}};
+    report["render"] = {{"framebuffer", {w, h}},   {"objects", s.meshDraws},     {"draw_calls", s.drawCalls},
+                        {"ui_items", s.uiItems},   {"glyphs", s.glyphs},         {"particles", s.particles},
+                        {"screenshots", _written}, {"scene_scale", s.sceneScale}};
 }
 
 } // namespace engine::gfx

@@ -12,6 +12,7 @@
 
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/scene_scale.h"
 #include "engine/gfx/world_draw.h"
 #include "engine/platform/offscreen_context.h"
 #include "engine/platform/window.h"
@@ -87,6 +88,7 @@ private:
     int _written = 0;
     int _failed = 0;
     RenderStats _noStats;
+    SceneScale _sceneScale;
 };
 
 } // namespace engine::gfx

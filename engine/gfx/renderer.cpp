@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <glm/gtc/matrix_access.hpp>
 #include <limits>
 #include <tuple>
 #include <unordered_map>
 
 #include "engine/diag/log.h"
+#include "engine/gfx/draw_order.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/sprite.h"
 #include "engine/platform/driver_allocations.h"
@@ -85,7 +87,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 oColor;
 float Shadow() {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    vec3 p = vLight.xyz * 0.5 + 0.5; // the light's projection is orthographic: w is 1
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float z = p.z - 0.0006;
     // Each tap compares a filtered 2 by 2 block: four of them in a rotated square give a soft edge.
@@ -97,8 +99,10 @@ float Shadow() {
 }
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 l = -normalize(uLightDir);
-    vec3 v = normalize(uEye - vWorld);
+    vec3 l = -uLightDir;
+    vec3 toEye = uEye - vWorld;
+    float eyeDistance = length(toEye);
+    vec3 v = toEye / max(eyeDistance, 1e-6);
     float ndl = dot(n, l);
     float diffuse = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
     float shadow = (uShadows != 0 && ndl > -0.2) ? Shadow() : 1.0;
@@ -106,11 +110,18 @@ void main() {
     vec3 base = vColor.rgb;
     if (vPattern.z > 0.5) base *= texture(uPatterns, vPattern).rgb;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    float highlight = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.22 * shadow;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim * (1.0 - max(n.y, 0.0) * 0.8);
+    // Powers by products: the highlight's 40th (32nd times 8th) and the rim's cube.
+    float h = max(dot(n, normalize(l + v)), 0.0);
+    float h2 = h * h;
+    float h4 = h2 * h2;
+    float h8 = h4 * h4;
+    float h16 = h8 * h8;
+    float highlight = h16 * h16 * h8 * 0.22 * shadow;
+    float e = 1.0 - max(dot(n, v), 0.0);
+    float rim = e * e * e * uRim * (1.0 - max(n.y, 0.0) * 0.8);
     vec3 c = base * (ambient + uLightColor * diffuse * shadow) + uLightColor * highlight + uSkyAmbient * rim;
     if (uFog != 0) {
-        float f = clamp((length(uEye - vWorld) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+        float f = clamp((eyeDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
         c = mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
     }
     oColor = vec4(c, vColor.a);
@@ -151,7 +162,7 @@ const char* kDepthFs = R"(void main() {}
 // The sky: a full-screen triangle at the far plane, drawn after the meshes so that only what they leave
 // uncovered is shaded; each pixel's direction from the eye picks its colour: the fog's below the horizon,
 // the horizon's colour just above it with a light haze, the top colour overhead. Without a sky (uSky 0), a
-// gradient up the screen.
+// gradient up the screen. The same triangle paints a flash over the whole 3D view (uFlashOnly 1).
 const char* kBackgroundVs = R"(uniform mat4 uInverseViewProj;
 uniform vec3 uEye;
 out vec2 vClip;
@@ -172,8 +183,14 @@ uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uBelow;
 uniform int uSky;
+uniform int uFlashOnly;
+uniform vec4 uFlash;
 out vec4 oColor;
 void main() {
+    if (uFlashOnly != 0) {
+        oColor = uFlash;
+        return;
+    }
     if (uSky == 0) {
         oColor = vec4(mix(uBottom, uTop, clamp(vClip.y * 0.5 + 0.5, 0.0, 1.0)), 1.0);
         return;
@@ -185,13 +202,6 @@ void main() {
     c = mix(c, uBelow, clamp(-up * 25.0, 0.0, 1.0));
     oColor = vec4(c, 1.0);
 }
-)";
-
-// A flash over the 3D view.
-const char* kFlashFs = R"(in vec2 vClip;
-uniform vec4 uFlash;
-out vec4 oColor;
-void main() { oColor = uFlash; }
 )";
 
 // One quad of the user interface: its position, texture coordinate, the point relative to the rectangle's
@@ -405,6 +415,44 @@ Mat4 LightViewProjection(const ViewSetup& view, const Vec3& lightDir, float& tex
     return glm::orthoLH_NO(min.x, min.x + side, min.y, min.y + side, 0.0f, hi.z + 50.0f) * lightView;
 }
 
+// The sky's colour below the horizon, which is also that of the scene's clear.
+Color SkyBelow(const ViewSetup& view) {
+    return view.fog ? view.fogColor : view.backgroundBottom;
+}
+
+// The lowest row of a scene `height` pixels high from which the sky shows more than its colour below the
+// horizon (that colour alone from a little under it), 0 for the bottom, `height` for nowhere. The view's
+// directions run linearly across the screen, so the part of the screen that looks far enough down is convex:
+// where it meets the left and the right edge says where it ends.
+int SkyFloor(const ViewSetup& view, int height) {
+    if (!view.sky)
+        return 0;
+    const Mat4 inverse = glm::inverse(view.projection * view.view);
+    // Below the horizon by more than this (the sine of the angle), the sky is its colour below; a little
+    // more than the sky's own edge, for a margin.
+    constexpr float kDown = 0.045f;
+    auto below = [&](float x, float y) {
+        const Vec4 far = inverse * Vec4(x, y, 1.0f, 1.0f);
+        const Vec3 dir = Vec3(far) / far.w - view.eye;
+        return dir.y + kDown * glm::length(dir) <= 0.0f;
+    };
+    float lowest = 1.0f;
+    for (float x : {-1.0f, 1.0f}) {
+        if (!below(x, -1.0f))
+            return 0;
+        if (below(x, 1.0f))
+            continue;
+        float lo = -1.0f, hi = 1.0f;
+        for (int i = 0; i < 24; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            (below(x, mid) ? lo : hi) = mid;
+        }
+        lowest = std::min(lowest, lo);
+    }
+    const int row = static_cast<int>(std::floor((lowest + 1.0f) * 0.5f * static_cast<float>(height))) - 2;
+    return std::clamp(row, 0, height);
+}
+
 // A rope's tube: rings of kRopeSides corners round each point, turned to follow the line, its pattern
 // running along it.
 void AppendTube(const LineDraw& line, float layer, std::vector<LitVertex>& vertices,
@@ -502,9 +550,16 @@ struct Renderer::Impl {
     };
 
     std::function<const SpriteAsset*(const std::string&)> spriteSource;
-    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0, particleProgram = 0,
-           flashProgram = 0;
+    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0, particleProgram = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
+    // The offscreen target of the 3D scene drawn below full size, and its size (0 until made).
+    GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+    bool sceneTargetFailed = false;
+    float sceneScale = 1.0f;
+    std::vector<DrawBounds> bounds;
+    std::vector<const MeshData*> boundMeshes;
+    std::vector<uint32_t> order;
     GLuint patternTex = 0;
     GLuint uiVao = 0, uiVbo = 0;
     GLuint emptyVao = 0;
@@ -587,13 +642,15 @@ struct Renderer::Impl {
     bool MakePrograms(std::string& error);
     void MakeStreams();
     bool MakeShadowMap(std::string& error);
+    bool MakeSceneTarget(int width, int height);
     void MakeUiBuffers();
     void MakeTextures();
-    void LoadFont(const fs::path& assetsDir, Font& font);
+    void UploadFont(const Font& font);
 
-    void DrawSky(const ViewSetup& view, RenderStats& stats);
-    void PlaceMeshes(const DrawList& list, const PixelRect& vp, RenderStats& stats);
-    void PlaceMesh(const MeshDraw& d, const ViewSetup& view, const Vec4 (&planes)[6], float pixelsPerUnit,
+    void DrawSky(const ViewSetup& view, const PixelRect& vp, RenderStats& stats);
+    void PlaceMeshes(const DrawList& list, const PixelRect& vp, const Mat4& lightVp, RenderStats& stats);
+    void PlaceMesh(const MeshDraw& d, const MeshData* mesh, float radius, const ViewSetup& view,
+                   const Vec4 (&planes)[6], const Vec4 (&lightPlanes)[6], float pixelsPerUnit,
                    RenderStats& stats);
     void DrawShadowMap(bool shadows, const Mat4& lightVp, RenderStats& stats);
     void DrawLit(const DrawList& list, const LightSetup& light, const Mat4& lightVp, float texelSize,
@@ -680,6 +737,24 @@ int Renderer::Impl::PatternLayer(const std::string& name) {
     return layer;
 }
 
+namespace {
+
+// The fonts: the assets' own, else those shipped with the program. The regular face, and for bold text
+// (titles, the level label) the rounded bold face when the folder has it, else the regular face's bold.
+std::pair<Font, std::string> BakeFont(const fs::path& assetsDir) {
+    fs::path fonts = assetsDir / "fonts";
+    std::error_code ec;
+    if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
+        fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
+    const fs::path bold =
+        fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
+    std::pair<Font, std::string> baked;
+    baked.first.Load(fonts / "DejaVuSans.ttf", bold, baked.second);
+    return baked;
+}
+
+} // namespace
+
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
@@ -691,8 +766,7 @@ Renderer::~Renderer() {
     Impl::Free(m.particles);
     for (auto& [name, t] : m.sprites)
         glDeleteTextures(1, &t.id);
-    for (GLuint p :
-         {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram, m.flashProgram})
+    for (GLuint p : {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram})
         glDeleteProgram(p);
     glDeleteBuffers(1, &m.uiVbo);
     for (GLuint v : {m.uiVao, m.emptyVao})
@@ -700,10 +774,17 @@ Renderer::~Renderer() {
     for (GLuint t : {m.shadowTex, m.fontTex, m.whiteTex, m.patternTex})
         glDeleteTextures(1, &t);
     glDeleteFramebuffers(1, &m.shadowFbo);
+    glDeleteFramebuffers(1, &m.sceneFbo);
+    for (GLuint r : {m.sceneColour, m.sceneDepth})
+        glDeleteRenderbuffers(1, &r);
 }
 
 void Renderer::Abandon() {
     _impl->meshProgram = 0;
+}
+
+void Renderer::SetSceneScale(float scale) {
+    _impl->sceneScale = std::clamp(scale, 0.25f, 1.0f);
 }
 
 void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source) {
@@ -711,6 +792,12 @@ void Renderer::SetSpriteSource(std::function<const SpriteAsset*(const std::strin
 }
 
 bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
+    // The font is read and baked on another thread while the OpenGL objects are made.
+#if defined(__EMSCRIPTEN__) // the web build has no threads
+    auto bakedFont = std::async(std::launch::deferred, BakeFont, assetsDir);
+#else
+    auto bakedFont = std::async(std::launch::async, BakeFont, assetsDir);
+#endif
     const DriverAllocations driver;
     Impl& m = *_impl;
 #if !defined(__EMSCRIPTEN__)
@@ -733,7 +820,12 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
         return false;
     m.MakeUiBuffers();
     m.MakeTextures();
-    m.LoadFont(assetsDir, _font);
+    auto [font, fontError] = bakedFont.get();
+    _font = std::move(font);
+    if (_font.Loaded())
+        m.UploadFont(_font);
+    else
+        Log::Error("Text cannot be drawn: " + fontError);
     return true;
 }
 
@@ -743,8 +835,7 @@ bool Renderer::Impl::MakePrograms(std::string& error) {
     backgroundProgram = depthProgram ? Link(kBackgroundVs, kBackgroundFs, error) : 0;
     uiProgram = backgroundProgram ? Link(kUiVs, kUiFs, error) : 0;
     particleProgram = uiProgram ? Link(kParticleVs, kParticleFs, error) : 0;
-    flashProgram = particleProgram ? Link(kBackgroundVs, kFlashFs, error) : 0;
-    return flashProgram != 0;
+    return particleProgram != 0;
 }
 
 void Renderer::Impl::MakeStreams() {
@@ -785,6 +876,39 @@ bool Renderer::Impl::MakeShadowMap(std::string& error) {
     return complete;
 }
 
+// The colour and depth of the 3D scene drawn below full size, made again when the size changes. False, with
+// the reason logged once, when the driver cannot draw into it: the scene is then drawn at full size.
+bool Renderer::Impl::MakeSceneTarget(int width, int height) {
+    if (sceneFbo && width == sceneWidth && height == sceneHeight)
+        return true;
+    if (sceneTargetFailed)
+        return false;
+    if (!sceneFbo) {
+        glGenFramebuffers(1, &sceneFbo);
+        glGenRenderbuffers(1, &sceneColour);
+        glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Log::Error("The 3D scene cannot be drawn below full size (its offscreen target is incomplete); it is "
+                   "drawn at full size");
+        sceneTargetFailed = true;
+        return false;
+    }
+    sceneWidth = width;
+    sceneHeight = height;
+    return true;
+}
+
 void Renderer::Impl::MakeUiBuffers() {
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &uiVao);
@@ -814,6 +938,9 @@ void Renderer::Impl::MakeTextures() {
     glGenTextures(1, &whiteTex);
     glBindTexture(GL_TEXTURE_2D, whiteTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    // Sampled like the sprites it stands in for: software OpenGL compiles a shader again for each set of
+    // texture states it is drawn with, and the interface's is the costliest to compile after the meshes'.
+    SetTextureParameters(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glGenTextures(1, &patternTex);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
     const std::vector<uint8_t> layers(static_cast<size_t>(kPatternSize * kPatternSize * kPatternLayers) * 4,
@@ -824,20 +951,7 @@ void Renderer::Impl::MakeTextures() {
     SetTextureParameters(GL_TEXTURE_2D_ARRAY, GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
 }
 
-// The fonts: the assets' own, else those shipped with the program. The regular face, and for bold text
-// (titles, the level label) the rounded bold face when the folder has it, else the regular face's bold.
-void Renderer::Impl::LoadFont(const fs::path& assetsDir, Font& font) {
-    fs::path fonts = assetsDir / "fonts";
-    std::error_code ec;
-    if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
-        fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
-    std::string fontError;
-    const fs::path bold =
-        fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
-    if (!font.Load(fonts / "DejaVuSans.ttf", bold, fontError)) {
-        Log::Error("Text cannot be drawn: " + fontError);
-        return;
-    }
+void Renderer::Impl::UploadFont(const Font& font) {
     glGenTextures(1, &fontTex);
     glBindTexture(GL_TEXTURE_2D, fontTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -857,19 +971,33 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, framebufferWidth, framebufferHeight);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
     glDepthMask(GL_TRUE); // clearing obeys the depth write mask, which the last frame's overlay turned off
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool bars = vp.x > 0 || vp.y > 0 || vp.width < framebufferWidth || vp.height < framebufferHeight;
+    if (bars || vp.width <= 0 || vp.height <= 0) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     if (vp.width <= 0 || vp.height <= 0)
         return;
-    glViewport(vp.x, vp.y, vp.width, vp.height);
-    m.PlaceMeshes(list, vp, _stats);
+
+    // The scene below full size goes to its offscreen target, stretched over the game rectangle after.
+    PixelRect scene = vp;
+    if (m.sceneScale < 1.0f) {
+        const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(vp.width) * m.sceneScale)));
+        const int h =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(vp.height) * m.sceneScale)));
+        if (m.MakeSceneTarget(w, h))
+            scene = {0, 0, w, h};
+    }
+    const bool offscreen = scene != vp;
+    _stats.sceneScale = offscreen ? static_cast<float>(scene.height) / static_cast<float>(vp.height) : 1.0f;
 
     const LightSetup light =
         list.hasLight ? list.light : LightSetup{Vec3(0, -1, 0),    Color::Black(),    0.0f,
                                                 Color(1, 1, 1, 1), Color(1, 1, 1, 1), 0.0f};
     float texelSize = 0.0f;
     const Mat4 lightVp = LightViewProjection(list.view, light.direction, texelSize);
+    m.PlaceMeshes(list, scene, lightVp, _stats);
     const bool shadows = list.hasLight && light.intensity > 0.0f && !m.depthIndices.empty();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -880,15 +1008,43 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     m.DrawShadowMap(shadows, lightVp, _stats);
-    glViewport(vp.x, vp.y, vp.width, vp.height);
+
+    // One clear of the scene's rectangle, in the colour the sky has below the horizon, where it is not drawn.
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? m.sceneFbo : 0);
+    glViewport(scene.x, scene.y, scene.width, scene.height);
+    if (bars && !offscreen) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(scene.x, scene.y, scene.width, scene.height);
+    }
+    const Color below = SkyBelow(list.view);
+    glClearColor(below.r, below.g, below.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     m.DrawLit(list, light, lightVp, texelSize, shadows, _stats);
-    m.DrawSky(list.view, _stats);
+    m.DrawSky(list.view, scene, _stats);
     m.DrawParticles(list, _stats);
+    if (offscreen) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, scene.width, scene.height, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(vp.x, vp.y, vp.width, vp.height);
+        ++_stats.drawCalls;
+    }
     m.DrawFlash(list.view.flash, _stats);
     m.DrawUi(list, _font, _stats);
 }
 
-void Renderer::Impl::DrawSky(const ViewSetup& view, RenderStats& stats) {
+void Renderer::Impl::DrawSky(const ViewSetup& view, const PixelRect& vp, RenderStats& stats) {
+    // Under the horizon the clear has left the sky's colour there: only the rows above are drawn.
+    const int floor = SkyFloor(view, vp.height);
+    if (floor >= vp.height)
+        return;
+    if (floor > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vp.x, vp.y + floor, vp.width, vp.height - floor);
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -901,53 +1057,80 @@ void Renderer::Impl::DrawSky(const ViewSetup& view, RenderStats& stats) {
                 view.backgroundTop.b);
     glUniform3f(glGetUniformLocation(p, "uBottom"), view.backgroundBottom.r, view.backgroundBottom.g,
                 view.backgroundBottom.b);
-    const Color below = view.fog ? view.fogColor : view.backgroundBottom;
+    const Color below = SkyBelow(view);
     glUniform3f(glGetUniformLocation(p, "uBelow"), below.r, below.g, below.b);
     glUniformMatrix4fv(glGetUniformLocation(p, "uInverseViewProj"), 1, GL_FALSE, &inverse[0][0]);
     glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
     glUniform1i(glGetUniformLocation(p, "uSky"), view.sky ? 1 : 0);
+    glUniform1i(glGetUniformLocation(p, "uFlashOnly"), 0);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthFunc(GL_LESS);
+    glDisable(GL_SCISSOR_TEST);
     ++stats.drawCalls;
 }
 
+// The planes of a view-projection's clip volume, facing in.
+void ClipPlanes(const Mat4& viewProj, Vec4 (&planes)[6]) {
+    for (int axis = 0; axis < 3; ++axis) {
+        planes[2 * axis] = glm::row(viewProj, 3) + glm::row(viewProj, axis);
+        planes[2 * axis + 1] = glm::row(viewProj, 3) - glm::row(viewProj, axis);
+    }
+}
+
+bool InsideAll(const Vec4 (&planes)[6], const Vec4& centre, float radius) {
+    for (const Vec4& plane : planes)
+        if (glm::dot(plane, centre) < -radius * glm::length(Vec3(plane)))
+            return false;
+    return true;
+}
+
 // Every object placed in the world on the CPU, into one buffer per pass (ropes become round tubes along
-// their points): software OpenGL draws one big buffer far faster than many small instanced ones.
-void Renderer::Impl::PlaceMeshes(const DrawList& list, const PixelRect& vp, RenderStats& stats) {
+// their points): software OpenGL draws one big buffer far faster than many small instanced ones. The
+// objects go in front to back; a shadow caster outside the light's view is left out of the shadow map.
+void Renderer::Impl::PlaceMeshes(const DrawList& list, const PixelRect& vp, const Mat4& lightVp,
+                                 RenderStats& stats) {
     litVertices.clear();
     litIndices.clear();
     depthVertices.clear();
     depthIndices.clear();
     const ViewSetup& view = list.view;
-    const Mat4 viewProj = view.projection * view.view;
-    const Vec4 planes[6] = {
-        glm::row(viewProj, 3) + glm::row(viewProj, 0), glm::row(viewProj, 3) - glm::row(viewProj, 0),
-        glm::row(viewProj, 3) + glm::row(viewProj, 1), glm::row(viewProj, 3) - glm::row(viewProj, 1),
-        glm::row(viewProj, 3) + glm::row(viewProj, 2), glm::row(viewProj, 3) - glm::row(viewProj, 2)};
+    Vec4 planes[6], lightPlanes[6];
+    ClipPlanes(view.projection * view.view, planes);
+    ClipPlanes(lightVp, lightPlanes);
     // Pixels per world unit at distance 1 along the view.
     const float pixelsPerUnit = std::abs(view.projection[1][1]) * static_cast<float>(vp.height) * 0.5f;
-    for (const MeshDraw& d : list.meshes)
-        PlaceMesh(d, view, planes, pixelsPerUnit, stats);
+    bounds.clear();
+    boundMeshes.clear();
+    for (const MeshDraw& d : list.meshes) {
+        const MeshData* mesh = MeshFor(d, false);
+        float radius = 0.0f;
+        if (mesh) {
+            const float scale = std::max({glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
+                                          glm::length(Vec3(d.model[2]))});
+            radius = (mesh->boundingRadius >= 0.0f ? mesh->boundingRadius : MeasureRadius(*mesh)) * scale;
+        }
+        bounds.push_back({Vec3(d.model[3]), radius});
+        boundMeshes.push_back(mesh);
+    }
+    OrderFrontToBack(view.view, bounds, order);
+    for (uint32_t i : order)
+        if (boundMeshes[i])
+            PlaceMesh(list.meshes[i], boundMeshes[i], bounds[i].radius, view, planes, lightPlanes,
+                      pixelsPerUnit, stats);
     for (const LineDraw& line : list.lines) {
         AppendTube(line, static_cast<float>(PatternLayer(line.texture)), litVertices, litIndices);
         ++stats.meshDraws;
     }
 }
 
-void Renderer::Impl::PlaceMesh(const MeshDraw& d, const ViewSetup& view, const Vec4 (&planes)[6],
-                               float pixelsPerUnit, RenderStats& stats) {
-    const MeshData* mesh = MeshFor(d, false);
-    if (!mesh)
-        return;
+void Renderer::Impl::PlaceMesh(const MeshDraw& d, const MeshData* mesh, float radius, const ViewSetup& view,
+                               const Vec4 (&planes)[6], const Vec4 (&lightPlanes)[6], float pixelsPerUnit,
+                               RenderStats& stats) {
     const Vec3 scale(glm::length(Vec3(d.model[0])), glm::length(Vec3(d.model[1])),
                      glm::length(Vec3(d.model[2])));
-    const float radius = (mesh->boundingRadius >= 0.0f ? mesh->boundingRadius : MeasureRadius(*mesh)) *
-                         std::max({scale.x, scale.y, scale.z});
     const Vec4 centre = d.model[3];
-    bool visible = true;
-    for (const Vec4& plane : planes)
-        visible = visible && glm::dot(plane, centre) >= -radius * glm::length(Vec3(plane));
+    const bool visible = InsideAll(planes, centre, radius);
     // Round shapes that come out small on screen are drawn with fewer triangles.
     const float distance = glm::length(Vec3(centre) - view.eye);
     if (visible && d.shape != MeshKind::Asset && radius * pixelsPerUnit < kCoarsePixels * distance)
@@ -972,7 +1155,7 @@ void Renderer::Impl::PlaceMesh(const MeshDraw& d, const ViewSetup& view, const V
         // A mirroring placement turns the triangles over: their corners go in reverse to stay front faces.
         AppendIndices(litIndices, mesh->indices, base, mirrored);
     }
-    if (!d.castsShadow)
+    if (!d.castsShadow || !InsideAll(lightPlanes, centre, radius))
         return;
     const MeshData* coarse = MeshFor(d, true);
     const auto depthBase = static_cast<uint32_t>(depthVertices.size());
@@ -1023,7 +1206,8 @@ void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, cons
     glUniform1f(glGetUniformLocation(p, "uNormalOffset"), texelSize * 1.5f);
     glUniform2f(glGetUniformLocation(p, "uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
     glUniform1i(glGetUniformLocation(p, "uShadows"), shadows ? 1 : 0);
-    const Vec3 dir = glm::length(light.direction) > 1e-6f ? light.direction : Vec3(0, -1, 0);
+    // Unit length here, so that no pixel has to make it so.
+    const Vec3 dir = glm::length(light.direction) > 1e-6f ? glm::normalize(light.direction) : Vec3(0, -1, 0);
     glUniform3f(glGetUniformLocation(p, "uLightDir"), dir.x, dir.y, dir.z);
     colour("uLightColor", light.color, light.intensity);
     colour("uSkyAmbient", light.ambient);
@@ -1085,8 +1269,9 @@ void Renderer::Impl::DrawFlash(const Color& flash, RenderStats& stats) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glUseProgram(flashProgram);
-    glUniform4f(glGetUniformLocation(flashProgram, "uFlash"), flash.r, flash.g, flash.b,
+    glUseProgram(backgroundProgram);
+    glUniform1i(glGetUniformLocation(backgroundProgram, "uFlashOnly"), 1);
+    glUniform4f(glGetUniformLocation(backgroundProgram, "uFlash"), flash.r, flash.g, flash.b,
                 std::min(flash.a, 1.0f));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -1119,7 +1304,8 @@ void Renderer::Impl::DrawUi(const DrawList& list, const Font& font, RenderStats&
         ++stats.uiItems;
         if (item.kind == UiItem::Kind::Quad) {
             const UiQuad& q = item.quad;
-            if (q.rect.Width() <= 0 || q.rect.Height() <= 0 || q.fill <= 0.0f)
+            // A quad with nothing to show (an invisible area that takes touches) costs no pixels.
+            if (q.rect.Width() <= 0 || q.rect.Height() <= 0 || q.fill <= 0.0f || q.color.a <= 0.0f)
                 continue;
             const GLuint tex = q.sprite.empty() ? 0 : Sprite(q.sprite);
             if (tex || batches.empty())

@@ -24,6 +24,7 @@ struct RenderStats {
     int uiItems = 0;
     int glyphs = 0;
     int particles = 0;
+    float sceneScale = 1.0f; // the 3D scene's size as drawn, a fraction of the game rectangle's
 };
 
 class Renderer {
@@ -39,6 +40,9 @@ public:
     // Where images named by the user interface come from; each is read once.
     void SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source);
     void Render(const DrawList& list, int framebufferWidth, int framebufferHeight);
+    // The size at which the following frames draw the 3D scene, a fraction (0.25 to 1) of the game
+    // rectangle's width and height; the user interface is drawn at full size over it. 1 by default.
+    void SetSceneScale(float scale);
     // Forgets its GL objects without deleting them, for when their context is gone with the display: the
     // destructor then makes no GL call.
     void Abandon();

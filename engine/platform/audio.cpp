@@ -82,6 +82,7 @@ AudioSystem::AudioSystem(Runtime& runtime, bool withWindow) : _runtime(runtime) 
         Log::Warning(std::string("No sound: ") + SDL_GetError());
         return;
     }
+    _audioStarted = true;
     SDL_AudioSpec want{};
     want.freq = Audio::kSampleRate;
     want.format = AUDIO_S16SYS;
@@ -92,8 +93,9 @@ AudioSystem::AudioSystem(Runtime& runtime, bool withWindow) : _runtime(runtime) 
     SDL_AudioSpec have{};
     _deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (_deviceId == 0) {
+        // The audio subsystem stays until this system goes: stopping it waits for its device watcher to
+        // wake, which costs the start-up a tenth of a second on a machine without sound.
         Log::Warning(std::string("No sound: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     _device = Device::Open;
@@ -101,8 +103,9 @@ AudioSystem::AudioSystem(Runtime& runtime, bool withWindow) : _runtime(runtime) 
 }
 
 AudioSystem::~AudioSystem() {
-    if (_deviceId != 0) {
+    if (_deviceId != 0)
         SDL_CloseAudioDevice(_deviceId);
+    if (_audioStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
             SDL_Quit();

@@ -79,6 +79,7 @@ private:
     Runtime& _runtime;
     Device _device = Device::Headless;
     uint32_t _deviceId = 0;
+    bool _audioStarted = false; // SDL's audio subsystem, started for the device
     std::vector<Voice> _voices; // touched by the device's thread under its lock
     History _played{{{"name", History::Kind::Name}, {"missing", History::Kind::Flag}}};
     std::set<std::string> _missing; // named once in the log

@@ -16,6 +16,9 @@ namespace engine {
 namespace {
 
 int g_videoUsers = 0;
+// The video subsystem a probe found a display with stays started for the window that follows, which takes it
+// over: starting it again costs as much as the first time.
+bool g_probeHolds = false;
 
 // What the X handlers know: the loss, and the connection and window they watch.
 std::atomic<bool> g_displayLost{false};
@@ -140,7 +143,10 @@ bool Window::DisplayAvailable(std::string& why) {
     const bool any = SDL_GetNumVideoDisplays() > 0;
     if (!any)
         why = "no video display";
-    StopVideo();
+    if (!any || g_probeHolds)
+        StopVideo();
+    else
+        g_probeHolds = true;
     return any;
 }
 
@@ -151,6 +157,10 @@ bool Window::Open(const WindowConfig& config, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!StartVideo(error))
         return false;
+    if (g_probeHolds) {
+        g_probeHolds = false;
+        StopVideo(); // this window's start holds it now
+    }
 #if defined(__EMSCRIPTEN__)
     // The browser's WebGL 2, which is OpenGL ES 3.0.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -163,19 +173,31 @@ bool Window::Open(const WindowConfig& config, std::string& error) {
 #endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    _window =
-        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                         config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!_window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        StopVideo();
-        return false;
-    }
-    _context = SDL_GL_CreateContext(_window);
-    if (!_context) {
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__)
+    // On X11 the context comes through EGL when it can: software OpenGL makes it sooner there than through
+    // GLX, and draws the same picture. Through GLX when EGL cannot.
+    const char* const forceEgl[] = {"1", "0"};
+#else
+    const char* const forceEgl[] = {nullptr};
+#endif
+    for (const char* egl : forceEgl) {
+        if (egl)
+            SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
+        _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   config.width, config.height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!_window) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            continue;
+        }
+        _context = SDL_GL_CreateContext(_window);
+        if (_context)
+            break;
         error = std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError();
         SDL_DestroyWindow(_window);
         _window = nullptr;
+    }
+    if (!_context) {
         StopVideo();
         return false;
     }

@@ -32,7 +32,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Whether a display can be reached at all (SDL's video start-up succeeds); `why` says why not.
+    // Whether a display can be reached at all (SDL's video start-up succeeds); `why` says why not. When one
+    // can, the video subsystem stays started for the next window to open.
     static bool DisplayAvailable(std::string& why);
 
     // Opens the window and makes its context current. False with `error` on failure.

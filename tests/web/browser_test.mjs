@@ -135,6 +135,8 @@ async function main() {
       await waitFor(page, "the level", (s) => s.game.player, 60);
       await sleep(10000); // ten seconds of play at the phone's viewport
       const s = await page.evaluate(() => window.formhandState());
+      console.log(`the first level's first frame: ${s.page_startup_ms.toFixed(0)} ms after the page began to ` +
+        `load, ${s.startup_ms.toFixed(0)} ms after the program started`);
       const budget = 1000 / 60;
       console.log(`in the browser at ${phone.width}x${phone.height} (pixel ratio ${phone.deviceScaleFactor}), ` +
         `${s.frames} frames: a frame's step (the game and the issuing of its drawing) takes ` +
@@ -148,6 +150,9 @@ async function main() {
     await page.goto(url, { waitUntil: "load" });
     let state = await waitFor(page, "the first level", (s) => s.game.player && s.frames > 30, 60);
     check(state !== null, "the page loads and plays the first level", state && state.game);
+    check(state !== null && state.startup_ms > 0 && state.page_startup_ms >= state.startup_ms,
+      "the page says when the first level's first frame showed, after the program's and the page's start",
+      state && [state.startup_ms, state.page_startup_ms]);
     const shown = await colours(page);
     check(shown > 20, "the page draws the game (distinct colours on the screen)", shown);
     const layout = await page.evaluate(() => {

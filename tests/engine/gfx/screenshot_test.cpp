@@ -67,11 +67,11 @@ protected:
 
     // Runs the program (with the sample scene's components, which the fixture scenes hold) on the virtual
     // display; its exit code.
-    static int Run(const std::string& args) {
+    static int Run(const std::string& args, const fs::path& data = {}) {
         const std::string cmd = "DISPLAY=" + display->Display() + " LIBGL_ALWAYS_SOFTWARE=1 " +
                                 FORMHAND_BIN_DIR + "/formhand_with_sample --data-dir " +
-                                (dir / "data").string() + " " + args + " >" + (dir / "out.txt").string() +
-                                " 2>&1";
+                                (data.empty() ? dir / "data" : data).string() + " " + args + " >" +
+                                (dir / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -152,6 +152,38 @@ TEST_F(Screenshots, ImageThreeHundredPixelsAboveAProjectedSphereSitsThere) {
         EXPECT_TRUE(Near(s.AtCanvas(sphere.x + d.x, sphere.y + 300 + d.y), 0, 255, 0)) << d.x << ", " << d.y;
     for (const Vec2 d : {Vec2(0, 40), Vec2(0, -40), Vec2(40, 0), Vec2(-40, 0)})
         EXPECT_FALSE(Near(s.AtCanvas(sphere.x + d.x, sphere.y + 300 + d.y), 0, 255, 0)) << d.x << ", " << d.y;
+}
+
+// Fixed at half by the stored setting, the 3D scene is drawn at half the window's size and stretched over
+// it: the picture is the window's full size, the scene where it was, the interface over it as sharp as at
+// full size.
+TEST_F(Screenshots, AtHalfScaleTheSceneIsStretchedAndTheInterfaceStaysSharp) {
+    const Shot& full = Get("world");
+    ASSERT_FALSE(full.rgba.empty());
+    const fs::path data = dir / "half-scale";
+    fs::create_directories(data);
+    std::ofstream(data / "settings.json") << R"({"float": {"renderScale": 0.5}})";
+    const fs::path shot = dir / "half-scale.png", report = dir / "half-scale.json";
+    ASSERT_EQ(Run("--assets tests/fixtures/render/world --frames 3 --screenshot-at 0.03 --screenshot " +
+                      shot.string() + " --report " + report.string(),
+                  data),
+              0);
+    std::ifstream f(report);
+    EXPECT_FLOAT_EQ(Json::parse(f)["render"]["scene_scale"].get<float>(), 0.5f);
+    Shot half;
+    ASSERT_TRUE(Load(shot, half));
+    ASSERT_EQ(half.width, kWidth);
+    ASSERT_EQ(half.height, kHeight);
+    for (const Vec2 p : {Vec2(540, 960), Vec2(500, 900), Vec2(580, 1020)})
+        EXPECT_TRUE(Near(half.AtCanvas(p.x, p.y), 255, 0, 0, 100)) << Rgb(half.AtCanvas(p.x, p.y));
+    // The 60-pixel marker above the sphere, to a pixel from its edges, as at full size.
+    const Vec3 marker = Project({0, 0, -6}, {0, 0, 0}, {1.2f, -1.5f, 0.0f}) + Vec3(0, 300, 0);
+    for (const float d : {-28.0f, -20.0f, 0.0f, 20.0f, 28.0f})
+        for (const Vec2 at : {Vec2(marker.x + d, marker.y), Vec2(marker.x, marker.y + d)})
+            EXPECT_TRUE(Near(half.AtCanvas(at.x, at.y), full.AtCanvas(at.x, at.y)[0],
+                             full.AtCanvas(at.x, at.y)[1], full.AtCanvas(at.x, at.y)[2], 3))
+                << d << ": " << Rgb(half.AtCanvas(at.x, at.y)) << " against "
+                << Rgb(full.AtCanvas(at.x, at.y));
 }
 
 TEST_F(Screenshots, RopeIsDrawnThroughItsNodes) {

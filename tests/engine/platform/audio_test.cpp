@@ -1,5 +1,6 @@
 #include "engine/platform/audio.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -136,6 +137,25 @@ TEST_F(AudioTest, WithAWindowTheDeviceOpensAndTakesThePlays) {
             audio.Play(i % 2 ? "beep" : "stereo_wide");
         EXPECT_EQ(audio.Played().size(), 20u);
     }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// A device that cannot open leaves SDL's audio started until the audio system goes: stopping it waits for its
+// device watcher to wake, which would hold up the start-up.
+TEST_F(AudioTest, ADeviceThatCannotOpenKeepsTheAudioStartedUntilTheSystemGoes) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/nonexistent/formhand/sound.raw", 1); // a file that cannot be written
+    {
+        LogCapture log;
+        AudioSystem audio(*runtime, true);
+        EXPECT_EQ(audio.DeviceState(), AudioSystem::Device::Unavailable);
+        EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        audio.Play("beep");
+        EXPECT_EQ(audio.Played().size(), 1u);
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("SDL_AUDIODRIVER");
 }
 

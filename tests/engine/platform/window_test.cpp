@@ -1,6 +1,7 @@
 // The window's event pump: SDL mouse, touch and key events become engine input events in canvas pixels.
 #include "engine/platform/window.h"
 
+#include <EGL/egl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -167,6 +168,25 @@ TEST_F(WindowEvents, ClosingAsksToQuitAndFullScreenToggles) {
     EXPECT_TRUE(window.CloseRequested());
 }
 
+// Finding the display starts the video subsystem once: the window that opens next goes on with it, and it
+// stops with that window.
+TEST_F(WindowEvents, TheDisplayProbeStartsVideoForTheNextWindow) {
+    window.Close();
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    std::string why;
+    ASSERT_TRUE(Window::DisplayAvailable(why)) << why;
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the probe stopped what the window needs next";
+    ASSERT_TRUE(Window::DisplayAvailable(why)) << why;
+    std::string error;
+    ASSERT_TRUE(window.Open({}, error)) << error;
+    window.Close();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the probes' start outlived the window";
+}
+
+TEST_F(WindowEvents, TheContextComesThroughEglWhereThereIsOne) {
+    EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);
+}
+
 // The virtual display has no window manager, so full screen leaves the window as it is: drawing and the
 // canvas's pointer positions keep to the window's real size through both switches.
 TEST_F(WindowEvents, FullScreenWithoutAWindowManagerKeepsToTheRealWindow) {
@@ -312,6 +332,30 @@ int PlayUntilTheDisplayIsLost(const std::string& how) {
     }
     Settings reread(data / Settings::kFileName);
     return reread.GetInt("level") == 4 ? 0 : 15;
+}
+
+// Without an EGL driver to be found, the window opens with its context through GLX.
+int OpenWithoutEgl() {
+    VirtualDisplay display;
+    if (!display.Start())
+        return 10;
+    setenv("DISPLAY", display.Display().c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent", 1);
+    Window window;
+    std::string error;
+    if (!window.Open({}, error))
+        return 11;
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+        return 12;
+    return SDL_GL_GetCurrentContext() != nullptr ? 0 : 13;
+}
+
+TEST(WindowWithoutEgl, OpensThroughGlx) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(OpenWithoutEgl()), testing::ExitedWithCode(0), "");
 }
 
 TEST_P(DisplayLoss, EndsTheRunInOrder) {
