@@ -116,7 +116,7 @@ void CameraTargetController::OnFrame() {
 }
 
 bool CameraTargetController::Frames(const engine::VirtualCamera& camera, const engine::Vec3& at,
-                                    const engine::CanvasRect& area) {
+                                    const engine::CanvasRect& area, const std::vector<DrawnBox>& boxes) {
     // The running camera's pose with this target at `at`, as the camera will place itself.
     const auto placeOf = [&](const engine::Handle<engine::SceneObject>& o) {
         return o.Get() == &Owner() ? at : o->GetTransform().Position();
@@ -132,15 +132,17 @@ bool CameraTargetController::Frames(const engine::VirtualCamera& camera, const e
     pose.fieldOfView = camera.FieldOfView();
     const engine::Camera* real = engine::Camera::Main();
     engine::CanvasRect bounds;
-    return ProjectedBounds(pose, *FollowTarget, bounds, real ? real->NearClip() : 0.3f) &&
-           Inside(bounds, area);
+    return ProjectedBounds(pose, boxes, bounds, real ? real->NearClip() : 0.3f) && Inside(bounds, area);
 }
 
 void CameraTargetController::OnLateFrame() {
     engine::SceneObject* target = FollowTarget.Get();
     const engine::VirtualCamera* camera = CameraController::mainCamera.Get();
-    if (!target || !camera || (camera->Follow().Get() != &Owner() && camera->LookAt().Get() != &Owner()) ||
-        !IsDrawn(*target))
+    if (!target || !camera || (camera->Follow().Get() != &Owner() && camera->LookAt().Get() != &Owner()))
+        return;
+    // The hand keeps still while camera places are tried: its boxes are gathered once.
+    const std::vector<DrawnBox> boxes = DrawnBoxes(*target);
+    if (boxes.empty())
         return;
     engine::CanvasRect area = PlayArea(engine::TheWorld(), engine::Screen::Width(), engine::Screen::Height());
     area.min += engine::Vec2(kFramingMargin);
@@ -148,15 +150,15 @@ void CameraTargetController::OnLateFrame() {
     const engine::Vec3 p = GetTransform().Position();
     const engine::Vec3 q = target->GetTransform().Position();
     const engine::Vec3 ground(q.x, 0.0f, q.z);
-    if (Frames(*camera, p, area))
+    if (Frames(*camera, p, area, boxes))
         return;
     // The least further share of the gap that brings the hand inside; all of it when none does.
     float outside = 0.0f;
     float inside = 1.0f;
-    if (Frames(*camera, ground, area))
+    if (Frames(*camera, ground, area, boxes))
         for (int i = 0; i < 16; ++i) {
             const float mid = (outside + inside) * 0.5f;
-            (Frames(*camera, p + (ground - p) * mid, area) ? inside : outside) = mid;
+            (Frames(*camera, p + (ground - p) * mid, area, boxes) ? inside : outside) = mid;
         }
     GetTransform().SetPosition(p + (ground - p) * inside);
 }

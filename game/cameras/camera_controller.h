@@ -20,6 +20,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/rect.h"
+#include "game/cameras/play_area.h"
 
 namespace formhand {
 
@@ -67,8 +68,10 @@ public:
     float FollowSpeed = 2.0f;
 
 private:
-    // Whether the running camera, with this target at `at`, shows FollowTarget inside `area`.
-    bool Frames(const engine::VirtualCamera& camera, const engine::Vec3& at, const engine::CanvasRect& area);
+    // Whether the running camera, with this target at `at`, shows FollowTarget (drawn as `boxes`) inside
+    // `area`.
+    bool Frames(const engine::VirtualCamera& camera, const engine::Vec3& at, const engine::CanvasRect& area,
+                const std::vector<DrawnBox>& boxes);
 };
 
 // The point a close-up looks at: `Ahead` units in front of its FollowTarget (level with the ground, along its

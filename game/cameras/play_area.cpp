@@ -55,19 +55,30 @@ bool IsDrawn(engine::SceneObject& object) {
     return false;
 }
 
+std::vector<DrawnBox> DrawnBoxes(engine::SceneObject& object) {
+    std::vector<DrawnBox> boxes;
+    for (engine::MeshRenderer* renderer : object.GetComponentsInChildren<engine::MeshRenderer>())
+        if (renderer->IsActiveAndEnabled())
+            boxes.push_back({renderer->GetTransform().LocalToWorld(), HalfExtents(renderer->Kind())});
+    return boxes;
+}
+
 bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object, engine::CanvasRect& out,
                      float nearClip) {
+    return ProjectedBounds(pose, DrawnBoxes(object), out, nearClip);
+}
+
+bool ProjectedBounds(const engine::CameraPose& pose, const std::vector<DrawnBox>& boxes,
+                     engine::CanvasRect& out, float nearClip) {
     const engine::Mat4 view =
         glm::inverse(glm::translate(engine::Mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation));
     const engine::Mat4 projection =
         glm::perspectiveLH_NO(glm::radians(pose.fieldOfView), engine::Camera::Aspect(), nearClip, 1000.0f);
-    bool any = false;
+    const engine::Mat4 toView = projection * view;
     out = {engine::Vec2(1e30f), engine::Vec2(-1e30f)};
-    for (engine::MeshRenderer* renderer : object.GetComponentsInChildren<engine::MeshRenderer>()) {
-        if (!renderer->IsActiveAndEnabled())
-            continue;
-        const engine::Mat4 toClip = projection * view * renderer->GetTransform().LocalToWorld();
-        const engine::Vec3 h = HalfExtents(renderer->Kind());
+    for (const DrawnBox& box : boxes) {
+        const engine::Mat4 toClip = toView * box.localToWorld;
+        const engine::Vec3 h = box.halfExtents;
         for (int corner = 0; corner < 8; ++corner) {
             const engine::Vec4 local((corner & 1) ? h.x : -h.x, (corner & 2) ? h.y : -h.y,
                                      (corner & 4) ? h.z : -h.z, 1.0f);
@@ -79,10 +90,9 @@ bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object
                 (ndc * 0.5f + 0.5f) * engine::Vec2(engine::kCanvasWidth, engine::kCanvasHeight);
             out.min = glm::min(out.min, canvas);
             out.max = glm::max(out.max, canvas);
-            any = true;
         }
     }
-    return any;
+    return !boxes.empty();
 }
 
 } // namespace formhand

@@ -9,6 +9,8 @@
 //     engine::CanvasRect bounds;
 //     bool inside = ProjectedBounds(pose, hand, bounds) && Inside(bounds, area);
 
+#include <vector>
+
 #include "engine/core/scene_object.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/rect.h"
@@ -25,6 +27,20 @@ bool IsDrawn(engine::SceneObject& object);
 
 bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object, engine::CanvasRect& out,
                      float nearClip = 0.3f);
+
+// A drawn mesh as the projection sees it: its local-to-world matrix and the half extents of its shape.
+struct DrawnBox {
+    engine::Mat4 localToWorld;
+    engine::Vec3 halfExtents;
+};
+
+// The boxes of the active mesh renderers of `object` and its descendants, gathered once so that several
+// camera poses can be tried against a hand that does not move meanwhile. Empty when nothing is drawn.
+std::vector<DrawnBox> DrawnBoxes(engine::SceneObject& object);
+
+// As above, for boxes gathered beforehand; the same rectangle to the last bit.
+bool ProjectedBounds(const engine::CameraPose& pose, const std::vector<DrawnBox>& boxes,
+                     engine::CanvasRect& out, float nearClip = 0.3f);
 
 inline bool Inside(const engine::CanvasRect& bounds, const engine::CanvasRect& area) {
     return bounds.min.x >= area.min.x && bounds.max.x <= area.max.x && bounds.min.y >= area.min.y &&

@@ -4,8 +4,10 @@
 
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/virtual_camera.h"
 #include "game/cameras/camera_controller.h"
+#include "game/cameras/play_area.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -68,6 +70,47 @@ TEST_F(CamerasTest, TheCamerasAreForgottenBetweenCases) {
     EXPECT_FALSE(CameraController::interactionCamera);
     CameraController::SetInteractionCamera(); // nothing to switch: no effect
     EXPECT_EQ(Priorities(), std::make_pair(10, 5));
+}
+
+// The hand's boxes gathered once give, from every pose, the very rectangle that projecting the hand itself
+// gives; they leave out what is not drawn, and there are none when nothing is.
+TEST_F(CamerasTest, TheGatheredBoxesProjectAsTheHandItself) {
+    engine::SceneObject* palm = World().CreateObject("Palm");
+    palm->GetTransform().SetParent(hand, false);
+    palm->GetTransform().SetLocalPosition({0.2f, 0.5f, 0.1f});
+    palm->AddComponent<engine::MeshRenderer>()->SetMesh("box");
+    engine::SceneObject* finger = World().CreateObject("Finger");
+    finger->GetTransform().SetParent(palm, false);
+    finger->GetTransform().SetLocalPosition({0.0f, 0.8f, 0.3f});
+    finger->GetTransform().SetEulerAngles({20, 30, 0});
+    auto* fingerMesh = finger->AddComponent<engine::MeshRenderer>();
+    fingerMesh->SetMesh("capsule");
+    hand->GetTransform().SetPosition({1, 0.5f, 4});
+    const struct {
+        engine::CameraPose pose;
+        bool seen;
+    } poses[] = {
+        {{{0, 6, -6}, engine::math::LookRotation(engine::Vec3(1, -5.5f, 10)), 60.0f}, true},
+        {{{3, 2, 0}, engine::math::LookRotation(engine::Vec3(-2, -1.5f, 4)), 35.0f}, true},
+        {{{1, 1, 3.5f}, engine::Quat(1, 0, 0, 0), 60.0f}, false}, // the hand reaches behind the near clip
+    };
+    for (bool fingerShown : {true, false}) {
+        fingerMesh->SetEnabled(fingerShown);
+        const std::vector<formhand::DrawnBox> boxes = formhand::DrawnBoxes(*hand);
+        EXPECT_EQ(boxes.size(), fingerShown ? 2u : 1u);
+        for (const auto& [pose, seen] : poses) {
+            engine::CanvasRect fromHand, fromBoxes;
+            ASSERT_EQ(formhand::ProjectedBounds(pose, *hand, fromHand), seen);
+            ASSERT_EQ(formhand::ProjectedBounds(pose, boxes, fromBoxes), seen);
+            if (seen) {
+                EXPECT_EQ(fromBoxes.min, fromHand.min);
+                EXPECT_EQ(fromBoxes.max, fromHand.max);
+            }
+        }
+    }
+    palm->SetActive(false);
+    EXPECT_TRUE(formhand::DrawnBoxes(*hand).empty());
+    EXPECT_FALSE(formhand::IsDrawn(*hand));
 }
 
 struct FollowCase {
