@@ -174,25 +174,16 @@ bool Window::Open(const WindowConfig& config, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 #if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__)
-    // On X11 the context comes through EGL when it can: software OpenGL makes it sooner there than through
-    // GLX, and draws the same picture. Through GLX when EGL cannot.
-    const char* const forceEgl[] = {"1", "0"};
-#else
-    const char* const forceEgl[] = {nullptr};
+    // On X11 the context comes through GLX: through EGL software OpenGL makes it about 20 ms sooner, but a
+    // frame of the largest level at 1080x1920 then takes 22-26 ms to draw and show instead of 12.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
 #endif
-    for (const char* egl : forceEgl) {
-        if (egl)
-            SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
-        _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   config.width, config.height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!_window) {
-            error = std::string("cannot open a window: ") + SDL_GetError();
-            continue;
-        }
-        _context = SDL_GL_CreateContext(_window);
-        if (_context)
-            break;
+    _window =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                         config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+    } else if (!(_context = SDL_GL_CreateContext(_window))) {
         error = std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError();
         SDL_DestroyWindow(_window);
         _window = nullptr;

@@ -183,8 +183,10 @@ TEST_F(WindowEvents, TheDisplayProbeStartsVideoForTheNextWindow) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the probes' start outlived the window";
 }
 
-TEST_F(WindowEvents, TheContextComesThroughEglWhereThereIsOne) {
-    EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);
+// Through EGL a shown frame costs about twice what it costs through GLX in software OpenGL.
+TEST_F(WindowEvents, TheContextComesThroughGlx) {
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
 }
 
 // The virtual display has no window manager, so full screen leaves the window as it is: drawing and the
