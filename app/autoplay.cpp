@@ -1,13 +1,13 @@
 #include "app/autoplay.h"
 
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/world.h"
 #include "engine/diag/log.h"
 #include "engine/input/input.h"
+#include "engine/time/cpu_clock.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect.h"
 #include "game/duels/interaction_handler.h"
@@ -115,17 +115,6 @@ JoystickDrag DragToward(engine::Vec2 direction) {
     return {from, from + unit * Autoplay::kDragPixels};
 }
 
-double ProcessCpuSeconds() {
-#if defined(__EMSCRIPTEN__)
-    return -1.0; // the web's CPU clocks are the page's wall clock (performance.now())
-#else
-    timespec ts{};
-    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0)
-        return -1.0;
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-#endif
-}
-
 long ResidentKilobytes() {
     return StatusKilobytes("VmRSS");
 }
@@ -136,7 +125,7 @@ long PeakResidentKilobytes() {
 
 Autoplay::Autoplay(engine::Runtime& runtime, AutoplayMode mode, int levels)
     : _runtime(runtime), _mode(mode), _levels(levels), _wallStart(std::chrono::steady_clock::now()),
-      _cpuStart(ProcessCpuSeconds()) {}
+      _cpuStart(engine::ProcessCpuSeconds()) {}
 
 void Autoplay::LateFrame() {
     if (_runtime.QuitRequested())
@@ -181,7 +170,7 @@ void Autoplay::CountResults() {
         _wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _wallStart).count();
         _simulatedSeconds = now;
         if (_cpuStart >= 0.0)
-            _cpuSeconds = ProcessCpuSeconds() - _cpuStart;
+            _cpuSeconds = engine::ProcessCpuSeconds() - _cpuStart;
         _rssLast = ResidentKilobytes();
         if (static_cast<int>(_results.size()) == kEarlyMemoryLevel)
             _rssEarly = _rssLast;

@@ -55,8 +55,6 @@ JoystickDrag DragToward(engine::Vec2 direction);
 // Resident memory of this process in kB: now (VmRSS) and at its peak (VmHWM); 0 when unknown.
 long ResidentKilobytes();
 long PeakResidentKilobytes();
-// Seconds of CPU time this process has used, all its threads; below 0 where the platform keeps no such clock.
-double ProcessCpuSeconds();
 
 class Autoplay : public engine::Subsystem {
 public:

@@ -4,16 +4,11 @@
 
 #include <sys/resource.h>
 
-#include <ctime>
+#include "engine/time/cpu_clock.h"
 
 namespace bench {
 
-// Seconds of CPU time the calling thread has used.
-inline double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using engine::ThreadCpuSeconds;
 
 // Seconds of CPU time of the programs this one has started and waited for (std::system's shell, and the
 // program it waited for in turn), all their threads.

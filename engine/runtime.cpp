@@ -1,9 +1,9 @@
 #include "engine/runtime.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "engine/diag/log.h"
+#include "engine/time/cpu_clock.h"
 
 namespace engine {
 
@@ -18,17 +18,6 @@ Json Percentiles(std::vector<double> ms) {
         return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))];
     };
     return {{"median", at(0.5)}, {"p99", at(0.99)}};
-}
-
-// Seconds of CPU time the calling thread has used.
-double ThreadCpuSeconds() {
-    timespec ts{};
-#if defined(CLOCK_THREAD_CPUTIME_ID)
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-#else
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-#endif
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // The median and 99th percentile in milliseconds of each frame part, and of the whole frame.

@@ -10,7 +10,9 @@
 // is taken back, and the size above stays the lowest for a while. When the frame one step up is expected to
 // take under kHeadroomMs, in two windows in a row, it steps up. The gap between the two and a fresh window
 // after every step keep it from flickering between two sizes; a single slow frame (a scene load) moves
-// nothing. // Fixed, the scale never changes. Nothing here reads a clock: the times are handed in.
+// nothing.
+//
+// Fixed, the scale never changes. Nothing here reads a clock: the times are handed in.
 
 #include <string>
 #include <vector>
