@@ -148,25 +148,48 @@ Json Assets::ParseJson(const std::string& text, const std::string& source) {
     }
 }
 
+std::vector<fs::path> Assets::Candidates(const fs::path& base) const {
+    std::vector<fs::path> files;
+    fs::path json = base;
+    json += ".json";
+    files.push_back(json);
+    for (const auto& entry : _fileLoaders) {
+        fs::path other = base;
+        other += entry.first;
+        files.push_back(other);
+    }
+    if (_fileLoaders.count(base.extension().string()))
+        files.push_back(base);
+    return files;
+}
+
+const std::unordered_set<std::string>& Assets::Listing(const std::string& folder) const {
+    auto [it, added] = _listings.try_emplace(folder);
+    if (!added)
+        return it->second;
+    const fs::path dir = _root / folder;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator entry(dir, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && entry != end; entry.increment(ec))
+        if (std::error_code typeError; entry->is_regular_file(typeError))
+            it->second.insert(entry->path().lexically_relative(dir).generic_string());
+    return it->second;
+}
+
 fs::path Assets::Locate(const std::string& name) const {
     if (!SafeName(name))
         return {};
-    std::error_code ec;
     for (const auto& folder : _folders) {
-        const fs::path base = _root / folder / name;
-        fs::path json = base;
-        json += ".json";
-        if (fs::is_regular_file(json, ec))
-            return json;
-        for (const auto& [ext, loader] : _fileLoaders) {
-            fs::path other = base;
-            other += ext;
-            if (fs::is_regular_file(other, ec))
-                return other;
-        }
-        if (fs::is_regular_file(base, ec) && _fileLoaders.count(base.extension().string()))
-            return base;
+        const std::unordered_set<std::string>& listed = Listing(folder);
+        for (const fs::path& file : Candidates(fs::path(name)))
+            if (listed.count(file.generic_string()))
+                return _root / folder / file;
     }
+    std::error_code ec;
+    for (const auto& folder : _folders)
+        for (const fs::path& file : Candidates(_root / folder / name))
+            if (fs::is_regular_file(file, ec))
+                return file;
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/current.h"
@@ -73,7 +74,10 @@ public:
     }
     // Like Load, but a missing or broken asset throws DataError (for loaders that must report the place).
     Object* LoadOrThrow(const std::string& name, const TypeInfo* wanted);
-    // The file that holds the asset `name`, or empty.
+    // The file that holds the asset `name`, or empty. Each folder is listed once, at its first look-up, and
+    // a name is looked for in the listings first, so that finding an asset tries no file that is not there
+    // (a failed look at a file is what costs most where the files are a script's, in the browser); a name
+    // the listings lack is looked for on the disk as before, so a file added during the run is found too.
     std::filesystem::path Locate(const std::string& name) const;
 
     // A loader for files of one extension (".obj", ".png", ".ttf"), for assets that are not JSON.
@@ -111,6 +115,10 @@ public:
 
 private:
     std::unique_ptr<Asset> LoadFile(const std::filesystem::path& file, const std::string& name);
+    // The candidate files of `name` in one folder, in the order they are tried.
+    std::vector<std::filesystem::path> Candidates(const std::filesystem::path& base) const;
+    // The regular files under `folder`, as paths from it ('/' between the parts), listed once.
+    const std::unordered_set<std::string>& Listing(const std::string& folder) const;
     std::filesystem::path _root;
     std::vector<std::string> _folders;
     std::unordered_map<std::string, std::unique_ptr<Asset>> _loaded;
@@ -122,6 +130,7 @@ private:
         bool prefab = false;
     };
     std::vector<Loading> _loading;
+    mutable std::unordered_map<std::string, std::unordered_set<std::string>> _listings;
     CurrentScope<Assets> _current{*this};
 };
 

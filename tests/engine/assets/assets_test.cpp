@@ -107,4 +107,40 @@ TEST_F(AssetsTest, AssetFieldsAndPrefabCopies) {
     EXPECT_FALSE(prefab->Root()->GetComponent<coretest::Probe>()->IsCreated()); // the template never runs
 }
 
+// Where a name is found: the first folder that holds it, a sub-folder's file by its path, a file of a
+// registered kind by its own name, and a file added after the folders were first looked in.
+TEST(AssetsLocate, FindsTheFirstFolderHoldingANameAndFilesAddedDuringTheRun) {
+    testsupport::TempDir root;
+    const auto write = [&root](const std::string& file) {
+        std::filesystem::create_directories((root.Path() / file).parent_path());
+        std::ofstream(root.Path() / file) << "{}";
+    };
+    for (const char* file : {"resources/Both.json", "prefabs/Both.json", "prefabs/hand/Rock.json",
+                             "sounds/Clap.wav", "meshes/Cup.obj", "meshes/Cup.txt"})
+        write(file);
+    engine::Assets assets(root.Path());
+    assets.RegisterFileLoader(".wav", [](const std::filesystem::path&) { return nullptr; });
+    assets.RegisterFileLoader(".obj", [](const std::filesystem::path&) { return nullptr; });
+    const struct {
+        std::string name, file; // file empty: not found
+    } cases[] = {
+        {"Both", "resources/Both.json"},
+        {"hand/Rock", "prefabs/hand/Rock.json"},
+        {"Clap", "sounds/Clap.wav"},
+        {"Clap.wav", "sounds/Clap.wav"},
+        {"Cup", "meshes/Cup.obj"},
+        {"Cup.txt", ""}, // not a kind of file that is read
+        {"hand", ""},
+        {"Nothing", ""},
+        {"../resources/Both", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(assets.Locate(c.name), c.file.empty() ? std::filesystem::path() : root.Path() / c.file)
+            << c.name;
+    write("materials/Late.json");
+    write("anim/Later/Wave.json");
+    EXPECT_EQ(assets.Locate("Late"), root.Path() / "materials/Late.json");
+    EXPECT_EQ(assets.Locate("Later/Wave"), root.Path() / "anim/Later/Wave.json");
+}
+
 } // namespace
