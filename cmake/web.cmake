@@ -53,6 +53,7 @@ target_link_options(formhand_web_options INTERFACE -fwasm-exceptions -sALLOW_MEM
 function(formhand_web_programs)
     set_target_properties(formhand PROPERTIES SUFFIX ".js")
     target_link_options(formhand PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js
+        -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
         "SHELL:-s EXPORTED_RUNTIME_METHODS=[\"FS\",\"UTF8ToString\"]"
         "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
     set_property(TARGET formhand APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/assets/build.json)
