@@ -43,6 +43,8 @@ target_compile_options(formhand_web_options INTERFACE -fwasm-exceptions)
 target_include_directories(formhand_web_options SYSTEM BEFORE INTERFACE ${CMAKE_SOURCE_DIR}/cmake/web/include)
 target_link_options(formhand_web_options INTERFACE -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
+    # Short decimals are read without the C library's software long double (engine/base/strtod_web.cpp).
+    -Wl,--wrap=strtod
     # SDL's audio calls these from its JavaScript (from a file: a '$' does not pass through make and the shell).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web/library_funcs.json)
 
