@@ -73,15 +73,15 @@ fuzz: fuzz-build
 
 # Each benchmark program, five repetitions of each benchmark (the renderer's on a virtual display of its own),
 # its figures kept in build/bench/<program>.json, then each goal beside the best of its figures and their
-# spread (the README's "Benchmarks" says what each measures). Then the web build: its headless autoplay under
-# Node against the desktop's, and the wall-clock time of a frame's step that the page reports in the browser
-# at a phone's viewport.
+# spread (the README's "Benchmarks" says what each measures), the web page's among them: its first level's
+# first frame in the browser at a phone's viewport, and the wall-clock time of a frame's step that the page
+# reports there. Then the web build's headless autoplay under Node against the desktop's.
 bench: build web
 	@bash scripts/bench-run.sh
+	@cd tests/web && node browser_test.mjs --bench --bench-out $(CURDIR)/build/bench/web_page.json
 	@python3 scripts/bench-summary.py build/bench/*.json
 	@python3 scripts/web/compare_headless.py --desktop build/bin/formhand --web-node build-web/bin/formhand-node.js \
 	  --ratio --no-compare --repeat 5
-	@cd tests/web && node browser_test.mjs --bench
 
 format:
 	@find engine framework game ui app tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i

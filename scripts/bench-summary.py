@@ -65,6 +65,12 @@ LOOK_GOALS = [
 LOOK_PER_MEGAPIXEL = [("540x960", "BM_LookFrame/540"), ("1080x1920", "BM_LookFrame/1080")]
 
 
+# The web page in the browser at a phone's viewport (tests/web/browser_test.mjs --bench --bench-out): the first
+# level's first frame after the page began to load, in milliseconds, each repetition a load in a warm browser.
+WEB_FIRST_FRAME = "BM_WebPageFirstFrame"
+WEB_FIRST_FRAME_GOAL_MS = 250.0
+
+
 # Data files of 16 MiB in each shape, read as a scene, an input script and the stored settings
 # (bench_data_shapes): each parsed and refused or loaded within this many seconds of the program's CPU time.
 DATA_SHAPE_PREFIX = "BM_DataShape/"
@@ -170,6 +176,7 @@ def main(paths):
                       f"{best['wall_speed_factor']:.0f}x)")
         print_goal(label, best[counter], goal, kind, unit, spread, beside)
     missing += print_look(counters)
+    missing += print_web(counters)
     missing += print_data_shapes(counters)
     return 1 if missing else 0
 
@@ -220,6 +227,20 @@ def print_look(counters):
               + (f" [{before:.2f} ms/Mpx]" if before is not None else "")
               + f", of an empty frame {empty:.2f} ms/Mpx ({empty_ms:.2f} ms)")
     return missing
+
+
+def print_web(counters):
+    """The web page's first frame, the best load beside the spread of them all; 1 when it was not measured."""
+    print("== the web page in the browser at a phone's viewport, software WebGL")
+    best, spread = best_repetition(counters, WEB_FIRST_FRAME, "page_startup_ms", "max")
+    if best is None:
+        print(f"the page's first frame of the first level: missing ({WEB_FIRST_FRAME} not measured)")
+        return 1
+    beside = (f" after the page began to load ({best['startup_ms']:.0f} ms after the program started; the first "
+              f"load in a fresh browser {best['cold_page_startup_ms']:.0f} ms)")
+    print_goal("the page's first frame of the first level", best["page_startup_ms"], WEB_FIRST_FRAME_GOAL_MS,
+               "max", "ms", spread, beside)
+    return 0
 
 
 def print_data_shapes(counters):

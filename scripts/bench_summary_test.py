@@ -86,6 +86,20 @@ class BenchSummary(unittest.TestCase):
         self.assertEqual(line(lines, "level scene load"),
                          "level scene load / its JSON parse: missing (BM_LevelLoadAgainstParse ratio not measured)")
 
+    def test_the_pages_first_frame_is_its_best_warm_load_with_the_cold_one_beside(self):
+        def load(page_ms, program_ms):
+            run = timed("BM_WebPageFirstFrame", page_ms, page_ms, "ms")
+            run.update({"page_startup_ms": page_ms, "startup_ms": program_ms, "cold_page_startup_ms": 700.0})
+            return run
+        _, lines = summarise(load(240.0, 150.0), load(264.0, 170.0), load(300.0, 190.0))
+        self.assertEqual(line(lines, "the page's first frame"),
+                         "the page's first frame of the first level 240.0 ms ±25 % after the page began to load "
+                         "(150 ms after the program started; the first load in a fresh browser 700 ms) "
+                         "(goal <= 250 ms) ok")
+        _, lines = summarise(timed("BM_LevelFrame", 1.0, 1.0))
+        self.assertEqual(line(lines, "the page's first frame"),
+                         "the page's first frame of the first level: missing (BM_WebPageFirstFrame not measured)")
+
 
 if __name__ == "__main__":
     unittest.main()

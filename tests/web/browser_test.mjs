@@ -2,10 +2,12 @@
 // with touch, against the page served on 127.0.0.1. Each check prints "ok" or "FAIL" with what it saw;
 // the last line is "N passed, N failed".
 //
-//   node browser_test.mjs [--bin build-web/bin] [--shots DIR] [--bench]
+//   node browser_test.mjs [--bin build-web/bin] [--shots DIR] [--bench [--bench-out FILE]]
 //
-// --shots DIR writes the phone-size pictures there; --bench only measures the frame time the page reports
-// while the autoplay plays (median, against the 60 Hz budget). The browser is the chromium on PATH, or
+// --shots DIR writes the phone-size pictures there; --bench only measures: the first level's first frame
+// after the page began to load (the best of five loads in a warm browser, and the first in a fresh one), then
+// the frame time the page reports while the autoplay plays (median, against the 60 Hz budget); --bench-out
+// keeps the five loads' figures in FILE, as a benchmark program writes its own (for the bench summary). The browser is the chromium on PATH, or
 // FORMHAND_CHROMIUM.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -22,6 +24,7 @@ const option = (name, fallback) => {
 const binDir = path.resolve(option("--bin", path.join(here, "../../build-web/bin")));
 const shotsDir = option("--shots", null);
 const bench = argv.includes("--bench");
+const benchOut = option("--bench-out", null);
 // A phone held upright.
 const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
@@ -131,12 +134,37 @@ async function main() {
     const cdp = await page.createCDPSession();
 
     if (bench) {
+      // The first level's first frame, in milliseconds after the page began to load: once in the fresh
+      // browser (nothing of the page in its caches), then five times again (the browser's caches warm, as for
+      // a player coming back), the best of those five counting, their spread beside it.
+      const loads = [];
+      for (let i = 0; i < 6; i++) {
+        const each = await browser.newPage();
+        await each.emulate({ viewport: phone, userAgent: await page.evaluate(() => navigator.userAgent) });
+        await each.goto(url, { waitUntil: "load" });
+        const s = await waitFor(each, "the first level's first frame", (t) => t.page_startup_ms > 0, 60);
+        if (!s) throw new Error("the first level never showed");
+        loads.push(s);
+        await each.close();
+      }
+      const [cold, ...warm] = loads;
+      const best = warm.reduce((a, b) => (b.page_startup_ms < a.page_startup_ms ? b : a));
+      const worst = Math.max(...warm.map((s) => s.page_startup_ms));
+      const goal = 250;
+      console.log(`the page's first frame of the first level ${best.page_startup_ms.toFixed(0)} ms ` +
+        `±${(100 * (worst / best.page_startup_ms - 1)).toFixed(0)} % after the page began to load, ` +
+        `${best.startup_ms.toFixed(0)} ms after the program started (in a fresh browser ` +
+        `${cold.page_startup_ms.toFixed(0)} ms) (goal <= ${goal} ms) ${best.page_startup_ms <= goal ? "ok" : "MISSED"}`);
+      if (benchOut)
+        fs.writeFileSync(benchOut, JSON.stringify({ benchmarks: warm.map((s) => ({
+          name: "BM_WebPageFirstFrame", run_type: "iteration", time_unit: "ms", cpu_time: s.page_startup_ms,
+          real_time: s.page_startup_ms, page_startup_ms: s.page_startup_ms, startup_ms: s.startup_ms,
+          cold_page_startup_ms: cold.page_startup_ms })) }, null, 1));
+
       await page.goto(url + "?args=--autoplay", { waitUntil: "load" });
       await waitFor(page, "the level", (s) => s.game.player, 60);
       await sleep(10000); // ten seconds of play at the phone's viewport
       const s = await page.evaluate(() => window.formhandState());
-      console.log(`the first level's first frame: ${s.page_startup_ms.toFixed(0)} ms after the page began to ` +
-        `load, ${s.startup_ms.toFixed(0)} ms after the program started`);
       const budget = 1000 / 60;
       console.log(`in the browser at ${phone.width}x${phone.height} (pixel ratio ${phone.deviceScaleFactor}), ` +
         `${s.frames} frames: a frame's step (the game and the issuing of its drawing) takes ` +
