@@ -68,7 +68,7 @@ void Audio::Play(const std::string& name) {
         audio->Play(name);
 }
 
-AudioSystem::AudioSystem(Runtime& runtime, bool withWindow) : _runtime(runtime) {
+AudioSystem::AudioSystem(Runtime& runtime, bool withWindow, Start start) : _runtime(runtime) {
     if (runtime.Config().mute) {
         _device = Device::Muted;
         return;
@@ -77,6 +77,28 @@ AudioSystem::AudioSystem(Runtime& runtime, bool withWindow) : _runtime(runtime) 
         _device = Device::Headless;
         return;
     }
+    if (start == Start::AfterTheFirstLevelFrame) {
+        _device = Device::Waiting;
+        return;
+    }
+    OpenDevice();
+}
+
+void AudioSystem::FrameStart() {
+    if (_device == Device::Waiting && _runtime.StartupSeconds() >= 0.0)
+        OpenDevice();
+}
+
+size_t AudioSystem::VoicesPlaying() const {
+    if (_deviceId == 0)
+        return _voices.size();
+    SDL_LockAudioDevice(_deviceId);
+    const size_t playing = _voices.size();
+    SDL_UnlockAudioDevice(_deviceId);
+    return playing;
+}
+
+void AudioSystem::OpenDevice() {
     _device = Device::Unavailable;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("No sound: ") + SDL_GetError());
@@ -128,6 +150,8 @@ const char* AudioSystem::DeviceName(Device device) {
         return "muted";
     case Device::Unavailable:
         return "unavailable";
+    case Device::Waiting:
+        return "waiting";
     }
     return "?";
 }
@@ -145,13 +169,15 @@ void AudioSystem::Play(const std::string& name) {
     _runtime.GetTrace().Instant("sound", "audio", {{"name", name}});
     if (_runtime.KeepsHistory())
         _played.Add(_runtime.GetTime().unscaledTime, {sound ? 0 : 1}, {name});
-    if (!sound || _deviceId == 0)
+    if (!sound || (_deviceId == 0 && _device != Device::Waiting))
         return;
-    SDL_LockAudioDevice(_deviceId);
+    if (_deviceId != 0)
+        SDL_LockAudioDevice(_deviceId);
     if (_voices.size() >= Audio::kMaxVoices)
         _voices.erase(_voices.begin());
     _voices.push_back({sound->Shared(), 0});
-    SDL_UnlockAudioDevice(_deviceId);
+    if (_deviceId != 0)
+        SDL_UnlockAudioDevice(_deviceId);
 }
 
 void AudioSystem::Report(Json& report) {

@@ -58,29 +58,38 @@ public:
 
 class AudioSystem final : public Subsystem {
 public:
-    enum class Device { Open, Headless, Muted, Unavailable };
+    enum class Device { Open, Headless, Muted, Unavailable, Waiting };
+    // When a device is opened: at once, or once the first level's first frame has been drawn (opening it
+    // costs the start-up time before anything shows, and a browser plays nothing before the player's first
+    // touch anyway). The sounds played while it waits are kept and play from their start when it opens.
+    enum class Start { Now, AfterTheFirstLevelFrame };
 
     // Opens the device when `withWindow` and the run is not muted; a failure to open is a warning.
-    AudioSystem(Runtime& runtime, bool withWindow);
+    AudioSystem(Runtime& runtime, bool withWindow, Start start = Start::Now);
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     const char* Name() const override { return "Audio"; }
+    // Opens a waiting device once the first level's first frame has been drawn.
+    void FrameStart() override;
     void Report(Json& report) override;
 
     void Play(const std::string& name);
     Device DeviceState() const { return _device; }
     static const char* DeviceName(Device device);
     const Json& Played() const { return _played.AsJson(); }
+    // The sounds the device is playing, or keeps for when it opens.
+    size_t VoicesPlaying() const;
 
 private:
     static void Callback(void* self, uint8_t* stream, int length);
+    void OpenDevice();
     Runtime& _runtime;
     Device _device = Device::Headless;
     uint32_t _deviceId = 0;
     bool _audioStarted = false; // SDL's audio subsystem, started for the device
-    std::vector<Voice> _voices; // touched by the device's thread under its lock
+    std::vector<Voice> _voices; // touched by the device's thread under its lock, once it is open
     History _played{{{"name", History::Kind::Name}, {"missing", History::Kind::Flag}}};
     std::set<std::string> _missing; // named once in the log
 };

@@ -50,9 +50,10 @@ StandardRuntime::StandardRuntime(RuntimeConfig config) : Runtime(std::move(confi
     runtime.GetAssets().RegisterFileLoader(".wav", LoadWavFile);
     // The window comes first, so that its input events reach the input of the same frame.
     AddDrawing(runtime, MutableConfig());
-    // Sound is heard only with a window.
+    // Sound is heard only with a window; its device opens once the first level has shown.
     const auto* render = runtime.GetSubsystem<gfx::RenderSubsystem>();
-    runtime.AddSubsystem(std::make_unique<AudioSystem>(runtime, render && render->HasWindow()));
+    runtime.AddSubsystem(std::make_unique<AudioSystem>(runtime, render && render->HasWindow(),
+                                                       AudioSystem::Start::AfterTheFirstLevelFrame));
     AddPhysicsSubsystem(runtime);
     runtime.AddSubsystem(std::make_unique<InputSystem>(runtime));
     runtime.AddSubsystem(std::make_unique<CameraSystem>(runtime));

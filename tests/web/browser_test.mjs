@@ -181,6 +181,10 @@ async function main() {
     check(state !== null && state.startup_ms > 0 && state.page_startup_ms >= state.startup_ms,
       "the page says when the first level's first frame showed, after the program's and the page's start",
       state && [state.startup_ms, state.page_startup_ms]);
+    // The sound starts once the first level has shown (this browser needs no touch for it).
+    const sound = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
+      Module.SDL2.audioContext.state);
+    check(sound === "running", "the sound has started after the first level's first frame", sound);
     const shown = await colours(page);
     check(shown > 20, "the page draws the game (distinct colours on the screen)", shown);
     const layout = await page.evaluate(() => {

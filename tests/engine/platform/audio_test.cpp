@@ -140,6 +140,29 @@ TEST_F(AudioTest, WithAWindowTheDeviceOpensAndTakesThePlays) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// The device opens only once the first level's first frame has been drawn; a sound played before it opens
+// is kept and plays from its start when it does.
+TEST_F(AudioTest, ADeviceStartedAfterTheFirstLevelFramePlaysTheSoundsBeforeIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        AudioSystem audio(*runtime, true, AudioSystem::Start::AfterTheFirstLevelFrame);
+        ASSERT_TRUE(runtime->LoadMainScene());
+        runtime->Step();
+        audio.Play("beep");
+        audio.FrameStart();
+        EXPECT_EQ(audio.DeviceState(), AudioSystem::Device::Waiting)
+            << "the boot scene's frame is no level's";
+        ASSERT_TRUE(runtime->GetScenes().LoadSceneNow("Level"));
+        runtime->Step();
+        EXPECT_EQ(audio.DeviceState(), AudioSystem::Device::Waiting);
+        audio.FrameStart();
+        EXPECT_EQ(audio.DeviceState(), AudioSystem::Device::Open);
+        EXPECT_EQ(audio.VoicesPlaying(), 1u) << "the sound played while the device waited";
+        EXPECT_EQ(audio.Played().size(), 1u);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 // A device that cannot open leaves SDL's audio started until the audio system goes: stopping it waits for its
 // device watcher to wake, which would hold up the start-up.
 TEST_F(AudioTest, ADeviceThatCannotOpenKeepsTheAudioStartedUntilTheSystemGoes) {
