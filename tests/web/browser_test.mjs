@@ -55,7 +55,14 @@ function serve(dir) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    // As scripts/web/serve.py serves it: the browser keeps each file and asks each time whether it changed.
+    const modified = fs.statSync(file).mtime.toUTCString();
+    if (req.headers["if-modified-since"] === modified) {
+      res.writeHead(304).end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+      "Last-Modified": modified, "Cache-Control": "no-cache" });
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
