@@ -5,9 +5,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/world.h"
-#include "engine/runtime.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/runtime.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/ui_controller.h"
 #include "game/hands/movement_joystick.h"
