@@ -6,9 +6,11 @@
 // a run down); at 1080x1920 once. The figures of a run are the median of its levels' medians and the worst
 // of their 99th percentiles, each the fastest of the runs. The first level's report also gives the time to
 // the first frame drawn. At each size the largest level (the most objects in its scene file) is then played
-// three times more on its own, the fastest run counting, and an empty frame (a clear and a swap, nothing
-// drawn) is timed in a window of the same size in the same run: each figure also per megapixel of the window,
-// so that what drawing the game costs stands beside what merely showing a frame costs.
+// three times more on its own, the fastest run counting, and three times at full size (the stored setting
+// fixing the 3D scale at 1, where otherwise the program lowers it on a slow machine), and an empty frame (a
+// clear and a swap, nothing drawn) is timed in a window of the same size in the same run: each figure also
+// per megapixel of the window, so that what drawing the game costs stands beside what merely showing a frame
+// costs.
 //
 // FORMHAND_LOOK_BASELINE names a folder holding another build of the program (`formhand`) and its assets
 // (`assets/`): the same levels are then played with it in the same run, and its figures are reported beside
@@ -132,11 +134,15 @@ int LargestLevel(const fs::path& assets) {
     return largest;
 }
 
-// Plays the program in a window with these options; its report, or nothing when the run failed.
-std::optional<nlohmann::json> PlayWindowed(const Look& look, const std::string& options) {
+// Plays the program in a window with these options (and these stored settings, when given); its report, or
+// nothing when the run failed.
+std::optional<nlohmann::json> PlayWindowed(const Look& look, const std::string& options,
+                                           const std::string& settings = {}) {
     const fs::path data = fs::temp_directory_path() / ("formhand-bench-look-" + std::to_string(getpid()));
     fs::remove_all(data);
     fs::create_directories(data);
+    if (!settings.empty())
+        std::ofstream(data / "settings.json") << settings;
     const std::string cmd = "DISPLAY=" + Display().Name() + " " + look.program.string() + " --assets " +
                             look.assets.string() + " --data-dir " + data.string() + " --mute " + options +
                             " --report " + (data / "r.json").string() + " >" + (data / "log").string() +
@@ -165,9 +171,14 @@ struct Figures {
     int largest = 0; // the level scene with the most objects in its file
 };
 
-std::optional<nlohmann::json> PlayLevel(const Look& look, const std::string& size, int scene) {
-    return PlayWindowed(look, "--window " + size + " --autoplay --levels 1 --level " + std::to_string(scene) +
-                                  " --seconds " + std::to_string(kSecondsPerLevel));
+// At full size the stored setting fixes the 3D scene's scale at 1; otherwise the program picks it from its
+// frame times, as it does for a player.
+std::optional<nlohmann::json> PlayLevel(const Look& look, const std::string& size, int scene,
+                                        bool fullSize = false) {
+    return PlayWindowed(look,
+                        "--window " + size + " --autoplay --levels 1 --level " + std::to_string(scene) +
+                            " --seconds " + std::to_string(kSecondsPerLevel),
+                        fullSize ? R"({"float": {"renderScale": 1}})" : "");
 }
 
 // Wall-clock time, drawing and showing waited for; a build before the report gave CPU time beside it had
@@ -261,32 +272,45 @@ void BM_LookFrame(benchmark::State& state) {
         state.counters["baseline_p99_ms"] = best[1]->p99;
         state.counters["baseline_first_frame_ms"] = best[1]->firstFrame;
     }
-    // The largest level on its own, three times, the looks taking turns; the empty frame in between.
+    // The largest level on its own, three times with the scale the program picks and three times at full
+    // size, the looks taking turns; the empty frame after.
     const int width = small ? 540 : 1080, height = small ? 960 : 1920;
     const double megapixels = width * height / 1e6;
-    std::vector<std::optional<Figures>> largest(looks.size());
-    for (int run = 0; run < 3; ++run)
-        for (size_t l = 0; l < looks.size(); ++l) {
-            const auto report = PlayLevel(looks[l], size, best[l]->largest);
-            if (!report || !report->contains("frame_ms")) {
-                state.SkipWithError(("a windowed run failed: " + looks[l].program.string()).c_str());
-                return;
+    std::vector<std::optional<Figures>> largest(looks.size()), full(looks.size());
+    double scale = 1.0; // the 3D scale the program had come to at the end of its fastest automatic run
+    for (bool fullSize : {false, true})
+        for (int run = 0; run < 3; ++run)
+            for (size_t l = 0; l < looks.size(); ++l) {
+                const auto report = PlayLevel(looks[l], size, best[l]->largest, fullSize);
+                if (!report || !report->contains("frame_ms")) {
+                    state.SkipWithError(("a windowed run failed: " + looks[l].program.string()).c_str());
+                    return;
+                }
+                const auto& total = FrameTotals(*report);
+                const Figures f{total["median"].get<double>(), total["p99"].get<double>(), 0.0,
+                                best[l]->largest};
+                auto& kept = (fullSize ? full : largest)[l];
+                if (l == 0 && !fullSize && (!kept || f.median < kept->median))
+                    scale = (*report)["render"].value("scene_scale", 1.0);
+                kept = kept ? Figures{std::min(kept->median, f.median), std::min(kept->p99, f.p99), 0.0,
+                                      f.largest}
+                            : f;
             }
-            const auto& total = FrameTotals(*report);
-            const Figures f{total["median"].get<double>(), total["p99"].get<double>(), 0.0, best[l]->largest};
-            largest[l] = largest[l] ? Figures{std::min(largest[l]->median, f.median),
-                                              std::min(largest[l]->p99, f.p99), 0.0, f.largest}
-                                    : f;
-        }
     const std::optional<double> empty = EmptyFrameMs(width, height);
     state.counters["largest_level"] = largest[0]->largest;
     state.counters["largest_median_ms"] = largest[0]->median;
     state.counters["largest_p99_ms"] = largest[0]->p99;
     state.counters["largest_median_ms_per_mpx"] = largest[0]->median / megapixels;
+    state.counters["largest_scene_scale"] = scale;
+    state.counters["largest_full_median_ms"] = full[0]->median;
+    state.counters["largest_full_p99_ms"] = full[0]->p99;
+    state.counters["largest_full_median_ms_per_mpx"] = full[0]->median / megapixels;
     if (looks.size() > 1) {
         state.counters["baseline_largest_median_ms"] = largest[1]->median;
         state.counters["baseline_largest_p99_ms"] = largest[1]->p99;
         state.counters["baseline_largest_median_ms_per_mpx"] = largest[1]->median / megapixels;
+        state.counters["baseline_largest_full_median_ms"] = full[1]->median;
+        state.counters["baseline_largest_full_p99_ms"] = full[1]->p99;
     }
     if (empty) {
         state.counters["empty_frame_ms"] = *empty;

@@ -54,8 +54,16 @@ LOOK_GOALS = [
     ("windowed first frame of the first level", "BM_LookFrame/540", "first_frame_ms", 250.0, "ms"),
     ("windowed frame median at 1080x1920", "BM_LookFrame/1080", "median_ms", None, "ms"),
     ("windowed frame 99th percentile at 1080x1920", "BM_LookFrame/1080", "p99_ms", None, "ms"),
-    ("largest level's frame median at 1080x1920", "BM_LookFrame/1080", "largest_median_ms", 8.0, "ms"),
-    ("largest level's frame 99th percentile at 1080x1920", "BM_LookFrame/1080", "largest_p99_ms", 16.7, "ms"),
+    # The program lowers the 3D scene's scale (never the interface's) when frames take too long; at full size
+    # the stored setting fixes it at 1.
+    ("largest level's frame median at 1080x1920, the 3D scale as the program picks it", "BM_LookFrame/1080",
+     "largest_median_ms", 8.0, "ms"),
+    ("largest level's frame 99th percentile at 1080x1920, the 3D scale as the program picks it",
+     "BM_LookFrame/1080", "largest_p99_ms", 16.7, "ms"),
+    ("largest level's frame median at 1080x1920 at full size", "BM_LookFrame/1080", "largest_full_median_ms", 8.0,
+     "ms"),
+    ("largest level's frame 99th percentile at 1080x1920 at full size", "BM_LookFrame/1080",
+     "largest_full_p99_ms", 16.7, "ms"),
     ("windowed run through every level, peak resident memory", "BM_LookWindowedMemory", "peak_rss_mb", 200.0,
      "MB"),
 ]
@@ -207,6 +215,9 @@ def print_look(counters):
             print(f"{label} {shown}")
         else:
             print(f"{label} {shown} (goal <= {goal:g} {unit}) {verdict(value, goal, 'max')}")
+    scale, _ = counter_value(counters, "BM_LookFrame/1080", "largest_scene_scale", "max")
+    if scale is not None:
+        print(f"the 3D scale the program came to on the largest level at 1080x1920: {scale:.3g}")
     for size, prefix in LOOK_PER_MEGAPIXEL:
         frame, _ = counter_value(counters, prefix, "largest_median_ms_per_mpx", "max")
         empty, _ = counter_value(counters, prefix, "empty_frame_ms_per_mpx", "max")
@@ -216,8 +227,10 @@ def print_look(counters):
             missing += 1
             continue
         before, _ = counter_value(counters, prefix, "baseline_largest_median_ms_per_mpx", "max")
+        full, _ = counter_value(counters, prefix, "largest_full_median_ms_per_mpx", "max")
         print(f"cost per megapixel of a frame of the largest level at {size} {frame:.2f} ms/Mpx"
               + (f" [{before:.2f} ms/Mpx]" if before is not None else "")
+              + (f", at full size {full:.2f} ms/Mpx" if full is not None else "")
               + f", of an empty frame {empty:.2f} ms/Mpx ({empty_ms:.2f} ms)")
     return missing
 

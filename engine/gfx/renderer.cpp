@@ -19,6 +19,7 @@
 #include "engine/diag/log.h"
 #include "engine/gfx/draw_order.h"
 #include "engine/gfx/mesh.h"
+#include "engine/gfx/shadow_footprint.h"
 #include "engine/gfx/sprite.h"
 #include "engine/platform/driver_allocations.h"
 
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kShadowSize = 1024;
+constexpr size_t kMostFootprints = 8;    // scissored draws of the receivers with their shadow
 constexpr float kShadowDistance = 30.0f; // how far from the eye shadows reach
 constexpr float kShadowFloor = -0.25f;   // the view is fitted down to this height, just under the ground
 constexpr float kCoarsePixels =
@@ -40,8 +42,9 @@ constexpr int kPatternLayers = 16;
 constexpr int kRopeSides = 8; // corners round a rope's tube
 constexpr const char* kTitleFace = "Quicksand-Bold.ttf";
 
-// The meshes arrive in world space (placed on the CPU: one buffer and one draw call for the whole view). The
-// shadow map is looked up a little out along the normal, about a texel, so a surface never shadows itself.
+// The meshes arrive in world space (placed on the CPU: one buffer for the whole view). The shadow map is
+// looked up a little out along the normal, about a texel, so a surface never shadows itself. The position is
+// invariant: the receivers are drawn by two programs, the second over the first where the depths are equal.
 const char* kMeshVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -54,6 +57,7 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec4 vLight;
 out vec3 vPattern;
+invariant gl_Position;
 void main() {
     vWorld = aPos;
     vNormal = aNormal;
@@ -66,7 +70,8 @@ void main() {
 
 // A key light with wrapped diffuse (the light reaches a little round the edges), a sky-and-ground ambient, a
 // small highlight and a rim on the edges turned away from the eye; soft shadows from four filtered taps;
-// distance fog into the sky's horizon colour.
+// distance fog into the sky's horizon colour. Compiled once more with UNSHADOWED for the receivers outside
+// every shadow, which need not look into the shadow map.
 const char* kMeshFs = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -87,6 +92,9 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 oColor;
 float Shadow() {
+#ifdef UNSHADOWED
+    return 1.0;
+#endif
     vec3 p = vLight.xyz * 0.5 + 0.5; // the light's projection is orthographic: w is 1
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float z = p.z - 0.0006;
@@ -282,10 +290,10 @@ const char* kShaderHeader = "#version 300 es\n"
 const char* kShaderHeader = "#version 330 core\n";
 #endif
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
+GLuint Compile(GLenum kind, const char* source, std::string& error, const char* defines = "") {
     const GLuint s = glCreateShader(kind);
-    const char* parts[] = {kShaderHeader, source};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[] = {kShaderHeader, defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -299,9 +307,9 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& error) {
+GLuint Link(const char* vs, const char* fs, std::string& error, const char* fsDefines = "") {
     const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error, fsDefines) : 0;
     if (!v || !f) {
         glDeleteShader(v);
         return 0;
@@ -550,7 +558,8 @@ struct Renderer::Impl {
     };
 
     std::function<const SpriteAsset*(const std::string&)> spriteSource;
-    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0, particleProgram = 0;
+    GLuint meshProgram = 0, receiverProgram = 0, depthProgram = 0, backgroundProgram = 0, uiProgram = 0,
+           particleProgram = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     // The offscreen target of the 3D scene drawn below full size, and its size (0 until made).
     GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;
@@ -574,6 +583,10 @@ struct Renderer::Impl {
     std::vector<LitVertex> litVertices;
     std::vector<Vec3> depthVertices;
     std::vector<uint32_t> litIndices, depthIndices;
+    // The triangles of what casts no shadow and only receives them (the ground), drawn after the rest, and
+    // the spheres of what casts a shadow onto them.
+    std::vector<uint32_t> receiverIndices;
+    ShadowCasters casters;
     // What the shadow map holds now.
     bool shadowsDrawn = false;
     Mat4 shadowLightVp{0.0f};
@@ -654,7 +667,7 @@ struct Renderer::Impl {
                    RenderStats& stats);
     void DrawShadowMap(bool shadows, const Mat4& lightVp, RenderStats& stats);
     void DrawLit(const DrawList& list, const LightSetup& light, const Mat4& lightVp, float texelSize,
-                 bool shadows, RenderStats& stats);
+                 bool shadows, const PixelRect& scene, RenderStats& stats);
     void DrawParticles(const DrawList& list, RenderStats& stats);
     void DrawFlash(const Color& flash, RenderStats& stats);
     void DrawUi(const DrawList& list, const Font& font, RenderStats& stats);
@@ -766,7 +779,8 @@ Renderer::~Renderer() {
     Impl::Free(m.particles);
     for (auto& [name, t] : m.sprites)
         glDeleteTextures(1, &t.id);
-    for (GLuint p : {m.meshProgram, m.depthProgram, m.backgroundProgram, m.uiProgram, m.particleProgram})
+    for (GLuint p : {m.meshProgram, m.receiverProgram, m.depthProgram, m.backgroundProgram, m.uiProgram,
+                     m.particleProgram})
         glDeleteProgram(p);
     glDeleteBuffers(1, &m.uiVbo);
     for (GLuint v : {m.uiVao, m.emptyVao})
@@ -831,7 +845,8 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
 
 bool Renderer::Impl::MakePrograms(std::string& error) {
     meshProgram = Link(kMeshVs, kMeshFs, error);
-    depthProgram = meshProgram ? Link(kDepthVs, kDepthFs, error) : 0;
+    receiverProgram = meshProgram ? Link(kMeshVs, kMeshFs, error, "#define UNSHADOWED 1\n") : 0;
+    depthProgram = receiverProgram ? Link(kDepthVs, kDepthFs, error) : 0;
     backgroundProgram = depthProgram ? Link(kBackgroundVs, kBackgroundFs, error) : 0;
     uiProgram = backgroundProgram ? Link(kUiVs, kUiFs, error) : 0;
     particleProgram = uiProgram ? Link(kParticleVs, kParticleFs, error) : 0;
@@ -1020,7 +1035,7 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     glClearColor(below.r, below.g, below.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    m.DrawLit(list, light, lightVp, texelSize, shadows, _stats);
+    m.DrawLit(list, light, lightVp, texelSize, shadows, scene, _stats);
     m.DrawSky(list.view, scene, _stats);
     m.DrawParticles(list, _stats);
     if (offscreen) {
@@ -1092,6 +1107,9 @@ void Renderer::Impl::PlaceMeshes(const DrawList& list, const PixelRect& vp, cons
                                  RenderStats& stats) {
     litVertices.clear();
     litIndices.clear();
+    receiverIndices.clear();
+    casters.boxes.clear();
+    casters.floor = std::numeric_limits<float>::max();
     depthVertices.clear();
     depthIndices.clear();
     const ViewSetup& view = list.view;
@@ -1151,16 +1169,23 @@ void Renderer::Impl::PlaceMesh(const MeshDraw& d, const MeshData* mesh, float ra
                                    uv.x,
                                    uv.y,
                                    static_cast<float>(layer)});
+            if (!d.castsShadow)
+                casters.floor = std::min(casters.floor, litVertices.back().position.y);
         }
         // A mirroring placement turns the triangles over: their corners go in reverse to stay front faces.
-        AppendIndices(litIndices, mesh->indices, base, mirrored);
+        AppendIndices(d.castsShadow ? litIndices : receiverIndices, mesh->indices, base, mirrored);
     }
     if (!d.castsShadow || !InsideAll(lightPlanes, centre, radius))
         return;
     const MeshData* coarse = MeshFor(d, true);
     const auto depthBase = static_cast<uint32_t>(depthVertices.size());
-    for (const MeshVertex& v : coarse->vertices)
+    WorldBox box{Vec3(std::numeric_limits<float>::max()), Vec3(-std::numeric_limits<float>::max())};
+    for (const MeshVertex& v : coarse->vertices) {
         depthVertices.push_back(Vec3(d.model * Vec4(v.position, 1.0f)));
+        box.lo = glm::min(box.lo, depthVertices.back());
+        box.hi = glm::max(box.hi, depthVertices.back());
+    }
+    casters.boxes.push_back(box);
     AppendIndices(depthIndices, coarse->indices, depthBase, mirrored);
 }
 
@@ -1190,42 +1215,85 @@ void Renderer::Impl::DrawShadowMap(bool shadows, const Mat4& lightVp, RenderStat
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+// The casters first, then the receivers without the shadow, then the receivers once more with it where a
+// shadow can fall (over what is there already, at the same depth).
 void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, const Mat4& lightVp,
-                             float texelSize, bool shadows, RenderStats& stats) {
-    if (litIndices.empty())
+                             float texelSize, bool shadows, const PixelRect& scene, RenderStats& stats) {
+    if (litIndices.empty() && receiverIndices.empty())
         return;
     const ViewSetup& view = list.view;
     const Mat4 viewProj = view.projection * view.view;
-    const GLuint p = meshProgram;
-    glUseProgram(p);
-    auto colour = [&](const char* name, const Color& c, float times = 1.0f) {
-        glUniform3f(glGetUniformLocation(p, name), c.r * times, c.g * times, c.b * times);
-    };
-    glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, &lightVp[0][0]);
-    glUniform1f(glGetUniformLocation(p, "uNormalOffset"), texelSize * 1.5f);
-    glUniform2f(glGetUniformLocation(p, "uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
-    glUniform1i(glGetUniformLocation(p, "uShadows"), shadows ? 1 : 0);
     // Unit length here, so that no pixel has to make it so.
     const Vec3 dir = glm::length(light.direction) > 1e-6f ? glm::normalize(light.direction) : Vec3(0, -1, 0);
-    glUniform3f(glGetUniformLocation(p, "uLightDir"), dir.x, dir.y, dir.z);
-    colour("uLightColor", light.color, light.intensity);
-    colour("uSkyAmbient", light.ambient);
-    colour("uGroundAmbient", light.groundAmbient);
-    glUniform1f(glGetUniformLocation(p, "uRim"), light.rim);
-    glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
-    glUniform1i(glGetUniformLocation(p, "uFog"), view.fog ? 1 : 0);
-    colour("uFogColor", view.fogColor);
-    glUniform2f(glGetUniformLocation(p, "uFogRange"), view.fogStart, view.fogEnd);
+    const auto use = [&](GLuint p) {
+        glUseProgram(p);
+        auto colour = [&](const char* name, const Color& c, float times = 1.0f) {
+            glUniform3f(glGetUniformLocation(p, name), c.r * times, c.g * times, c.b * times);
+        };
+        glUniformMatrix4fv(glGetUniformLocation(p, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        glUniformMatrix4fv(glGetUniformLocation(p, "uLightViewProj"), 1, GL_FALSE, &lightVp[0][0]);
+        glUniform1f(glGetUniformLocation(p, "uNormalOffset"), texelSize * 1.5f);
+        glUniform2f(glGetUniformLocation(p, "uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
+        glUniform1i(glGetUniformLocation(p, "uShadows"), shadows ? 1 : 0);
+        glUniform3f(glGetUniformLocation(p, "uLightDir"), dir.x, dir.y, dir.z);
+        colour("uLightColor", light.color, light.intensity);
+        colour("uSkyAmbient", light.ambient);
+        colour("uGroundAmbient", light.groundAmbient);
+        glUniform1f(glGetUniformLocation(p, "uRim"), light.rim);
+        glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
+        glUniform1i(glGetUniformLocation(p, "uFog"), view.fog ? 1 : 0);
+        colour("uFogColor", view.fogColor);
+        glUniform2f(glGetUniformLocation(p, "uFogRange"), view.fogStart, view.fogEnd);
+        glUniform1i(glGetUniformLocation(p, "uShadow"), 0);
+        glUniform1i(glGetUniformLocation(p, "uPatterns"), 1);
+    };
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glUniform1i(glGetUniformLocation(p, "uShadow"), 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
-    glUniform1i(glGetUniformLocation(p, "uPatterns"), 1);
     glActiveTexture(GL_TEXTURE0);
-    DrawStream(lit, litVertices, litIndices);
-    ++stats.drawCalls;
+
+    // One upload: the casters' indices, the receivers' after them.
+    const size_t casterCount = litIndices.size();
+    litIndices.insert(litIndices.end(), receiverIndices.begin(), receiverIndices.end());
+    glBindVertexArray(lit.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, lit.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(litVertices.size() * sizeof(LitVertex)),
+                 litVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(litIndices.size() * sizeof(uint32_t)),
+                 litIndices.data(), GL_STREAM_DRAW);
+    const auto drawRange = [&](size_t first, size_t count) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(first * sizeof(uint32_t)));
+        ++stats.drawCalls;
+    };
+    use(meshProgram);
+    if (casterCount > 0)
+        drawRange(0, casterCount);
+    if (receiverIndices.empty())
+        return;
+    use(receiverProgram);
+    drawRange(casterCount, receiverIndices.size());
+    if (!shadows)
+        return;
+    // The soft edge reaches about two texels past a caster, the lookup one and a half more out along the
+    // normal: four texels hold both.
+    casters.margin = texelSize * 4.0f;
+    const std::vector<PixelRect> footprints =
+        ShadowFootprints(viewProj, dir, casters, scene, kMostFootprints);
+    if (footprints.empty())
+        return;
+    use(meshProgram);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& r : footprints) {
+        glScissor(r.x, r.y, r.width, r.height);
+        drawRange(casterCount, receiverIndices.size());
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 // Particles over the meshes: hidden behind them, blended by their alpha, writing no depth.
