@@ -73,9 +73,7 @@ Mat4 Transform::LocalToWorld() const {
     const uint64_t stamp = ChangeStamp();
     if (stamp == _worldMatrixStamp)
         return _worldMatrix;
-    Mat4 m = LocalMatrix();
-    for (const SceneObject* p = _parent; p; p = p->_transform._parent)
-        m = p->_transform.LocalMatrix() * m;
+    const Mat4 m = _parent ? _parent->_transform.LocalToWorld() * LocalMatrix() : LocalMatrix();
     _worldMatrix = m;
     _worldMatrixStamp = stamp;
     return m;
@@ -147,8 +145,10 @@ void Transform::SetParent(SceneObject* parent, bool worldPositionStays) {
     _parent = parent;
     CountWatchersAbove(_watchedBelow);
     Touch();
-    if (World::HasCurrent())
+    if (World::HasCurrent()) {
         World::Current().RectTreesChanged();
+        World::Current().HierarchyChanged();
+    }
     if (parent) {
         parent->_transform._children.push_back(&_owner);
         if (parent->_sceneId != _owner._sceneId && World::HasCurrent())
@@ -187,6 +187,8 @@ void Transform::SetSiblingIndex(int index) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &_owner), siblings.end());
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, &_owner);
+    if (World::HasCurrent())
+        World::Current().HierarchyChanged();
 }
 
 Transform* Transform::Find(const std::string& path) const {

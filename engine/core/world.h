@@ -117,6 +117,10 @@ public:
     // A number that moves on whenever a component or an object comes or goes, or built objects can be
     // found: code that keeps what a search found looks again when it changed.
     uint64_t HoldingVersion() const { return _holdingVersion; }
+    // A number that moves on whenever an object gets another parent or another place among its siblings:
+    // with HoldingVersion, code that keeps what it found in a tree looks again when either moved on.
+    uint64_t HierarchyVersion() const { return _hierarchyVersion; }
+    void HierarchyChanged() { ++_hierarchyVersion; }
 
     // ---- Scenes ----
     int AddScene(const std::string& name);
@@ -240,6 +244,7 @@ private:
     };
     mutable std::vector<HolderList> _holders;
     uint64_t _holdingVersion = 1;
+    uint64_t _hierarchyVersion = 0;
     static bool IsRectRoot(const SceneObject& o) {
         const SceneObject* parent = o._transform._parent;
         return o.Rect() && !(parent && parent->Rect());

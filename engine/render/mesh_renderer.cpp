@@ -1,5 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
+#include <string_view>
+
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -14,13 +16,15 @@ std::unique_ptr<Material> Material::Copy() const {
 }
 
 MeshKind MeshKindOf(const std::string& mesh) {
-    static const std::pair<const char*, MeshKind> kKinds[] = {{"box", MeshKind::Box},
-                                                              {"sphere", MeshKind::Sphere},
-                                                              {"capsule", MeshKind::Capsule},
-                                                              {"cylinder", MeshKind::Cylinder},
-                                                              {"plane", MeshKind::Plane}};
-    for (const auto& [name, kind] : kKinds)
-        if (mesh == name)
+    // Asked every frame of every drawn mesh: names of other lengths are passed over without a comparison.
+    static constexpr std::pair<std::string_view, MeshKind> kKinds[] = {{"box", MeshKind::Box},
+                                                                       {"sphere", MeshKind::Sphere},
+                                                                       {"capsule", MeshKind::Capsule},
+                                                                       {"cylinder", MeshKind::Cylinder},
+                                                                       {"plane", MeshKind::Plane}};
+    const std::string_view name = mesh;
+    for (const auto& [builtIn, kind] : kKinds)
+        if (name.size() == builtIn.size() && name == builtIn)
             return kind;
     return MeshKind::Asset;
 }

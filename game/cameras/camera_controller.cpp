@@ -141,7 +141,7 @@ void CameraTargetController::OnLateFrame() {
     if (!target || !camera || (camera->Follow().Get() != &Owner() && camera->LookAt().Get() != &Owner()))
         return;
     // The hand keeps still while camera places are tried: its boxes are gathered once.
-    const std::vector<DrawnBox> boxes = DrawnBoxes(*target);
+    const std::vector<DrawnBox>& boxes = _drawn.Of(*target);
     if (boxes.empty())
         return;
     engine::CanvasRect area = PlayArea(engine::TheWorld(), engine::Screen::Width(), engine::Screen::Height());

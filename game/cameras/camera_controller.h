@@ -72,6 +72,8 @@ private:
     // `area`.
     bool Frames(const engine::VirtualCamera& camera, const engine::Vec3& at, const engine::CanvasRect& area,
                 const std::vector<DrawnBox>& boxes);
+
+    DrawnBoxGatherer _drawn;
 };
 
 // The point a close-up looks at: `Ahead` units in front of its FollowTarget (level with the ground, along its

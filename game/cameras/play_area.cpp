@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/runtime.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/ui_controller.h"
 #include "game/hands/movement_joystick.h"
@@ -61,6 +62,25 @@ std::vector<DrawnBox> DrawnBoxes(engine::SceneObject& object) {
         if (renderer->IsActiveAndEnabled())
             boxes.push_back({renderer->GetTransform().LocalToWorld(), HalfExtents(renderer->Kind())});
     return boxes;
+}
+
+const std::vector<DrawnBox>& DrawnBoxGatherer::Of(engine::SceneObject& object) {
+    engine::World& world = engine::TheWorld();
+    if (_object.Get() != &object || _holdingVersion != world.HoldingVersion() ||
+        _hierarchyVersion != world.HierarchyVersion()) {
+        _object = engine::Handle<engine::SceneObject>(&object);
+        _holdingVersion = world.HoldingVersion();
+        _hierarchyVersion = world.HierarchyVersion();
+        _renderers.clear();
+        for (engine::MeshRenderer* renderer : object.GetComponentsInChildren<engine::MeshRenderer>(true))
+            _renderers.emplace_back(renderer);
+    }
+    _boxes.clear();
+    for (const engine::Handle<engine::MeshRenderer>& handle : _renderers)
+        if (engine::MeshRenderer* renderer = handle.Get();
+            renderer && !renderer->IsBeingDestroyed() && renderer->IsActiveAndEnabled())
+            _boxes.push_back({renderer->GetTransform().LocalToWorld(), HalfExtents(renderer->Kind())});
+    return _boxes;
 }
 
 bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object, engine::CanvasRect& out,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/rect.h"
 
@@ -37,6 +38,22 @@ struct DrawnBox {
 // The boxes of the active mesh renderers of `object` and its descendants, gathered once so that several
 // camera poses can be tried against a hand that does not move meanwhile. Empty when nothing is drawn.
 std::vector<DrawnBox> DrawnBoxes(engine::SceneObject& object);
+
+// DrawnBoxes of one object, for a caller that asks every frame: the renderers of the tree are looked for
+// again only when an object or a component came or went or an object changed parents (the world's holding
+// and hierarchy versions) or another object is asked for; each frame takes the ones drawn then, with their
+// transforms' current matrices. The same boxes as DrawnBoxes, in the same order.
+class DrawnBoxGatherer {
+public:
+    const std::vector<DrawnBox>& Of(engine::SceneObject& object);
+
+private:
+    engine::Handle<engine::SceneObject> _object;
+    uint64_t _holdingVersion = 0;
+    uint64_t _hierarchyVersion = 0;
+    std::vector<engine::Handle<engine::MeshRenderer>> _renderers; // of the whole tree, inactive parts too
+    std::vector<DrawnBox> _boxes;
+};
 
 // As above, for boxes gathered beforehand; the same rectangle to the last bit.
 bool ProjectedBounds(const engine::CameraPose& pose, const std::vector<DrawnBox>& boxes,

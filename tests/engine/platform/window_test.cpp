@@ -183,10 +183,15 @@ TEST_F(WindowEvents, TheDisplayProbeStartsVideoForTheNextWindow) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the probes' start outlived the window";
 }
 
-// Through EGL a shown frame costs about twice what it costs through GLX in software OpenGL.
+// Through EGL a shown frame costs about twice what it costs through GLX in software OpenGL: the window's
+// context is the one GLX has current. (An EGL context another test made current on this thread may still
+// be current for EGL: that says nothing of the window's.)
 TEST_F(WindowEvents, TheContextComesThroughGlx) {
-    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
-    EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+    ASSERT_NE(SDL_GL_GetCurrentContext(), nullptr);
+    using CurrentContext = void* (*)();
+    const auto glxCurrent = reinterpret_cast<CurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    ASSERT_NE(glxCurrent, nullptr) << "no GLX under the window";
+    EXPECT_EQ(glxCurrent(), static_cast<void*>(SDL_GL_GetCurrentContext()));
 }
 
 // The virtual display has no window manager, so full screen leaves the window as it is: drawing and the

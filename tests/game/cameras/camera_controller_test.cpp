@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
@@ -111,6 +112,58 @@ TEST_F(CamerasTest, TheGatheredBoxesProjectAsTheHandItself) {
     palm->SetActive(false);
     EXPECT_TRUE(formhand::DrawnBoxes(*hand).empty());
     EXPECT_FALSE(formhand::IsDrawn(*hand));
+}
+
+// Asked every frame, the gatherer gives the boxes DrawnBoxes gives, after whatever changed in the tree.
+TEST_F(CamerasTest, TheGathererKeepsUpWithTheHandsTree) {
+    engine::SceneObject* palm = World().CreateObject("Palm", hand);
+    palm->AddComponent<engine::MeshRenderer>()->SetMesh("box");
+    engine::SceneObject* finger = World().CreateObject("Finger", palm);
+    finger->GetTransform().SetLocalPosition({0.0f, 0.8f, 0.3f});
+    auto* fingerMesh = finger->AddComponent<engine::MeshRenderer>();
+    engine::SceneObject* stray = World().CreateObject("Stray");
+    stray->AddComponent<engine::MeshRenderer>()->SetMesh("cylinder");
+    engine::SceneObject* other = World().CreateObject("Other");
+    other->AddComponent<engine::MeshRenderer>();
+    formhand::DrawnBoxGatherer gatherer;
+    engine::SceneObject* asked = hand;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"the hand moved",
+         [&] {
+             hand->GetTransform().SetPosition({1, 0.5f, 4});
+         }},
+        {"a finger turned",
+         [&] {
+             finger->GetTransform().SetEulerAngles({20, 30, 0});
+         }},
+        {"a renderer switched off", [&] { fingerMesh->SetEnabled(false); }},
+        {"and on again", [&] { fingerMesh->SetEnabled(true); }},
+        {"a mesh of another shape", [&] { fingerMesh->SetMesh("capsule"); }},
+        {"a part hidden", [&] { palm->SetActive(false); }},
+        {"and shown again", [&] { palm->SetActive(true); }},
+        {"a renderer added",
+         [&] { World().CreateObject("Nail", finger)->AddComponent<engine::MeshRenderer>(); }},
+        {"an object taken in", [&] { stray->GetTransform().SetParent(finger, false); }},
+        {"a part given away", [&] { finger->GetTransform().SetParent(other); }},
+        {"a renderer on its way out", [&] { World().Destroy(palm->GetComponent<engine::MeshRenderer>()); }},
+        {"gone", [&] { runtime->Step(); }},
+        {"another object asked for", [&] { asked = other; }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        const std::vector<formhand::DrawnBox> expected = formhand::DrawnBoxes(*asked);
+        const std::vector<formhand::DrawnBox>& boxes = gatherer.Of(*asked);
+        ASSERT_EQ(boxes.size(), expected.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].localToWorld, expected[i].localToWorld);
+            EXPECT_EQ(boxes[i].halfExtents, expected[i].halfExtents);
+        }
+    }
 }
 
 struct FollowCase {
