@@ -7,7 +7,8 @@
 // of their 99th percentiles, each the fastest of the runs. The first level's report also gives the time to
 // the first frame drawn. At each size the largest level (the most objects in its scene file) is then played
 // three times more on its own, the fastest run counting, and three times at full size (the stored setting
-// fixing the 3D scale at 1, where otherwise the program lowers it on a slow machine), and an empty frame (a
+// fixing the 3D scale at 1, where otherwise the program lowers it on a slow machine), then three times at
+// full size drawn on one core (the CPU time of all the drawing, see OneCoreFrameMs), and an empty frame (a
 // clear and a swap, nothing drawn) is timed in a window of the same size in the same run: each figure also
 // per megapixel of the window, so that what drawing the game costs stands beside what merely showing a frame
 // costs.
@@ -137,16 +138,16 @@ int LargestLevel(const fs::path& assets) {
 // Plays the program in a window with these options (and these stored settings, when given); its report, or
 // nothing when the run failed.
 std::optional<nlohmann::json> PlayWindowed(const Look& look, const std::string& options,
-                                           const std::string& settings = {}) {
+                                           const std::string& settings = {}, const std::string& env = {}) {
     const fs::path data = fs::temp_directory_path() / ("formhand-bench-look-" + std::to_string(getpid()));
     fs::remove_all(data);
     fs::create_directories(data);
     if (!settings.empty())
         std::ofstream(data / "settings.json") << settings;
-    const std::string cmd = "DISPLAY=" + Display().Name() + " " + look.program.string() + " --assets " +
-                            look.assets.string() + " --data-dir " + data.string() + " --mute " + options +
-                            " --report " + (data / "r.json").string() + " >" + (data / "log").string() +
-                            " 2>&1";
+    const std::string cmd = "DISPLAY=" + Display().Name() + " " + env + " " + look.program.string() +
+                            " --assets " + look.assets.string() + " --data-dir " + data.string() +
+                            " --mute " + options + " --report " + (data / "r.json").string() + " >" +
+                            (data / "log").string() + " 2>&1";
     std::optional<nlohmann::json> report;
     const int status = std::system(cmd.c_str());
     if (status != 0) {
@@ -162,6 +163,19 @@ std::optional<nlohmann::json> PlayWindowed(const Look& look, const std::string& 
     }
     fs::remove_all(data);
     return report;
+}
+
+// The CPU time of the largest level's median frame at full size with the rasteriser drawing on the
+// program's own thread (no threads of its own): all the work of drawing a frame, which other programs on a
+// busy machine barely change, and what a frame would cost a single core.
+std::optional<double> OneCoreFrameMs(const Look& look, const std::string& size, int scene) {
+    const auto report = PlayWindowed(look,
+                                     "--window " + size + " --autoplay --levels 1 --level " +
+                                         std::to_string(scene) + " --frames 150",
+                                     R"({"float": {"renderScale": 1}})", "LP_NUM_THREADS=0");
+    if (!report || !report->contains("frame_ms") || !(*report)["frame_ms"].contains("cpu"))
+        return std::nullopt;
+    return (*report)["frame_ms"]["cpu"]["total"]["median"].get<double>();
 }
 
 struct Figures {
@@ -296,6 +310,15 @@ void BM_LookFrame(benchmark::State& state) {
                                       f.largest}
                             : f;
             }
+    std::vector<std::optional<double>> oneCore(looks.size());
+    for (int run = 0; run < 3; ++run)
+        for (size_t l = 0; l < looks.size(); ++l)
+            if (const auto ms = OneCoreFrameMs(looks[l], size, best[l]->largest))
+                oneCore[l] = oneCore[l] ? std::min(*oneCore[l], *ms) : *ms;
+    if (oneCore[0])
+        state.counters["largest_one_core_ms"] = *oneCore[0];
+    if (looks.size() > 1 && oneCore[1])
+        state.counters["baseline_largest_one_core_ms"] = *oneCore[1];
     const std::optional<double> empty = EmptyFrameMs(width, height);
     state.counters["largest_level"] = largest[0]->largest;
     state.counters["largest_median_ms"] = largest[0]->median;

@@ -64,6 +64,12 @@ LOOK_GOALS = [
      "ms"),
     ("largest level's frame 99th percentile at 1080x1920 at full size", "BM_LookFrame/1080",
      "largest_full_p99_ms", 16.7, "ms"),
+    # All the drawing of a frame on one core (the rasteriser without threads of its own), by CPU time: a
+    # figure that a busy machine barely moves, and what a frame costs a phone's single core.
+    ("largest level's frame at 540x960 at full size drawn on one core", "BM_LookFrame/540", "largest_one_core_ms",
+     None, "ms"),
+    ("largest level's frame at 1080x1920 at full size drawn on one core", "BM_LookFrame/1080",
+     "largest_one_core_ms", None, "ms"),
     ("windowed run through every level, peak resident memory", "BM_LookWindowedMemory", "peak_rss_mb", 200.0,
      "MB"),
 ]
