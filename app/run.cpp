@@ -146,8 +146,10 @@ std::optional<int> StartInput(const Options& options, engine::InputSystem& input
     return std::nullopt;
 }
 
+#if defined(__EMSCRIPTEN__)
 // What Play returns in the web build when the page plays on in the browser's frames after the call.
 constexpr int kPlaysOnInTheBrowser = -1;
+#endif
 
 // Loads the main scene and plays for as long as the options say; the exit code of the play.
 int Play(const Options& options, engine::Runtime& runtime, Autoplay* autoplay, bool headless,
