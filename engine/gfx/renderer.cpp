@@ -583,9 +583,10 @@ struct Renderer::Impl {
     std::vector<LitVertex> litVertices;
     std::vector<Vec3> depthVertices;
     std::vector<uint32_t> litIndices, depthIndices;
-    // The triangles of what casts no shadow and only receives them (the ground), drawn after the rest, and
-    // the spheres of what casts a shadow onto them.
+    // The triangles of what casts no shadow and only receives them (the ground), placed after the rest in
+    // litIndices from receiverStart on, and the bounds of what casts a shadow onto them.
     std::vector<uint32_t> receiverIndices;
+    size_t receiverStart = 0;
     ShadowCasters casters;
     // What the shadow map holds now.
     bool shadowsDrawn = false;
@@ -630,17 +631,30 @@ struct Renderer::Impl {
         st = {};
     }
 
-    // Draws a stream's triangles after uploading its vertices and indices.
+    // Uploads a stream's vertices and indices, the stream left bound.
     template <class V>
-    static void DrawStream(const Stream& st, const std::vector<V>& vertices,
-                           const std::vector<uint32_t>& indices) {
+    static void Upload(const Stream& st, const std::vector<V>& vertices,
+                       const std::vector<uint32_t>& indices) {
         glBindVertexArray(st.vao);
         glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(),
                      GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                      indices.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    }
+
+    // Draws `count` of the bound stream's indices from `first` on.
+    static void DrawRange(size_t first, size_t count) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(first * sizeof(uint32_t)));
+    }
+
+    // Draws a stream's triangles after uploading its vertices and indices.
+    template <class V>
+    static void DrawStream(const Stream& st, const std::vector<V>& vertices,
+                           const std::vector<uint32_t>& indices) {
+        Upload(st, vertices, indices);
+        DrawRange(0, indices.size());
     }
 
     const MeshData* MeshFor(const MeshDraw& d, bool coarse) const {
@@ -1140,6 +1154,9 @@ void Renderer::Impl::PlaceMeshes(const DrawList& list, const PixelRect& vp, cons
         AppendTube(line, static_cast<float>(PatternLayer(line.texture)), litVertices, litIndices);
         ++stats.meshDraws;
     }
+    // One upload for both: the receivers after the casters.
+    receiverStart = litIndices.size();
+    litIndices.insert(litIndices.end(), receiverIndices.begin(), receiverIndices.end());
 }
 
 void Renderer::Impl::PlaceMesh(const MeshDraw& d, const MeshData* mesh, float radius, const ViewSetup& view,
@@ -1219,7 +1236,7 @@ void Renderer::Impl::DrawShadowMap(bool shadows, const Mat4& lightVp, RenderStat
 // shadow can fall (over what is there already, at the same depth).
 void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, const Mat4& lightVp,
                              float texelSize, bool shadows, const PixelRect& scene, RenderStats& stats) {
-    if (litIndices.empty() && receiverIndices.empty())
+    if (litIndices.empty())
         return;
     const ViewSetup& view = list.view;
     const Mat4 viewProj = view.projection * view.view;
@@ -1253,27 +1270,21 @@ void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, cons
     glBindTexture(GL_TEXTURE_2D_ARRAY, patternTex);
     glActiveTexture(GL_TEXTURE0);
 
-    // One upload: the casters' indices, the receivers' after them.
-    const size_t casterCount = litIndices.size();
-    litIndices.insert(litIndices.end(), receiverIndices.begin(), receiverIndices.end());
-    glBindVertexArray(lit.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, lit.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(litVertices.size() * sizeof(LitVertex)),
-                 litVertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(litIndices.size() * sizeof(uint32_t)),
-                 litIndices.data(), GL_STREAM_DRAW);
-    const auto drawRange = [&](size_t first, size_t count) {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(first * sizeof(uint32_t)));
+    Upload(lit, litVertices, litIndices);
+    const size_t receiverCount = litIndices.size() - receiverStart;
+    const auto drawReceivers = [&] {
+        DrawRange(receiverStart, receiverCount);
         ++stats.drawCalls;
     };
     use(meshProgram);
-    if (casterCount > 0)
-        drawRange(0, casterCount);
-    if (receiverIndices.empty())
+    if (receiverStart > 0) {
+        DrawRange(0, receiverStart);
+        ++stats.drawCalls;
+    }
+    if (receiverCount == 0)
         return;
     use(receiverProgram);
-    drawRange(casterCount, receiverIndices.size());
+    drawReceivers();
     if (!shadows)
         return;
     // The soft edge reaches about two texels past a caster, the lookup one and a half more out along the
@@ -1283,13 +1294,13 @@ void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, cons
         ShadowFootprints(viewProj, dir, casters, scene, kMostFootprints);
     if (footprints.empty())
         return;
-    use(meshProgram);
+    glUseProgram(meshProgram); // its uniforms were set for the casters above
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glEnable(GL_SCISSOR_TEST);
     for (const PixelRect& r : footprints) {
         glScissor(r.x, r.y, r.width, r.height);
-        drawRange(casterCount, receiverIndices.size());
+        drawReceivers();
     }
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);

@@ -14,14 +14,16 @@ struct Box {
     float x1 = -std::numeric_limits<float>::max(), y1 = -std::numeric_limits<float>::max();
 };
 
+// A box's corners where it starts and where it ends its sweep along the light.
+using SweptCorners = std::array<Vec3, 16>;
+
 // Grows `box` by the picture of the part in front of the eye of the convex hull of `points`: the points
 // there, and where the segment between one there and one behind crosses into view.
-void AddHull(const Mat4& viewProj, const std::vector<Vec3>& points, Box& box) {
+void AddHull(const Mat4& viewProj, const SweptCorners& points, Box& box) {
     constexpr float kNear = 1e-3f;
-    std::vector<Vec4> clip;
-    clip.reserve(points.size());
-    for (const Vec3& p : points)
-        clip.push_back(viewProj * Vec4(p, 1.0f));
+    std::array<Vec4, std::tuple_size_v<SweptCorners>> clip;
+    for (size_t i = 0; i < points.size(); ++i)
+        clip[i] = viewProj * Vec4(points[i], 1.0f);
     const auto add = [&](const Vec4& c) {
         box.x0 = std::min(box.x0, c.x / c.w);
         box.y0 = std::min(box.y0, c.y / c.w);
@@ -70,19 +72,19 @@ std::vector<PixelRect> ShadowFootprints(const Mat4& viewProj, const Vec3& lightD
         return whole;
 
     std::array<std::array<bool, kFootprintColumns>, kFootprintRows> cells{};
-    std::vector<Vec3> corners;
+    SweptCorners corners;
     bool any = false;
     const auto mark = [&](const Vec3& lo, const Vec3& hi) {
         const float drop = hi.y - casters.floor; // from the box's top down to the floor
         if (drop < 0.0f)
             return; // wholly below every receiver
         const Vec3 sweep = dir * (drop / -dir.y);
-        corners.clear();
+        size_t n = 0;
         for (float x : {lo.x, hi.x})
             for (float y : {lo.y, hi.y})
                 for (float z : {lo.z, hi.z}) {
-                    corners.emplace_back(x, y, z);
-                    corners.push_back(Vec3(x, y, z) + sweep);
+                    corners[n++] = Vec3(x, y, z);
+                    corners[n++] = Vec3(x, y, z) + sweep;
                 }
         Box box;
         AddHull(viewProj, corners, box);
