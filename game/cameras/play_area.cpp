@@ -56,11 +56,19 @@ bool IsDrawn(engine::SceneObject& object) {
     return false;
 }
 
+namespace {
+
+DrawnBox BoxOf(const engine::MeshRenderer& renderer) {
+    return {renderer.GetTransform().LocalToWorld(), HalfExtents(renderer.Kind())};
+}
+
+} // namespace
+
 std::vector<DrawnBox> DrawnBoxes(engine::SceneObject& object) {
     std::vector<DrawnBox> boxes;
     for (engine::MeshRenderer* renderer : object.GetComponentsInChildren<engine::MeshRenderer>())
         if (renderer->IsActiveAndEnabled())
-            boxes.push_back({renderer->GetTransform().LocalToWorld(), HalfExtents(renderer->Kind())});
+            boxes.push_back(BoxOf(*renderer));
     return boxes;
 }
 
@@ -79,7 +87,7 @@ const std::vector<DrawnBox>& DrawnBoxGatherer::Of(engine::SceneObject& object) {
     for (const engine::Handle<engine::MeshRenderer>& handle : _renderers)
         if (engine::MeshRenderer* renderer = handle.Get();
             renderer && !renderer->IsBeingDestroyed() && renderer->IsActiveAndEnabled())
-            _boxes.push_back({renderer->GetTransform().LocalToWorld(), HalfExtents(renderer->Kind())});
+            _boxes.push_back(BoxOf(*renderer));
     return _boxes;
 }
 
