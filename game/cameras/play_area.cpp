@@ -104,16 +104,29 @@ bool ProjectedBounds(const engine::CameraPose& pose, const std::vector<DrawnBox>
         glm::perspectiveLH_NO(glm::radians(pose.fieldOfView), engine::Camera::Aspect(), nearClip, 1000.0f);
     const engine::Mat4 toView = projection * view;
     out = {engine::Vec2(1e30f), engine::Vec2(-1e30f)};
+    // Only a corner's clip x, y and w are read: each box's matrix to clip space is made of those rows alone,
+    // and its eight corners are sums of the matrix's columns scaled by the half extents. Both are the very
+    // sums and products that multiplying the whole matrices and each corner would do, in the same order,
+    // so every corner lands where the full product puts it, to the last bit.
+    const auto xyw = [](const engine::Vec4& v) { return engine::Vec3(v.x, v.y, v.w); };
+    const engine::Vec3 view0 = xyw(toView[0]), view1 = xyw(toView[1]), view2 = xyw(toView[2]),
+                       view3 = xyw(toView[3]);
     for (const DrawnBox& box : boxes) {
-        const engine::Mat4 toClip = toView * box.localToWorld;
+        engine::Vec3 toClip[4];
+        for (int c = 0; c < 4; ++c) {
+            const engine::Vec4& b = box.localToWorld[c];
+            toClip[c] = view0 * b[0] + view1 * b[1] + view2 * b[2] + view3 * b[3];
+        }
         const engine::Vec3 h = box.halfExtents;
+        // A corner is (x0 + x1) + (x2 + x3) with xk = column k times the corner's coordinate k, w being 1.
+        const engine::Vec3 x = toClip[0] * h.x, y = toClip[1] * h.y, z = toClip[2] * h.z;
+        const engine::Vec3 xy[4] = {-x + -y, x + -y, -x + y, x + y};
+        const engine::Vec3 zw[2] = {-z + toClip[3], z + toClip[3]};
         for (int corner = 0; corner < 8; ++corner) {
-            const engine::Vec4 local((corner & 1) ? h.x : -h.x, (corner & 2) ? h.y : -h.y,
-                                     (corner & 4) ? h.z : -h.z, 1.0f);
-            const engine::Vec4 clip = toClip * local;
-            if (clip.w < nearClip)
+            const engine::Vec3 clip = xy[corner & 3] + zw[corner >> 2];
+            if (clip.z < nearClip)
                 return false;
-            const engine::Vec2 ndc = engine::Vec2(clip) / clip.w;
+            const engine::Vec2 ndc = engine::Vec2(clip) / clip.z;
             const engine::Vec2 canvas =
                 (ndc * 0.5f + 0.5f) * engine::Vec2(engine::kCanvasWidth, engine::kCanvasHeight);
             out.min = glm::min(out.min, canvas);

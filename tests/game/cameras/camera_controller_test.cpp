@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/virtual_camera.h"
 #include "game/cameras/camera_controller.h"
@@ -73,8 +75,34 @@ TEST_F(CamerasTest, TheCamerasAreForgottenBetweenCases) {
     EXPECT_EQ(Priorities(), std::make_pair(10, 5));
 }
 
+// Each corner of each box taken through the whole view, projection and box matrices, one after another.
+bool CornerByCorner(const engine::CameraPose& pose, const std::vector<formhand::DrawnBox>& boxes,
+                    engine::CanvasRect& out, float nearClip = 0.3f) {
+    const engine::Mat4 view =
+        glm::inverse(glm::translate(engine::Mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation));
+    const engine::Mat4 toView =
+        glm::perspectiveLH_NO(glm::radians(pose.fieldOfView), engine::Camera::Aspect(), nearClip, 1000.0f) *
+        view;
+    out = {engine::Vec2(1e30f), engine::Vec2(-1e30f)};
+    for (const formhand::DrawnBox& box : boxes)
+        for (int corner = 0; corner < 8; ++corner) {
+            const engine::Vec3 h = box.halfExtents;
+            const engine::Vec4 clip = toView * box.localToWorld *
+                                      engine::Vec4((corner & 1) ? h.x : -h.x, (corner & 2) ? h.y : -h.y,
+                                                   (corner & 4) ? h.z : -h.z, 1.0f);
+            if (clip.w < nearClip)
+                return false;
+            const engine::Vec2 canvas = (engine::Vec2(clip) / clip.w * 0.5f + 0.5f) *
+                                        engine::Vec2(engine::kCanvasWidth, engine::kCanvasHeight);
+            out.min = glm::min(out.min, canvas);
+            out.max = glm::max(out.max, canvas);
+        }
+    return !boxes.empty();
+}
+
 // The hand's boxes gathered once give, from every pose, the very rectangle that projecting the hand itself
 // gives; they leave out what is not drawn, and there are none when nothing is.
+// Every corner lands where taking it through the whole matrices puts it, to the last bit.
 TEST_F(CamerasTest, TheGatheredBoxesProjectAsTheHandItself) {
     engine::SceneObject* palm = World().CreateObject("Palm");
     palm->GetTransform().SetParent(hand, false);
@@ -103,9 +131,13 @@ TEST_F(CamerasTest, TheGatheredBoxesProjectAsTheHandItself) {
             engine::CanvasRect fromHand, fromBoxes;
             ASSERT_EQ(formhand::ProjectedBounds(pose, *hand, fromHand), seen);
             ASSERT_EQ(formhand::ProjectedBounds(pose, boxes, fromBoxes), seen);
+            engine::CanvasRect reference;
+            ASSERT_EQ(CornerByCorner(pose, boxes, reference), seen);
             if (seen) {
                 EXPECT_EQ(fromBoxes.min, fromHand.min);
                 EXPECT_EQ(fromBoxes.max, fromHand.max);
+                EXPECT_EQ(fromBoxes.min, reference.min);
+                EXPECT_EQ(fromBoxes.max, reference.max);
             }
         }
     }
