@@ -69,14 +69,27 @@ Mat4 Transform::LocalMatrix() const {
 }
 
 Mat4 Transform::LocalToWorld() const {
+    return CachedLocalToWorld();
+}
+
+const Mat4& Transform::CachedLocalToWorld() const {
     // Kept until this transform or an ancestor changes: every change takes a stamp larger than any before.
-    const uint64_t stamp = ChangeStamp();
-    if (stamp == _worldMatrixStamp)
+    // The parent's matrix comes up to date first, its stamp with it, so the chain is walked once.
+    if (!_parent) {
+        if (_stamp != _worldMatrixStamp) {
+            _worldMatrix = LocalMatrix();
+            _worldMatrixStamp = _stamp;
+        }
         return _worldMatrix;
-    const Mat4 m = _parent ? _parent->_transform.LocalToWorld() * LocalMatrix() : LocalMatrix();
-    _worldMatrix = m;
-    _worldMatrixStamp = stamp;
-    return m;
+    }
+    const Transform& parent = _parent->_transform;
+    const Mat4& parentMatrix = parent.CachedLocalToWorld();
+    const uint64_t stamp = std::max(_stamp, parent._worldMatrixStamp);
+    if (stamp != _worldMatrixStamp) {
+        _worldMatrix = parentMatrix * LocalMatrix();
+        _worldMatrixStamp = stamp;
+    }
+    return _worldMatrix;
 }
 
 Vec3 Transform::Position() const {

@@ -147,6 +147,8 @@ private:
     void CountWatchersAbove(int64_t count);
     // Gives this transform and its ancestors `stamp` as their tree stamp.
     void TreeChanged(uint64_t stamp);
+    // The world matrix brought up to date; _worldMatrixStamp is then ChangeStamp().
+    const Mat4& CachedLocalToWorld() const;
     // The last world matrix worked out, and the change stamp it was worked out at.
     mutable Mat4 _worldMatrix{1.0f};
     mutable uint64_t _worldMatrixStamp = 0;
