@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "engine/gfx/render_subsystem.h"
 #include "engine/input/input.h"
