@@ -147,6 +147,11 @@ void RenderSubsystem::Draw() {
         return;
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
+    _renderer->Prepare(_list, w, h);
+    if (_swapPending) {
+        _window.Swap();
+        _swapPending = false;
+    }
     _renderer->Render(_list, w, h);
     auto drawn = Clock::now() - started;
     while (due()) {
@@ -161,7 +166,15 @@ void RenderSubsystem::Draw() {
     if (!_window.IsOpen())
         return;
     const auto shown = Clock::now();
-    _window.Swap();
+    // The first frame of a scene just loaded is shown at once (the start-up's time ends when it shows).
+    const size_t loads = _runtime.GetScenes().LoadHistory().size();
+    if (loads != _scenesLoaded) {
+        _window.Swap();
+    } else {
+        _renderer->Flush();
+        _swapPending = true;
+    }
+    _scenesLoaded = loads;
     drawn += Clock::now() - shown;
     // In a window, the time the frame took to draw and show (screenshots apart) sets the size at which the
     // next frames draw the scene.

@@ -1,8 +1,10 @@
 #pragma once
 // The drawing subsystem: owns the window and the renderer, pumps the window's events into the engine's input
-// at the start of each frame, and at the end of the frame fills a draw list from the world, draws it, takes
-// the screenshots that are due and shows the frame. A headless run has none, unless it takes screenshots:
-// then it draws offscreen at the reported screen's size, only the frames that are kept.
+// at the start of each frame, and at the end of the frame fills a draw list from the world, draws it and
+// takes the screenshots that are due. A frame is shown when the next one is drawn, after that one's meshes
+// are placed, so that the driver finishes drawing it while the next frame is played; the first frame of a
+// scene just loaded shows at once. A headless run has none, unless it takes screenshots: then it draws
+// offscreen at the reported screen's size, only the frames that are kept.
 
 #include <filesystem>
 #include <functional>
@@ -89,6 +91,10 @@ private:
     int _failed = 0;
     RenderStats _noStats;
     SceneScale _sceneScale;
+    // The frame drawn last, handed to the driver but not shown yet: it is shown at the start of the next
+    // frame's drawing, so that the driver finishes it while the next frame is played and placed.
+    bool _swapPending = false;
+    size_t _scenesLoaded = 0; // the scene loads the last frame drawn had seen
 };
 
 } // namespace engine::gfx

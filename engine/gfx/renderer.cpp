@@ -586,6 +586,15 @@ struct Renderer::Impl {
     // litIndices from receiverStart on, and the bounds of what casts a shadow onto them.
     std::vector<uint32_t> receiverIndices;
     size_t receiverStart = 0;
+    // The frame the streams above were placed for, until it is drawn.
+    struct Placed {
+        int framebufferWidth = 0, framebufferHeight = 0;
+        PixelRect vp, scene;
+        LightSetup light;
+        Mat4 lightVp{1.0f};
+        float texelSize = 0.0f;
+    };
+    std::optional<Placed> placed;
     ShadowCasters casters;
     // What the shadow map holds now.
     bool shadowsDrawn = false;
@@ -982,10 +991,46 @@ void Renderer::Impl::UploadFont(const Font& font) {
     SetTextureParameters(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
 }
 
-void Renderer::Render(const DrawList& list, int framebufferWidth, int framebufferHeight) {
+namespace {
+
+// The rectangle the 3D scene is drawn in: the game rectangle, or below full size the corner of the offscreen
+// target that holds it.
+PixelRect SceneRect(const PixelRect& vp, float scale) {
+    if (scale >= 1.0f)
+        return vp;
+    return {0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(vp.width) * scale))),
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(vp.height) * scale)))};
+}
+
+} // namespace
+
+void Renderer::Prepare(const DrawList& list, int framebufferWidth, int framebufferHeight) {
     const DriverAllocations driver;
     Impl& m = *_impl;
     _stats = {};
+    m.placed.reset();
+    if (!m.meshProgram)
+        return;
+    Impl::Placed p;
+    p.framebufferWidth = framebufferWidth;
+    p.framebufferHeight = framebufferHeight;
+    p.vp = LetterboxRect(framebufferWidth, framebufferHeight);
+    if (p.vp.width <= 0 || p.vp.height <= 0)
+        return;
+    p.scene = SceneRect(p.vp, m.sceneTargetFailed ? 1.0f : m.sceneScale);
+    p.light = list.hasLight ? list.light : LightSetup{Vec3(0, -1, 0),    Color::Black(),    0.0f,
+                                                      Color(1, 1, 1, 1), Color(1, 1, 1, 1), 0.0f};
+    p.lightVp = LightViewProjection(list.view, p.light.direction, p.texelSize);
+    m.PlaceMeshes(list, p.scene, p.lightVp, _stats);
+    m.placed = p;
+}
+
+void Renderer::Render(const DrawList& list, int framebufferWidth, int framebufferHeight) {
+    const DriverAllocations driver;
+    Impl& m = *_impl;
+    if (!m.placed || m.placed->framebufferWidth != framebufferWidth ||
+        m.placed->framebufferHeight != framebufferHeight)
+        Prepare(list, framebufferWidth, framebufferHeight);
     if (!m.meshProgram)
         return;
     const PixelRect vp = LetterboxRect(framebufferWidth, framebufferHeight);
@@ -998,27 +1043,20 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (vp.width <= 0 || vp.height <= 0)
-        return;
-
-    // The scene below full size goes to its offscreen target, stretched over the game rectangle after.
-    PixelRect scene = vp;
-    if (m.sceneScale < 1.0f) {
-        const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(vp.width) * m.sceneScale)));
-        const int h =
-            std::max(1, static_cast<int>(std::lround(static_cast<float>(vp.height) * m.sceneScale)));
-        if (m.MakeSceneTarget(w, h))
-            scene = {0, 0, w, h};
-    }
+    if (!m.placed)
+        return; // nothing to draw the scene in
+    // The scene below full size goes to its offscreen target, stretched over the game rectangle after; when
+    // the target cannot be made, it is placed again at full size.
+    if (m.placed->scene != vp && !m.MakeSceneTarget(m.placed->scene.width, m.placed->scene.height))
+        Prepare(list, framebufferWidth, framebufferHeight);
+    const Impl::Placed placed = *m.placed;
+    m.placed.reset();
+    const PixelRect scene = placed.scene;
     const bool offscreen = scene != vp;
     _stats.sceneScale = offscreen ? static_cast<float>(scene.height) / static_cast<float>(vp.height) : 1.0f;
-
-    const LightSetup light =
-        list.hasLight ? list.light : LightSetup{Vec3(0, -1, 0),    Color::Black(),    0.0f,
-                                                Color(1, 1, 1, 1), Color(1, 1, 1, 1), 0.0f};
-    float texelSize = 0.0f;
-    const Mat4 lightVp = LightViewProjection(list.view, light.direction, texelSize);
-    m.PlaceMeshes(list, scene, lightVp, _stats);
+    const LightSetup& light = placed.light;
+    const float texelSize = placed.texelSize;
+    const Mat4& lightVp = placed.lightVp;
     const bool shadows = list.hasLight && light.intensity > 0.0f && !m.depthIndices.empty();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -1413,6 +1451,11 @@ void Renderer::Impl::DrawUi(const DrawList& list, const Font& font, RenderStats&
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+}
+
+void Renderer::Flush() {
+    if (_impl->meshProgram)
+        glFlush();
 }
 
 std::vector<uint8_t> Renderer::ReadPixels(int width, int height) const {

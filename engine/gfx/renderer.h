@@ -39,6 +39,10 @@ public:
     bool Init(const std::filesystem::path& assetsDir, std::string& error);
     // Where images named by the user interface come from; each is read once.
     void SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source);
+    // Places the meshes of `list` for a frame of this size: the processor's share of the Render that follows
+    // with the same list, unchanged, and the same size, which it may do while the driver still finishes the
+    // frame before. A Render without it places them itself.
+    void Prepare(const DrawList& list, int framebufferWidth, int framebufferHeight);
     void Render(const DrawList& list, int framebufferWidth, int framebufferHeight);
     // The size at which the following frames draw the 3D scene, a fraction (0.25 to 1) of the game
     // rectangle's width and height; the user interface is drawn at full size over it. 1 by default.
@@ -48,6 +52,8 @@ public:
     void Abandon();
     // The framebuffer as RGBA rows, top row first.
     std::vector<uint8_t> ReadPixels(int width, int height) const;
+    // Hands what was drawn to the driver to be finished in the background, without waiting for it.
+    void Flush();
     const RenderStats& Stats() const { return _stats; }
     const Font& GetFont() const { return _font; }
 

@@ -152,6 +152,7 @@ bool Window::DisplayAvailable(std::string& why) {
 
 bool Window::Open(const WindowConfig& config, std::string& error) {
     Close();
+    _framesShown = 0;
     const gfx::DriverAllocations driver;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -368,8 +369,10 @@ void Window::ToggleFullscreen() {
 
 void Window::Swap() {
     const gfx::DriverAllocations driver;
-    if (_window && !g_displayLost)
+    if (_window && !g_displayLost) {
         SDL_GL_SwapWindow(_window);
+        ++_framesShown;
+    }
 }
 
 void Window::Size(int& width, int& height) const {

@@ -55,6 +55,8 @@ public:
     bool Fullscreen() const { return _fullscreen; }
 
     void Swap();
+    // The frames Swap has shown since the window opened.
+    int FramesShown() const { return _framesShown; }
     // Size in window coordinates (events) and in framebuffer pixels (drawing), as the window system has the
     // window now (not as it was asked for: full screen without a window manager leaves the window as it was).
     void Size(int& width, int& height) const;
@@ -75,6 +77,7 @@ private:
     bool _closeRequested = false;
     bool _fullscreen = false;
     bool _minimised = false;
+    int _framesShown = 0;
     std::map<long long, int> _touchIds; // SDL finger id -> pointer id (1 and up)
 };
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/gfx/render_subsystem.h"
@@ -89,6 +90,40 @@ TEST_F(RendererPrograms, PlainQuadsAndSpritesAreSampledAlike) {
     const std::array<GLint, 4> plainSampling = SamplingOfUnitZero();
     Draw(Color(1, 1, 1, 0), {sprite});
     EXPECT_EQ(plainSampling, SamplingOfUnitZero());
+}
+
+// A frame whose meshes were placed ahead of its drawing, while the frame before was still being finished, is
+// the frame drawn without that, at full size and below; placed for another size, it is placed again for its
+// own.
+TEST(RendererPrepare, AFramePlacedAheadIsTheFrameDrawnWithoutIt) {
+    testsupport::TempDir data;
+    StandardRuntime runtime(testsupport::PictureConfig("tests/fixtures/render/shadow", data));
+    auto* render = runtime.GetSubsystem<gfx::RenderSubsystem>();
+    ASSERT_NE(render, nullptr);
+    ASSERT_TRUE(runtime.LoadMainScene());
+    const gfx::Image first = render->DrawNow();
+    ASSERT_FALSE(first.rgba.empty());
+    const gfx::DrawList list = render->LastDrawList();
+    const int w = first.width, h = first.height;
+    gfx::Renderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Init("tests/fixtures/render/shadow", error)) << error;
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        renderer.SetSceneScale(scale);
+        renderer.Render(list, w, h);
+        const std::vector<uint8_t> alone = renderer.ReadPixels(w, h);
+        const int objects = renderer.Stats().meshDraws;
+        EXPECT_GT(objects, 0);
+        renderer.Prepare(list, w, h);
+        renderer.Render(list, w, h);
+        EXPECT_TRUE(renderer.ReadPixels(w, h) == alone) << "placed ahead";
+        EXPECT_EQ(renderer.Stats().meshDraws, objects);
+        renderer.Prepare(list, w, h / 2);
+        renderer.Render(list, w, h);
+        EXPECT_TRUE(renderer.ReadPixels(w, h) == alone) << "placed for another size";
+        EXPECT_EQ(renderer.Stats().meshDraws, objects);
+    }
 }
 
 TEST(RendererFont, TheFontBakedWhileTheProgramsAreMadeIsTheOneReadDirectly) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "engine/gfx/render_subsystem.h"
 #include "engine/input/input.h"
@@ -78,6 +79,15 @@ protected:
         e.key.keysym.sym = key;
         e.key.repeat = repeat ? 1 : 0;
         return e;
+    }
+
+    // A windowed run of the interface fixture, its data in a folder of this name.
+    static RuntimeConfig WindowedConfig(const std::string& dataName) {
+        RuntimeConfig cfg;
+        cfg.assetsDir = "tests/fixtures/render/ui";
+        cfg.dataDir = testing::TempDir() + dataName;
+        cfg.headless = false;
+        return cfg;
     }
 
     static VirtualDisplay* display;
@@ -256,6 +266,32 @@ TEST_F(WindowEvents, ClosingTheGameWindowEndsTheRunWithSettingsSaved) {
     EXPECT_EQ(reread.GetInt("level"), 4);
 }
 
+// A frame shows when the next one is drawn, so that the driver finishes it while that one is played; the
+// first frame of a scene just loaded shows at once.
+TEST_F(WindowEvents, AFrameShowsWhenTheNextIsDrawnAndANewScenesFirstAtOnce) {
+    StandardRuntime rt(WindowedConfig("formhand-window-shown"));
+    auto* render = rt.GetSubsystem<gfx::RenderSubsystem>();
+    ASSERT_NE(render, nullptr);
+    ASSERT_TRUE(rt.LoadMainScene());
+    const struct {
+        const char* what;
+        bool load; // a scene is loaded at the start of the frame
+        int shown; // frames shown once it is drawn
+    } frames[] = {{"the main scene's first frame", false, 1},
+                  {"the second, the first already shown", false, 1},
+                  {"the third, the second shown", false, 2},
+                  {"a scene loaded: the frame before and its first", true, 4},
+                  {"the next", false, 4},
+                  {"the one after", false, 5}};
+    for (const auto& f : frames) {
+        if (f.load) {
+            ASSERT_TRUE(rt.GetScenes().LoadSceneAsync(rt.GetScenes().BuildScenes().front()));
+        }
+        rt.Step();
+        EXPECT_EQ(render->GetWindow().FramesShown(), f.shown) << f.what;
+    }
+}
+
 SDL_Event WindowEvent(Uint8 event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -265,11 +301,7 @@ SDL_Event WindowEvent(Uint8 event) {
 
 // A minimised or hidden window pauses the run; shown again, it plays on from where it was.
 TEST_F(WindowEvents, AMinimisedWindowPausesTheRunUntilItIsShownAgain) {
-    RuntimeConfig cfg;
-    cfg.assetsDir = "tests/fixtures/render/ui";
-    cfg.dataDir = testing::TempDir() + "formhand-window-minimise";
-    cfg.headless = false;
-    StandardRuntime rt(cfg);
+    StandardRuntime rt(WindowedConfig("formhand-window-minimise"));
     ASSERT_NE(rt.GetSubsystem<gfx::RenderSubsystem>(), nullptr);
     ASSERT_TRUE(rt.LoadMainScene());
     rt.RunFrames(2);
