@@ -19,11 +19,17 @@ constexpr uint32_t kFirst = 32;
 constexpr uint32_t kLast = 255; // printable ASCII and Latin-1
 constexpr uint32_t kReplacement = '?';
 
+// The whole file in one read (a font's file or the baked one, up to a megabyte); empty when unreadable.
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
-    std::ifstream f(file, std::ios::binary);
+    std::ifstream f(file, std::ios::binary | std::ios::ate);
     if (!f)
         return {};
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::streamoff size = f.tellg();
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    f.seekg(0);
+    if (!f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return {};
+    return bytes;
 }
 
 } // namespace
