@@ -43,27 +43,6 @@
   // Marks on the page's timeline (performance.mark), for its benchmark and the browser's profiler.
   function mark(what) { if (performance.mark) performance.mark("formhand: " + what); }
 
-  // The program compiles as it downloads, from the start, beside the download and reading of its script
-  // (which instantiates it once its imports exist). A host that serves it under another type than
-  // application/wasm cannot stream it: it is compiled from its bytes then.
-  function compileProgram() {
-    var streamed = WebAssembly.compileStreaming ?
-      WebAssembly.compileStreaming(fetch("formhand.wasm", { credentials: "same-origin" })) : Promise.reject();
-    return streamed.catch(function () {
-      return fetch("formhand.wasm", { credentials: "same-origin" }).then(function (r) {
-        if (!r.ok) throw new Error("formhand.wasm: " + r.status + " " + r.statusText);
-        return r.arrayBuffer();
-      }).then(function (bytes) { return WebAssembly.compile(bytes); });
-    });
-  }
-  var program = compileProgram().then(function (module) { mark("program compiled"); return module; });
-  // The packed assets, fetched beside it: the program's script takes them if they have arrived when it runs,
-  // and asks for them itself otherwise.
-  var packed = null;
-  fetch("formhand.data", { credentials: "same-origin" }).then(function (r) {
-    return r.ok ? r.arrayBuffer() : null;
-  }).then(function (bytes) { packed = bytes; mark("assets fetched"); }, function () {});
-
   var args = ["--data-dir", dataDir];
   var given = new URLSearchParams(location.search).get("args");
   if (given) args = args.concat(given.trim().split(/\s+/));
@@ -76,23 +55,6 @@
   var Module = {
     canvas: document.getElementById("canvas"),
     arguments: args,
-    instantiateWasm: function (imports, receive) {
-      program.then(function (module) {
-        return WebAssembly.instantiate(module, imports).then(function (instance) {
-          mark("program instantiated");
-          receive(instance, module);
-        });
-      }).catch(function (e) {
-        hideLoading();
-        showError("formhand: the program could not be loaded: " + e);
-      });
-      return {};
-    },
-    getPreloadedPackage: function (name, size) {
-      var bytes = packed;
-      packed = null;
-      return bytes && bytes.byteLength === size ? bytes : null;
-    },
     preRun: [function () {
       FS.mkdir(dataDir);
       FS.mount(IDBFS, {}, dataDir);
