@@ -284,7 +284,7 @@ async function main() {
       "after a reload the game goes on at the stored level", state && state.game);
     await shot(page, "web-after-reload.png");
 
-    // A host that serves the program under a generic type: the page compiles it from its bytes, and it plays.
+    // A host that serves the program under a generic type: it is compiled from its bytes instead, and plays.
     await page.goto(url + "generic/", { waitUntil: "load" });
     state = await waitFor(page, "the level, the program served under a generic type", (s) => s.game.player, 60);
     check(state !== null, "served as application/octet-stream instead of application/wasm, the program still " +
