@@ -34,6 +34,8 @@ struct Options {
     bool verbose = false;
     // The seed of the game's random source (--seed): runs with the same seed and input play the same.
     uint32_t seed = 1;
+    // --bake-font FILE: the fonts of the assets folder baked into FILE, then the program exits.
+    std::string bakeFontFile;
     bool validate = false;
     bool prove = false;
     std::optional<int> level;

@@ -19,6 +19,7 @@
 #include "engine/diag/log.h"
 #include "engine/fx/screen_effects.h"
 #include "engine/gfx/render_subsystem.h"
+#include "engine/gfx/text.h"
 #include "engine/input/input.h"
 #include "engine/platform/window.h"
 #include "engine/runtime.h"
@@ -304,6 +305,27 @@ int PlayRun(const Options& options, const std::filesystem::path& dataDir, bool h
     return exitCode;
 }
 
+// --bake-font: the faces are baked from their font files, never read from a baked file.
+int BakeFontFile(const Options& options) {
+    const engine::gfx::FontFaces faces = engine::gfx::FindFontFaces(FindAssets(options.assetsDir));
+    engine::gfx::Font font;
+    std::string error;
+    if (!font.Load(faces.regular, faces.bold, error)) {
+        std::cerr << "formhand: --bake-font: " << error << std::endl;
+        return 1;
+    }
+    const std::vector<uint8_t> bytes = font.Baked();
+    std::ofstream f(options.bakeFontFile, std::ios::binary);
+    if (!f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+        !f.flush()) {
+        std::cerr << "formhand: --bake-font: cannot write " << options.bakeFontFile << std::endl;
+        return 1;
+    }
+    std::cout << "formhand: baked " << faces.regular.filename().string() << " and "
+              << faces.bold.filename().string() << " into " << options.bakeFontFile << std::endl;
+    return 0;
+}
+
 } // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -322,6 +344,8 @@ int RunCommandLine(int argc, char** argv) {
 }
 
 int Run(const Options& options, std::chrono::steady_clock::time_point started) {
+    if (!options.bakeFontFile.empty())
+        return BakeFontFile(options);
     if (options.validate)
         return RunValidate(options);
     if (options.verbose)

@@ -40,6 +40,9 @@
     else if (navigator.userActivation === undefined || navigator.userActivation.hasBeenActive) a.resume();
   });
 
+  // Marks on the page's timeline (performance.mark), for its benchmark and the browser's profiler.
+  function mark(what) { if (performance.mark) performance.mark("formhand: " + what); }
+
   var args = ["--data-dir", dataDir];
   var given = new URLSearchParams(location.search).get("args");
   if (given) args = args.concat(given.trim().split(/\s+/));
@@ -82,7 +85,9 @@
       if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
       if (text) status.textContent = text.replace(/\s*\(.*\)$/, "") ;
     },
+    preInit: function () { mark("program's script ran"); },
     onRuntimeInitialized: function () {
+      mark("main starts");
       bar.style.width = "100%";
       hideLoading();
     },

@@ -203,29 +203,30 @@ std::string Named(const TypeInfo& t) {
 } // namespace
 
 void TypeRegistry::CheckNew(const TypeInfo& info, std::type_index baseType) const {
-    const std::string what = "cannot register " + Named(info);
+    // Written only for a mistake: the C++ name is read out of the compiler's mangled one.
+    const auto what = [&info] { return "cannot register " + Named(info); };
     if (info.fullName.empty())
         throw std::logic_error("cannot register " + detail::CppName(info.typeIndex) +
                                ": its full name is empty");
     if (baseType != typeid(void) && (!info.base || info.base->implicit))
-        throw std::logic_error(what + ": its base " + detail::CppName(baseType) +
+        throw std::logic_error(what() + ": its base " + detail::CppName(baseType) +
                                " is not registered yet; register the base first");
     if (const TypeInfo* existing = Find(info.typeIndex)) {
         if (existing->implicit)
-            throw std::logic_error(what + ": the class was used before it was registered (and taken as \"" +
+            throw std::logic_error(what() + ": the class was used before it was registered (and taken as \"" +
                                    existing->fullName + "\"); register it at start-up, before any use");
         const auto baseOf = [](const TypeInfo* b) {
             return b ? " below " + b->fullName : std::string(" without a base");
         };
-        throw std::logic_error(what + baseOf(info.base) + ": the class is registered already, as \"" +
+        throw std::logic_error(what() + baseOf(info.base) + ": the class is registered already, as \"" +
                                existing->fullName + "\"" + baseOf(existing->base) +
                                "; a class is registered once");
     }
     if (auto it = _byFullName.find(info.fullName); it != _byFullName.end())
-        throw std::logic_error(what + ": the full name belongs to " + Named(*it->second) +
+        throw std::logic_error(what() + ": the full name belongs to " + Named(*it->second) +
                                " already; give each class its own name");
     if (auto it = _byShortName.find(info.shortName); it != _byShortName.end())
-        throw std::logic_error(what + ": its short name \"" + info.shortName + "\" belongs to " +
+        throw std::logic_error(what() + ": its short name \"" + info.shortName + "\" belongs to " +
                                Named(*it->second) +
                                " already, and data names types by short name; give the class another name");
 }

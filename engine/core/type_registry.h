@@ -83,9 +83,9 @@ public:
 };
 
 struct FieldInfo {
-    std::string name;                 // the key in data: the member's name as written in the class
-    std::vector<std::string> aliases; // older keys, still read (a file may give only one of the keys)
-    std::string typeName;
+    std::string name;                    // the key in data: the member's name as written in the class
+    std::vector<std::string> aliases;    // older keys, still read (a file may give only one of the keys)
+    std::string (*typeName)() = nullptr; // the value's type in words ("list<float>"), made when asked for
     std::function<Json(const void* owner)> save;
     std::function<void(void* owner, const Json& value, LoadContext& ctx)> load;
     std::function<void(const void* source, void* target, CopyContext& ctx)> copy;
@@ -467,7 +467,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         FieldInfo f;
         f.name = name;
-        f.typeName = FieldCodec<M>::TypeName();
+        f.typeName = &FieldCodec<M>::TypeName;
         f.save = [member](const void* owner) {
             return FieldCodec<M>::Save(static_cast<const T*>(owner)->*member);
         };

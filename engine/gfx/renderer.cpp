@@ -40,7 +40,6 @@ constexpr float kCoarsePixels =
 constexpr int kPatternSize = 128;
 constexpr int kPatternLayers = 16;
 constexpr int kRopeSides = 8; // corners round a rope's tube
-constexpr const char* kTitleFace = "Quicksand-Bold.ttf";
 
 // The meshes arrive in world space (placed on the CPU: one buffer for the whole view). The shadow map is
 // looked up a little out along the normal, about a texel, so a surface never shadows itself. The position is
@@ -775,17 +774,10 @@ int Renderer::Impl::PatternLayer(const std::string& name) {
 
 namespace {
 
-// The fonts: the assets' own, else those shipped with the program. The regular face, and for bold text
-// (titles, the level label) the rounded bold face when the folder has it, else the regular face's bold.
+// The fonts of the assets (FindFontFaces), read from their baked file or baked.
 std::pair<Font, std::string> BakeFont(const fs::path& assetsDir) {
-    fs::path fonts = assetsDir / "fonts";
-    std::error_code ec;
-    if (!fs::is_regular_file(fonts / "DejaVuSans.ttf", ec))
-        fonts = fs::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
-    const fs::path bold =
-        fs::is_regular_file(fonts / kTitleFace, ec) ? fonts / kTitleFace : fonts / "DejaVuSans-Bold.ttf";
     std::pair<Font, std::string> baked;
-    baked.first.Load(fonts / "DejaVuSans.ttf", bold, baked.second);
+    LoadFont(FindFontFaces(assetsDir), baked.first, baked.second);
     return baked;
 }
 

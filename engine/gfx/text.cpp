@@ -4,8 +4,12 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "engine/diag/log.h"
 
 namespace engine::gfx {
 
@@ -15,11 +19,17 @@ constexpr uint32_t kFirst = 32;
 constexpr uint32_t kLast = 255; // printable ASCII and Latin-1
 constexpr uint32_t kReplacement = '?';
 
+// The whole file in one read (a font's file or the baked one, up to a megabyte); empty when unreadable.
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
-    std::ifstream f(file, std::ios::binary);
+    std::ifstream f(file, std::ios::binary | std::ios::ate);
     if (!f)
         return {};
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::streamoff size = f.tellg();
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    f.seekg(0);
+    if (!f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return {};
+    return bytes;
 }
 
 } // namespace
@@ -89,6 +99,7 @@ bool Font::Load(const std::filesystem::path& regular, const std::filesystem::pat
             error = files[face].string() + ": its glyphs do not fit the atlas";
             return false;
         }
+        _faceBytes[face] = data.size();
         auto& glyphs = _glyphs[face];
         glyphs.assign(chars.size(), {});
         for (size_t i = 0; i < chars.size(); ++i) {
@@ -100,6 +111,143 @@ bool Font::Load(const std::filesystem::path& regular, const std::filesystem::pat
     stbtt_PackEnd(&pack);
     _loaded = true;
     return true;
+}
+
+namespace {
+
+// The baked file: this tag, the layout the program bakes with (atlas size, the code points, the bake size),
+// the sizes of the two font files, the ascent and line height, then each face's glyphs, then the atlas's
+// rows down to its last one with ink (the rows below are empty). Numbers as this machine holds them; the
+// program's targets all keep them little-endian.
+constexpr char kBakedTag[8] = {'f', 'h', 'f', 'o', 'n', 't', '1', '\n'};
+static_assert(std::endian::native == std::endian::little, "the baked font is read as little-endian");
+
+struct BakedHeader {
+    char tag[8];
+    uint32_t atlasSize, first, last;
+    float bakeSize;
+    uint64_t faceBytes[2];
+    float ascent, lineHeight;
+    uint32_t rows;
+};
+
+struct BakedGlyph {
+    float x0, y0, x1, y1, xoff, yoff, xoff2, yoff2, advance;
+    uint32_t present;
+};
+
+template <class T>
+void Append(std::vector<uint8_t>& out, const T& value) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    out.insert(out.end(), p, p + sizeof(T));
+}
+
+} // namespace
+
+std::vector<uint8_t> Font::Baked() const {
+    size_t rows = 0;
+    for (size_t r = 0; r < static_cast<size_t>(kAtlasSize); ++r)
+        if (std::any_of(_atlas.begin() + static_cast<long>(r * kAtlasSize),
+                        _atlas.begin() + static_cast<long>((r + 1) * kAtlasSize),
+                        [](uint8_t v) { return v; }))
+            rows = r + 1;
+    BakedHeader header{};
+    std::copy(std::begin(kBakedTag), std::end(kBakedTag), header.tag);
+    header.atlasSize = kAtlasSize;
+    header.first = kFirst;
+    header.last = kLast;
+    header.bakeSize = kBakeSize;
+    header.faceBytes[0] = _faceBytes[0];
+    header.faceBytes[1] = _faceBytes[1];
+    header.ascent = _ascent;
+    header.lineHeight = _lineHeight;
+    header.rows = static_cast<uint32_t>(rows);
+    std::vector<uint8_t> out;
+    Append(out, header);
+    for (const auto& glyphs : _glyphs)
+        for (const Glyph& g : glyphs)
+            Append(out, BakedGlyph{g.x0, g.y0, g.x1, g.y1, g.xoff, g.yoff, g.xoff2, g.yoff2, g.advance,
+                                   g.present ? 1u : 0u});
+    out.insert(out.end(), _atlas.begin(), _atlas.begin() + static_cast<long>(rows * kAtlasSize));
+    return out;
+}
+
+bool Font::LoadBaked(const std::vector<uint8_t>& bytes, const std::filesystem::path& regular,
+                     const std::filesystem::path& bold, std::string& error) {
+    _loaded = false;
+    constexpr size_t kCount = kLast - kFirst + 1;
+    BakedHeader header{};
+    if (bytes.size() < sizeof header ||
+        !std::equal(std::begin(kBakedTag), std::end(kBakedTag), bytes.begin())) {
+        error = "not a baked font";
+        return false;
+    }
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (header.atlasSize != kAtlasSize || header.first != kFirst || header.last != kLast ||
+        header.bakeSize != kBakeSize) {
+        error = "baked for another atlas (" + std::to_string(header.atlasSize) + " pixels, code points " +
+                std::to_string(header.first) + " to " + std::to_string(header.last) + ")";
+        return false;
+    }
+    const std::filesystem::path faces[2] = {regular, bold};
+    for (int face = 0; face < 2; ++face) {
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(faces[face], ec);
+        if (ec || size != header.faceBytes[face]) {
+            error = "baked from another " + faces[face].filename().string() + " (of " +
+                    std::to_string(header.faceBytes[face]) + " bytes)";
+            return false;
+        }
+    }
+    const size_t glyphBytes = 2 * kCount * sizeof(BakedGlyph);
+    if (header.rows > kAtlasSize ||
+        bytes.size() != sizeof header + glyphBytes + static_cast<size_t>(header.rows) * kAtlasSize) {
+        error = "cut short or too long (" + std::to_string(bytes.size()) + " bytes)";
+        return false;
+    }
+    const uint8_t* p = bytes.data() + sizeof header;
+    for (auto& glyphs : _glyphs) {
+        glyphs.assign(kCount, {});
+        for (Glyph& g : glyphs) {
+            BakedGlyph b{};
+            std::memcpy(&b, p, sizeof b);
+            p += sizeof b;
+            g = {b.x0, b.y0, b.x1, b.y1, b.xoff, b.yoff, b.xoff2, b.yoff2, b.advance, b.present != 0};
+        }
+    }
+    _atlas.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    std::copy(p, bytes.data() + bytes.size(), _atlas.begin());
+    _ascent = header.ascent;
+    _lineHeight = header.lineHeight;
+    _faceBytes[0] = header.faceBytes[0];
+    _faceBytes[1] = header.faceBytes[1];
+    _loaded = true;
+    return true;
+}
+
+FontFaces FindFontFaces(const std::filesystem::path& assetsDir) {
+    std::filesystem::path fonts = assetsDir / "fonts";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fonts / "DejaVuSans.ttf", ec))
+        fonts = std::filesystem::path(FORMHAND_SOURCE_DIR) / "assets" / "fonts";
+    const std::filesystem::path rounded = fonts / "Quicksand-Bold.ttf";
+    return {fonts / "DejaVuSans.ttf",
+            std::filesystem::is_regular_file(rounded, ec) ? rounded : fonts / "DejaVuSans-Bold.ttf",
+            fonts / "baked-font.bin"};
+}
+
+bool LoadFont(const FontFaces& faces, Font& font, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::exists(faces.baked, ec)) {
+        const std::vector<uint8_t> bytes = ReadFile(faces.baked);
+        std::string problem;
+        if (font.LoadBaked(bytes, faces.regular, faces.bold, problem))
+            return true;
+        Log::Error(faces.baked.string() + ": " + problem +
+                   "; the fonts are baked at start instead (formhand " + "--bake-font " +
+                   faces.baked.string() + " writes it again)");
+    }
+    return font.Load(faces.regular, faces.bold, error);
 }
 
 const Font::Glyph* Font::Find(uint32_t codepoint, bool bold) const {

@@ -49,7 +49,10 @@ function findChromium() {
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 function serve(dir) {
   const server = http.createServer((req, res) => {
-    const name = path.normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^\/+/, "");
+    let name = path.normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^\/+/, "");
+    // Below /generic/ the same files, the program under a generic type, as a host that knows no wasm serves it.
+    const generic = name.startsWith("generic/");
+    if (generic) name = name.slice("generic/".length);
     const file = path.join(dir, name || "index.html");
     if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
@@ -61,7 +64,8 @@ function serve(dir) {
       res.writeHead(304).end();
       return;
     }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+    const type = generic && path.extname(file) === ".wasm" ? null : types[path.extname(file)];
+    res.writeHead(200, { "Content-Type": type || "application/octet-stream",
       "Last-Modified": modified, "Cache-Control": "no-cache" });
     fs.createReadStream(file).pipe(res);
   });
@@ -151,6 +155,11 @@ async function main() {
         await each.goto(url, { waitUntil: "load" });
         const s = await waitFor(each, "the first level's first frame", (t) => t.page_startup_ms > 0, 60);
         if (!s) throw new Error("the first level never showed");
+        // Where the time went: the page's own marks and when each file had arrived.
+        s.marks = await each.evaluate(() => Object.fromEntries([
+          ...performance.getEntriesByType("resource").filter((e) => /formhand\.(js|wasm|data)$/.test(e.name))
+            .map((e) => [e.name.replace(/.*\//, "") + " arrived", e.responseEnd]),
+          ...performance.getEntriesByType("mark").map((e) => [e.name.replace(/^formhand: /, ""), e.startTime])]));
         loads.push(s);
         await each.close();
       }
@@ -162,6 +171,10 @@ async function main() {
         `±${(100 * (worst / best.page_startup_ms - 1)).toFixed(0)} % after the page began to load, ` +
         `${best.startup_ms.toFixed(0)} ms after the program started (in a fresh browser ` +
         `${cold.page_startup_ms.toFixed(0)} ms) (goal <= ${goal} ms) ${best.page_startup_ms <= goal ? "ok" : "MISSED"}`);
+      const steps = (s) => Object.entries(s.marks).concat([["first level frame", s.page_startup_ms]])
+        .sort((a, b) => a[1] - b[1]).map(([what, ms]) => `${ms.toFixed(0)} ${what}`).join(", ");
+      console.log(`  the best warm load, in ms after the page began to load: ${steps(best)}`);
+      console.log(`  the load in a fresh browser: ${steps(cold)}`);
       if (benchOut)
         fs.writeFileSync(benchOut, JSON.stringify({ benchmarks: warm.map((s) => ({
           name: "BM_WebPageFirstFrame", run_type: "iteration", time_unit: "ms", cpu_time: s.page_startup_ms,
@@ -270,6 +283,12 @@ async function main() {
     check(state !== null && state.game.level === 2 && state.game.scene === 1,
       "after a reload the game goes on at the stored level", state && state.game);
     await shot(page, "web-after-reload.png");
+
+    // A host that serves the program under a generic type: it is compiled from its bytes instead, and plays.
+    await page.goto(url + "generic/", { waitUntil: "load" });
+    state = await waitFor(page, "the level, the program served under a generic type", (s) => s.game.player, 60);
+    check(state !== null, "served as application/octet-stream instead of application/wasm, the program still " +
+      "loads and plays", state && state.game);
     check(errors.length === 0, "no script errors on the page", errors);
 
     // A program error shows on the page, as the desktop prints it.

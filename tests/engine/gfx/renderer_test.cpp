@@ -139,6 +139,11 @@ TEST(RendererFont, TheFontBakedWhileTheProgramsAreMadeIsTheOneReadDirectly) {
     ASSERT_TRUE(renderer.GetFont().Loaded());
     EXPECT_EQ(renderer.GetFont().Atlas(), direct.Atlas());
     EXPECT_EQ(renderer.GetFont().LineHeight(64.0f), direct.LineHeight(64.0f));
+    // The font the renderer reads from the baked file of the assets is the one their font files bake to:
+    // the same pixels and the same metrics of every glyph.
+    EXPECT_TRUE(std::filesystem::exists(assets / "fonts/baked-font.bin"));
+    EXPECT_TRUE(renderer.GetFont() == direct)
+        << "bake it again: formhand --bake-font assets/fonts/baked-font.bin";
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "engine/diag/log.h"
+
 namespace engine::gfx {
 namespace {
 
@@ -89,6 +93,92 @@ TEST(FontLoad, MissingFileNamesIt) {
     std::string error;
     EXPECT_FALSE(font.Load("tests/fixtures/render/none.ttf", "assets/fonts/DejaVuSans-Bold.ttf", error));
     EXPECT_EQ(error, "tests/fixtures/render/none.ttf: not a readable TrueType font");
+}
+
+// The faces as the game draws with them, the font baked from them, and its baked bytes.
+class BakedFont : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        faces = FindFontFaces("assets");
+        std::string error;
+        ASSERT_TRUE(baked.Load(faces.regular, faces.bold, error)) << error;
+        bytes = baked.Baked();
+    }
+    // The bytes written to a file of their own, as the baked file of `faces`.
+    static FontFaces WithBakedFile(const std::vector<uint8_t>& content) {
+        FontFaces f = faces;
+        f.baked = std::filesystem::path(testing::TempDir()) / "baked-font-test.bin";
+        std::ofstream(f.baked, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
+        return f;
+    }
+    static FontFaces faces;
+    static Font baked;
+    static std::vector<uint8_t> bytes;
+};
+FontFaces BakedFont::faces;
+Font BakedFont::baked;
+std::vector<uint8_t> BakedFont::bytes;
+
+TEST_F(BakedFont, ReadsBackAsTheFontItWasBakedFrom) {
+    Font read;
+    std::string error;
+    ASSERT_TRUE(read.LoadBaked(bytes, faces.regular, faces.bold, error)) << error;
+    EXPECT_TRUE(read == baked); // every pixel of the atlas and every glyph's metrics
+    const TextDraw text = Draw({{0, 0}, {500, 300}}, "Rock <b>beats</b> scissors");
+    const auto a = read.Layout(text), b = baked.Layout(text);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_TRUE(a[i].rect.min == b[i].rect.min && a[i].rect.max == b[i].rect.max &&
+                    a[i].uvMin == b[i].uvMin && a[i].uvMax == b[i].uvMax);
+}
+
+TEST_F(BakedFont, TheProgramReadsTheBakedFileOfItsFaces) {
+    // A baked file that differs from what the faces bake to in one pixel: that pixel is read.
+    std::vector<uint8_t> marked = bytes;
+    marked.back() ^= 0x5A;
+    Font read;
+    std::string error;
+    ASSERT_TRUE(LoadFont(WithBakedFile(marked), read, error)) << error;
+    size_t differing = 0;
+    for (size_t i = 0; i < read.Atlas().size(); ++i)
+        if (read.Atlas()[i] != baked.Atlas()[i]) {
+            ++differing;
+            EXPECT_EQ(read.Atlas()[i], baked.Atlas()[i] ^ 0x5A);
+        }
+    EXPECT_EQ(differing, 1u);
+}
+
+TEST_F(BakedFont, BytesThatCannotBeUsedSayWhyAndTheFacesAreBakedInstead) {
+    const auto changed = [](size_t at, uint8_t value) {
+        std::vector<uint8_t> b = bytes;
+        b[at] = value;
+        return b;
+    };
+    const struct {
+        std::vector<uint8_t> bytes;
+        std::string problem;
+    } cases[] = {
+        {{}, "not a baked font"},
+        {changed(0, 'x'), "not a baked font"},
+        {changed(9, 0), "baked for another atlas"}, // the atlas size (1024: its second byte)
+        {changed(24, bytes[24] ^ 1), "baked from another DejaVuSans.ttf"}, // the regular face's size
+        {std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), "cut short or too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        Font read;
+        std::string error;
+        EXPECT_FALSE(read.LoadBaked(c.bytes, faces.regular, faces.bold, error));
+        EXPECT_EQ(error.substr(0, c.problem.size()), c.problem);
+        EXPECT_FALSE(read.Loaded());
+        LogCapture log;
+        const FontFaces withFile = WithBakedFile(c.bytes);
+        ASSERT_TRUE(LoadFont(withFile, read, error)) << error;
+        EXPECT_TRUE(read == baked);
+        EXPECT_TRUE(log.Contains(withFile.baked.string() + ": " + c.problem)) << c.problem;
+    }
 }
 
 } // namespace
