@@ -119,7 +119,7 @@ const std::vector<OptionEntry>& OptionTable() {
          }},
         {"--bake-font", "FILE",
          "bake the fonts of the assets folder (with --assets, that one) into FILE, then exit; the program "
-         "reads fonts/baked-font.bin of its assets so in place of baking them at its start",
+         "reads fonts/baked-font.bin of its assets in place of baking them at its start",
          [](Options& o, const std::string& v) { return !(o.bakeFontFile = v).empty(); }},
         {"--validate", nullptr, "check the level data of the build (with --assets, another one), then exit",
          [](Options& o, const std::string&) { return o.validate = true; }},

@@ -32,6 +32,15 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
     return bytes;
 }
 
+// A file's contents in 64 bits (FNV-1a): a font file edited since its glyphs were baked, even to the same
+// size, no longer matches its baked file.
+uint64_t ContentHash(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (const uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
 } // namespace
 
 std::vector<uint32_t> DecodeUtf8(const std::string& text) {
@@ -99,7 +108,7 @@ bool Font::Load(const std::filesystem::path& regular, const std::filesystem::pat
             error = files[face].string() + ": its glyphs do not fit the atlas";
             return false;
         }
-        _faceBytes[face] = data.size();
+        _faceHashes[face] = ContentHash(data);
         auto& glyphs = _glyphs[face];
         glyphs.assign(chars.size(), {});
         for (size_t i = 0; i < chars.size(); ++i) {
@@ -119,14 +128,14 @@ namespace {
 // the sizes of the two font files, the ascent and line height, then each face's glyphs, then the atlas's
 // rows down to its last one with ink (the rows below are empty). Numbers as this machine holds them; the
 // program's targets all keep them little-endian.
-constexpr char kBakedTag[8] = {'f', 'h', 'f', 'o', 'n', 't', '1', '\n'};
+constexpr char kBakedTag[8] = {'f', 'h', 'f', 'o', 'n', 't', '2', '\n'};
 static_assert(std::endian::native == std::endian::little, "the baked font is read as little-endian");
 
 struct BakedHeader {
     char tag[8];
     uint32_t atlasSize, first, last;
     float bakeSize;
-    uint64_t faceBytes[2];
+    uint64_t faceHashes[2]; // of the contents of the font files baked: regular, bold
     float ascent, lineHeight;
     uint32_t rows;
 };
@@ -157,8 +166,8 @@ std::vector<uint8_t> Font::Baked() const {
     header.first = kFirst;
     header.last = kLast;
     header.bakeSize = kBakeSize;
-    header.faceBytes[0] = _faceBytes[0];
-    header.faceBytes[1] = _faceBytes[1];
+    header.faceHashes[0] = _faceHashes[0];
+    header.faceHashes[1] = _faceHashes[1];
     header.ascent = _ascent;
     header.lineHeight = _lineHeight;
     header.rows = static_cast<uint32_t>(rows);
@@ -191,11 +200,9 @@ bool Font::LoadBaked(const std::vector<uint8_t>& bytes, const std::filesystem::p
     }
     const std::filesystem::path faces[2] = {regular, bold};
     for (int face = 0; face < 2; ++face) {
-        std::error_code ec;
-        const uintmax_t size = std::filesystem::file_size(faces[face], ec);
-        if (ec || size != header.faceBytes[face]) {
-            error = "baked from another " + faces[face].filename().string() + " (of " +
-                    std::to_string(header.faceBytes[face]) + " bytes)";
+        const std::vector<uint8_t> data = ReadFile(faces[face]);
+        if (data.empty() || ContentHash(data) != header.faceHashes[face]) {
+            error = "baked from another " + faces[face].filename().string();
             return false;
         }
     }
@@ -219,8 +226,8 @@ bool Font::LoadBaked(const std::vector<uint8_t>& bytes, const std::filesystem::p
     std::copy(p, bytes.data() + bytes.size(), _atlas.begin());
     _ascent = header.ascent;
     _lineHeight = header.lineHeight;
-    _faceBytes[0] = header.faceBytes[0];
-    _faceBytes[1] = header.faceBytes[1];
+    _faceHashes[0] = header.faceHashes[0];
+    _faceHashes[1] = header.faceHashes[1];
     _loaded = true;
     return true;
 }

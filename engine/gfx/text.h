@@ -24,10 +24,10 @@ public:
 
     // Reads and bakes a regular and a bold face; false with `error` naming the file on failure.
     bool Load(const std::filesystem::path& regular, const std::filesystem::path& bold, std::string& error);
-    // The baked atlas and glyph metrics as bytes, which name the sizes of the two font files they were baked
-    // from; and back: false with `error` saying what is wrong with the bytes, or that they were baked from
-    // other files than `regular` and `bold`. Reading them costs a copy; baking costs the rasterising of
-    // every glyph of both faces.
+    // The baked atlas and glyph metrics as bytes, which hold a hash of the contents of the two font files
+    // they were baked from; and back: false with `error` saying what is wrong with the bytes, or that they
+    // were baked from other files than `regular` and `bold`. Reading them costs a copy; baking costs the
+    // rasterising of every glyph of both faces.
     std::vector<uint8_t> Baked() const;
     bool LoadBaked(const std::vector<uint8_t>& bytes, const std::filesystem::path& regular,
                    const std::filesystem::path& bold, std::string& error);
@@ -61,7 +61,7 @@ private:
     std::vector<uint8_t> _atlas;
     std::vector<Glyph> _glyphs[2]; // regular, bold; indexed by codepoint - kFirst
     float _ascent = 0, _lineHeight = 0;
-    uint64_t _faceBytes[2] = {0, 0}; // the sizes of the font files baked: regular, bold
+    uint64_t _faceHashes[2] = {0, 0}; // of the contents of the font files baked: regular, bold
 };
 
 // The faces text is drawn with: those of the assets' fonts folder, else those shipped with the program; the

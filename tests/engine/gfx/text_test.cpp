@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "engine/diag/log.h"
 
@@ -163,7 +165,7 @@ TEST_F(BakedFont, BytesThatCannotBeUsedSayWhyAndTheFacesAreBakedInstead) {
         {{}, "not a baked font"},
         {changed(0, 'x'), "not a baked font"},
         {changed(9, 0), "baked for another atlas"}, // the atlas size (1024: its second byte)
-        {changed(24, bytes[24] ^ 1), "baked from another DejaVuSans.ttf"}, // the regular face's size
+        {changed(24, bytes[24] ^ 1), "baked from another DejaVuSans.ttf"}, // the regular face's hash
         {std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), "cut short or too long"},
     };
     for (const auto& c : cases) {
@@ -179,6 +181,21 @@ TEST_F(BakedFont, BytesThatCannotBeUsedSayWhyAndTheFacesAreBakedInstead) {
         EXPECT_TRUE(read == baked);
         EXPECT_TRUE(log.Contains(withFile.baked.string() + ": " + c.problem)) << c.problem;
     }
+}
+
+// A face edited since the bake, to the same size, is not the face the baked file was made from.
+TEST_F(BakedFont, AFaceEditedToTheSameSizeIsNotTheOneBaked) {
+    std::ifstream in(faces.regular, std::ios::binary);
+    std::vector<char> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(content.size(), 1000u);
+    content[content.size() / 2] ^= 1;
+    const std::filesystem::path edited = std::filesystem::path(testing::TempDir()) / "DejaVuSans.ttf";
+    std::ofstream(edited, std::ios::binary)
+        .write(content.data(), static_cast<std::streamsize>(content.size()));
+    Font read;
+    std::string error;
+    EXPECT_FALSE(read.LoadBaked(bytes, edited, faces.bold, error));
+    EXPECT_EQ(error, "baked from another DejaVuSans.ttf");
 }
 
 } // namespace
