@@ -1262,8 +1262,8 @@ void Renderer::Impl::DrawShadowMap(bool shadows, const Mat4& lightVp, RenderStat
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-// The casters first, then the receivers without the shadow, then the receivers once more with it where a
-// shadow can fall (over what is there already, at the same depth).
+// The casters first, then the receivers with the shadow where one can fall, then the rest of the receivers
+// without it.
 void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, const Mat4& lightVp,
                              float texelSize, bool shadows, const PixelRect& scene, RenderStats& stats) {
     if (litIndices.empty())
@@ -1313,28 +1313,24 @@ void Renderer::Impl::DrawLit(const DrawList& list, const LightSetup& light, cons
     }
     if (receiverCount == 0)
         return;
+    // The receivers inside the footprints first, with the shadow, writing their depth; then all of them
+    // without it, which the depth test turns away where the first drew at the same depth: each pixel is
+    // shaded once.
+    if (shadows) {
+        // The soft edge reaches about two texels past a caster, the lookup one and a half more out along the
+        // normal: four texels hold both.
+        casters.margin = texelSize * 4.0f;
+        const std::vector<PixelRect> footprints =
+            ShadowFootprints(viewProj, dir, casters, scene, kMostFootprints);
+        glEnable(GL_SCISSOR_TEST);
+        for (const PixelRect& r : footprints) {
+            glScissor(r.x, r.y, r.width, r.height);
+            drawReceivers();
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
     use(receiverProgram);
     drawReceivers();
-    if (!shadows)
-        return;
-    // The soft edge reaches about two texels past a caster, the lookup one and a half more out along the
-    // normal: four texels hold both.
-    casters.margin = texelSize * 4.0f;
-    const std::vector<PixelRect> footprints =
-        ShadowFootprints(viewProj, dir, casters, scene, kMostFootprints);
-    if (footprints.empty())
-        return;
-    glUseProgram(meshProgram); // its uniforms were set for the casters above
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_SCISSOR_TEST);
-    for (const PixelRect& r : footprints) {
-        glScissor(r.x, r.y, r.width, r.height);
-        drawReceivers();
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
 }
 
 // Particles over the meshes: hidden behind them, blended by their alpha, writing no depth.
