@@ -20,6 +20,21 @@ std::unique_ptr<SpriteAsset> ReadPng(const std::string& bytes, const std::string
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
     if (bytes.compare(0, 8, kSignature, 8) != 0)
         throw DataError(file + ": not a PNG image (the file does not start with the PNG signature)");
+    // Each chunk's length comes from the file, and the decoder makes room for a chunk's data before it reads
+    // it: a length past the end of a small file would have it ask for gigabytes, so such a file is refused
+    // first.
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const auto byte = [&](size_t i) {
+            return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]));
+        };
+        const uint64_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (length + 12 > bytes.size() - at)
+            throw DataError(file + ": a damaged PNG image (its chunk at byte " + std::to_string(at) +
+                            " runs past the end of the file)");
+        if (bytes.compare(at + 4, 4, "IEND") == 0)
+            break;
+        at += static_cast<size_t>(length) + 12;
+    }
     int w = 0, h = 0, n = 0;
     if (!stbi_info_from_memory(data, size, &w, &h, &n))
         throw DataError(file + ": not a readable image (" + stbi_failure_reason() + ")");

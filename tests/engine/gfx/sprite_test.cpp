@@ -33,7 +33,7 @@ TEST(Sprites, BrokenAndMissingFilesAreNamed) {
     EXPECT_EQ(assets.Load<SpriteAsset>("../ui/sprites/TwoTone"), nullptr) << "names stay inside the assets";
     const auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("tests/fixtures/render/ui/sprites/Broken.png: not a readable image (", 0), 0u)
+    EXPECT_EQ(errors[0].rfind("tests/fixtures/render/ui/sprites/Broken.png: a damaged PNG image (", 0), 0u)
         << errors[0];
 }
 
@@ -74,6 +74,9 @@ TEST(Sprites, BytesThatAreNotASmallPngAreRefusedWithTheFileNamed) {
         {"", "shot.png: not a PNG image"},
         {PngHeader(100000, 1), "shot.png: 100000 by 1 pixels, more than 4096 by 4096"},
         {PngHeader(2, 2), "shot.png: not a readable image ("}, // no pixel data
+        // a chunk that claims more bytes than the file holds, which the decoder would make room for first
+        {PngHeader(8, 8) + std::string("IDATIDAT\x78\x9c", 10),
+         "shot.png: a damaged PNG image (its chunk at byte 33 runs past the end of the file)"},
     };
     for (const auto& c : cases) {
         try {
