@@ -32,12 +32,19 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
     return bytes;
 }
 
-// A file's contents in 64 bits (FNV-1a): a font file edited since its glyphs were baked, even to the same
-// size, no longer matches its baked file.
+// A file's contents in 64 bits (FNV-1a over 8 bytes at a time, the last few one by one): a font file
+// edited since its glyphs were baked, even to the same size, no longer matches its baked file. It is read at
+// every start, so it takes words rather than bytes (little-endian on every platform the game builds for).
 uint64_t ContentHash(const std::vector<uint8_t>& bytes) {
     uint64_t h = 14695981039346656037ull;
-    for (const uint8_t b : bytes)
-        h = (h ^ b) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = (h ^ word) * 1099511628211ull;
+    }
+    for (; i < bytes.size(); ++i)
+        h = (h ^ bytes[i]) * 1099511628211ull;
     return h;
 }
 
