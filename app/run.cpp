@@ -315,10 +315,11 @@ int BakeFontFile(const Options& options) {
         return 1;
     }
     const std::vector<uint8_t> bytes = font.Baked();
-    std::ofstream f(options.bakeFontFile, std::ios::binary);
-    if (!f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
-        !f.flush()) {
-        std::cerr << "formhand: --bake-font: cannot write " << options.bakeFontFile << std::endl;
+    try {
+        // Through a temporary file, so that a write that fails keeps the baked file there was.
+        engine::WriteFileAtomically(options.bakeFontFile, std::string(bytes.begin(), bytes.end()));
+    } catch (const engine::WriteError& e) {
+        std::cerr << "formhand: --bake-font: " << e.what() << std::endl;
         return 1;
     }
     std::cout << "formhand: baked " << faces.regular.filename().string() << " and "
