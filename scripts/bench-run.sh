@@ -20,7 +20,7 @@ trap '[[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 display() { # starts the virtual display once and prints its name
     if [[ -z "$xvfb" ]]; then
         exec 3> >(cat >"$work/display")
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         xvfb=$!
         for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
         [[ -s "$work/display" ]] || { echo "bench-run: Xvfb did not start" >&2; exit 1; }

@@ -83,6 +83,12 @@ void UnwatchDisplay() {}
 
 bool StartVideo(std::string& why) {
     const gfx::DriverAllocations driver;
+#if !defined(__EMSCRIPTEN__)
+    // Only the drivers that put a window on a screen: when the display cannot be reached SDL would
+    // otherwise go on to its offscreen driver and the game would play in a window nobody sees. A driver
+    // named in SDL_VIDEODRIVER still wins over this.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
+#endif
     if (g_videoUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return false;

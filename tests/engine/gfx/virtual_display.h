@@ -25,9 +25,10 @@ public:
         if (pipe(fds) != 0)
             return false;
         // The server keeps only its output and the pipe it names its display on, as descriptor 3: one that
-        // outlived the test's process must not hold that process's own pipes open.
-        const char* argv[] = {xvfb,           "-displayfd", "3",   "-screen", "0",
-                              "1280x1024x24", "-nolisten",  "tcp", nullptr};
+        // outlived the test's process must not hold that process's own pipes open. It does not reset when
+        // its last client leaves: a test's next window would find it mid-reset on a busy machine.
+        const char* argv[] = {xvfb,           "-displayfd", "3",   "-screen",  "0",
+                              "1280x1024x24", "-nolisten",  "tcp", "-noreset", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);

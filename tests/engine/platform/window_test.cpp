@@ -390,6 +390,32 @@ int OpenWithoutEgl() {
     return SDL_GL_GetCurrentContext() != nullptr ? 0 : 13;
 }
 
+// A display named but not there: no window at all (with the reason), rather than one nobody can see.
+int OpenOnADisplayThatIsNotThere() {
+    VirtualDisplay display; // started and stopped again, so that its number is surely free
+    if (!display.Start())
+        return 10;
+    display.Stop();
+    setenv("DISPLAY", display.Display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::string why;
+    if (Window::DisplayAvailable(why) || why.empty())
+        return 11;
+    Window window;
+    std::string error;
+    if (window.Open({}, error) || error.empty())
+        return 12;
+    return SDL_WasInit(SDL_INIT_VIDEO) == 0 ? 0 : 13;
+}
+
+TEST(WindowWithoutADisplay, IsRefusedWithTheReason) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(OpenOnADisplayThatIsNotThere()), testing::ExitedWithCode(0), "");
+}
+
 TEST(WindowWithoutEgl, OpensThroughGlx) {
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         GTEST_SKIP() << "Xvfb is not installed";
