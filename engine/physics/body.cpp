@@ -164,6 +164,16 @@ void Body::SetKinematic(bool kinematic) {
     Join();
 }
 
+void Body::SetLoosePiece(bool loose) {
+    if (_loosePiece == loose)
+        return;
+    _loosePiece = loose;
+    if (_inWorld) { // its pairs are made again for the group it is now in
+        Leave();
+        Join();
+    }
+}
+
 void Body::SetUseGravity(bool use) {
     _useGravity = use;
     if (_rigid)
@@ -419,7 +429,9 @@ void Body::Join() {
     _world->MarkBody(*this);          // the next step compares its pose
     _alone = _shapeColliders.empty(); // moves, touches nothing
     if (!_alone) {
-        const int group = _isKinematic ? physics_groups::kKinematic : physics_groups::kDynamic;
+        const int group = _isKinematic  ? physics_groups::kKinematic
+                          : _loosePiece ? physics_groups::kLoosePiece
+                                        : physics_groups::kDynamic;
         _world->Bullet().addRigidBody(_rigid.get(), group, physics_groups::MaskOf(group));
     }
     if (_isKinematic)

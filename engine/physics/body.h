@@ -52,6 +52,10 @@ public:
     // fast push does not carry it through a thin wall.
     bool Continuous() const { return _continuous; }
     void SetContinuous(bool continuous);
+    // A loose piece, while dynamic, passes through the other loose pieces and meets everything else as any
+    // dynamic body does.
+    bool LoosePiece() const { return _loosePiece; }
+    void SetLoosePiece(bool loose);
 
     Vec3 Velocity() const;
     void SetVelocity(const Vec3& velocity);
@@ -102,6 +106,7 @@ private:
     bool _freezePositionX = false, _freezePositionY = false, _freezePositionZ = false;
     bool _freezeRotationX = false, _freezeRotationY = false, _freezeRotationZ = false;
     bool _continuous = false;
+    bool _loosePiece = false;
     Vec3 _sweepCentre{0.0f}; // in the body's own space
     float _sweepRadius = 0.0f;
 

@@ -118,7 +118,19 @@ void Collider::DropStandalone(PhysicsWorld& world) {
     GetTransform().Unwatch(*this);
     world.RemoveStandalone(*this);
     _standalone.reset();
-    _offsetShape.reset();
+}
+
+// A standalone shape's centre offset is folded into its Bullet object's pose, the object's own pose times
+// the offset: the very product a compound of one child makes for that child, so the shape sits where it
+// would to the bit, and Bullet meets it with its algorithm for the shape rather than through a compound.
+btTransform Collider::StandalonePose(const Vec3& position, const Quat& rotation) const {
+    const btTransform pose = ToBt(position, rotation);
+    if (_center == Vec3(0.0f))
+        return pose;
+    btTransform offset;
+    offset.setIdentity();
+    offset.setOrigin(ToBt(_center * _lastScale));
+    return pose * offset;
 }
 
 void Collider::Join() {
@@ -127,18 +139,8 @@ void Collider::Join() {
     _lastRotation = t.Rotation();
     _lastScale = t.LossyScale();
     RebuildShape(_lastScale);
-    _offsetShape.reset();
-    btCollisionShape* shape = _shape.get();
-    if (_center != Vec3(0.0f)) {
-        _offsetShape = std::make_unique<btCompoundShape>(false, 1);
-        btTransform local;
-        local.setIdentity();
-        local.setOrigin(ToBt(_center * _lastScale));
-        _offsetShape->addChildShape(local, _shape.get());
-        shape = _offsetShape.get();
-    }
-    _standalone->setCollisionShape(shape);
-    _standalone->setWorldTransform(ToBt(_lastPosition, _lastRotation));
+    _standalone->setCollisionShape(_shape.get());
+    _standalone->setWorldTransform(StandalonePose(_lastPosition, _lastRotation));
     int group = physics_groups::kScenery;
     if (_isTrigger) {
         _standalone->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -187,7 +189,7 @@ void Collider::SyncStandalone() {
     _seenStamp = stamp;
     if (!TakeNewPose(p, q, _lastPosition, _lastRotation))
         return;
-    _standalone->setWorldTransform(ToBt(p, q));
+    _standalone->setWorldTransform(StandalonePose(p, q));
     _world->Bullet().updateSingleAabb(_standalone.get());
     if (!_isTrigger)
         WakeTouching();

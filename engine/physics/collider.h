@@ -13,8 +13,8 @@
 #include "engine/physics/step_mark.h"
 
 class btCollisionShape;
-class btCompoundShape;
 class btCollisionObject;
+class btTransform;
 
 namespace engine {
 
@@ -73,13 +73,13 @@ private:
     void Join();         // the standalone object takes its shape and pose and enters the Bullet world
     void WakeTouching(); // moved scenery wakes the bodies that rest on it
     void StayAwake(int steps);
+    btTransform StandalonePose(const Vec3& position, const Quat& rotation) const;
 
     Vec3 _center{0.0f};
     bool _isTrigger = false;
 
     bool _attached = false;
     std::unique_ptr<btCollisionShape> _shape;
-    std::unique_ptr<btCompoundShape> _offsetShape; // a standalone shape with a centre offset
     std::unique_ptr<btCollisionObject> _standalone;
     PhysicsWorld* _world = nullptr;
     Vec3 _lastPosition{0.0f};

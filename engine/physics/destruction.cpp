@@ -15,6 +15,7 @@ void Breakable::Describe(TypeBuilder<Breakable>& t) {
     t.Field("_pieceDrag", &Breakable::_pieceDrag, checks::NotNegative<float>).Alias("pieceDrag");
     t.Field("_pieceAngularDrag", &Breakable::_pieceAngularDrag, checks::NotNegative<float>)
         .Alias("pieceAngularDrag");
+    t.Field("_piecesCollide", &Breakable::_piecesCollide).Alias("piecesCollide");
 }
 
 std::vector<SceneObject*> Breakable::Pieces() const {
@@ -50,6 +51,7 @@ bool Breakable::BreakPiece(SceneObject& piece, const Vec3& impulse) {
     body->SetMass(_pieceMass);
     body->SetDrag(_pieceDrag);
     body->SetAngularDrag(_pieceAngularDrag);
+    body->SetLoosePiece(!_piecesCollide);
     body->SetKinematic(false);
     body->AddImpulse(impulse);
     return true;

@@ -24,6 +24,8 @@ public:
     bool IsBroken(const SceneObject& piece) const;
     // True once any piece is broken.
     bool IsBroken() const { return !_broken.empty(); }
+    bool PiecesCollide() const { return _piecesCollide; }
+    void SetPiecesCollide(bool collide) { _piecesCollide = collide; }
     // Makes the piece a dynamic body and gives it the impulse (a change of momentum). False when it is
     // not an unbroken piece of this model.
     bool BreakPiece(SceneObject& piece, const Vec3& impulse);
@@ -34,6 +36,9 @@ private:
     float _pieceMass = 1.0f;
     float _pieceDrag = 0.1f;
     float _pieceAngularDrag = 0.5f;
+    // Whether broken pieces meet one another: pieces that start inside one another, as the segments of a
+    // jointed model do, then fall apart as the bomb throws them instead of being forced apart.
+    bool _piecesCollide = true;
     std::vector<Handle<SceneObject>> _broken;
 };
 

@@ -91,17 +91,20 @@ protected:
 } // namespace
 
 int physics_groups::MaskOf(int group) {
+    constexpr int kAnyDynamic = kDynamic | kLoosePiece;
     switch (group) {
     case kScenery:
-        return kDynamic | kBodyTrigger | kRope;
+        return kAnyDynamic | kBodyTrigger | kRope;
     case kSceneryTrigger:
-        return kDynamic | kKinematic | kBodyTrigger;
+        return kAnyDynamic | kKinematic | kBodyTrigger;
     case kDynamic:
+        return kScenery | kSceneryTrigger | kAnyDynamic | kKinematic | kBodyTrigger;
+    case kLoosePiece:
         return kScenery | kSceneryTrigger | kDynamic | kKinematic | kBodyTrigger;
     case kKinematic:
-        return kSceneryTrigger | kDynamic | kBodyTrigger;
+        return kSceneryTrigger | kAnyDynamic | kBodyTrigger;
     case kBodyTrigger:
-        return kScenery | kSceneryTrigger | kDynamic | kKinematic | kBodyTrigger;
+        return kScenery | kSceneryTrigger | kAnyDynamic | kKinematic | kBodyTrigger;
     case kRope:
         return kScenery;
     default:

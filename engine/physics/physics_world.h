@@ -48,6 +48,9 @@ inline constexpr int kDynamic = 1 << 8;
 inline constexpr int kKinematic = 1 << 9;
 inline constexpr int kBodyTrigger = 1 << 10; // trigger on an object with a body
 inline constexpr int kRope = 1 << 11;
+// A dynamic body that meets all that a dynamic body meets but the others of its kind: the loose pieces of a
+// breakable model whose pieces pass through one another.
+inline constexpr int kLoosePiece = 1 << 12;
 int MaskOf(int group);
 } // namespace physics_groups
 

@@ -1,6 +1,7 @@
 #include "game/hands/opponent_behaviour.h"
 
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/destruction.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween.h"
@@ -64,6 +65,11 @@ void OpponentBehaviour::OnCreate() {
 void OpponentBehaviour::Retire() {
     IsActive = false;
     Circle->SetActive(false);
+    // Retired for good, the opponent's trigger volume has nothing more to start: switched off, it no longer
+    // meets the pieces lying in it while they settle.
+    for (engine::Collider* collider : Owner().GetComponents<engine::Collider>())
+        if (collider->IsTrigger())
+            collider->SetEnabled(false);
     engine::TweenManager::Current().DelayedCall(kGreyDelaySeconds, [model = DestractableModel] {
         // The level may have been unloaded meanwhile: then there is nothing left to grey.
         engine::SceneObject* debris = model.Get();

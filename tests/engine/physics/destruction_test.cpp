@@ -117,6 +117,44 @@ TEST_F(DestructionTest, BrokenPiecesComeToRestOnTheGroundAndCanBeDeleted) {
     EXPECT_EQ(Physics().BodyCount(), 0u);
 }
 
+// Two pieces that start one inside the other, as the segments of a jointed model do, and a box dropped on
+// the second: pieces that meet are forced apart, pieces that pass through one another stay where the weak
+// bomb left them. Either way each lands on the ground and the dropped box lands on the piece.
+TEST_F(DestructionTest, PiecesThatPassThroughOneAnotherStillMeetTheGroundAndOtherBodies) {
+    for (const bool collide : {true, false}) {
+        SCOPED_TRACE(collide ? "pieces collide" : "pieces pass through one another");
+        MakeGround();
+        SceneObject* root = Make("Model", {0, 0, 0});
+        Breakable* model = root->AddComponent<Breakable>();
+        model->SetPiecesCollide(collide);
+        for (const float x : {0.0f, 0.15f}) {
+            SceneObject* piece = World().CreateObject("Piece", root);
+            piece->GetTransform().SetLocalPosition({x, 0.15f, 0});
+            piece->GetTransform().SetLocalScale(Vec3(0.3f));
+        }
+        SceneObject* box = Make("Box", {0.15f, 0.6f, 0});
+        box->GetTransform().SetLocalScale(Vec3(0.2f));
+        box->AddComponent<engine::BoxCollider>();
+        box->AddComponent<Body>();
+        MakeBomb({0, 0.15f, -1.0f})->ExplodeNow(0.001f);
+        RunSteps(100);
+        const auto pieces = model->Pieces();
+        const float apart =
+            glm::length(pieces[1]->GetTransform().Position() - pieces[0]->GetTransform().Position());
+        if (collide)
+            EXPECT_GT(apart, 0.25f);
+        else
+            EXPECT_LT(apart, 0.2f);
+        for (SceneObject* piece : pieces) {
+            EXPECT_EQ(piece->GetComponent<Body>()->LoosePiece(), !collide);
+            EXPECT_GT(piece->GetTransform().Position().y, 0.1f);
+        }
+        EXPECT_GT(box->GetTransform().Position().y, 0.35f) << "the box rests on the piece under it";
+        for (SceneObject* o : World().RootObjects(World().ActiveScene()))
+            World().DestroyImmediate(o);
+    }
+}
+
 TEST_F(DestructionTest, ABombWhoseHandWentAwayNeverGoesOff) {
     Breakable* model = MakeModel({0, 0, 0});
     Bomb* bomb = MakeBomb({0, 0, -1});

@@ -168,6 +168,30 @@ TEST_F(TriggerTest, OverlapIsTheShapesNotTheirBoundingBoxes) {
     EXPECT_EQ(CountFor("Zone"), 1u);
 }
 
+// A trigger's centre is in its object's space: turned and scaled with it, the sphere is met where it lies.
+TEST_F(TriggerTest, AnOffsetTriggerIsMetWhereItsTurnedAndScaledCentreLies) {
+    auto* zone = MakeTrigger<engine::SphereCollider>("Zone", {0, 0, 0});
+    zone->SetRadius(0.5f);
+    zone->SetCenter({1, 0, 0});
+    zone->GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
+    zone->GetTransform().SetLocalScale(Vec3(2.0f));
+    // Where an unturned centre would be, and beside the origin: outside the sphere (centre (0, 0, -2), radius
+    // 1).
+    for (const Vec3& at : {Vec3(2, 0, 0), Vec3(0, 0, -0.7f)})
+        MakeBody<engine::BoxCollider>("Outside", at)
+            ->Owner()
+            .GetComponent<engine::BoxCollider>()
+            ->SetSize(Vec3(0.2f));
+    RunSteps(3);
+    EXPECT_TRUE(entries.empty());
+    MakeBody<engine::BoxCollider>("Inside", {0.5f, 0, -2.5f})
+        ->Owner()
+        .GetComponent<engine::BoxCollider>()
+        ->SetSize(Vec3(0.2f));
+    RunSteps(2);
+    ASSERT_EQ(CountFor("Zone"), 1u);
+}
+
 TEST_F(TriggerTest, TriggersPushNothing) {
     MakeTrigger<engine::BoxCollider>("Zone", {0, 0, 0})->SetSize(Vec3(2.0f));
     Body* player = MakePlayer({-2, 0, 0});

@@ -4,6 +4,7 @@
 #include "engine/diag/trace.h"
 #include "engine/fx/particle_burst.h"
 #include "engine/physics/body.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/destruction.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -59,6 +60,10 @@ TEST_F(DuelSequenceTest, ARockWinClosesInBreaksTheScissorsAndHandsTheHandBack) {
     EXPECT_TRUE(Broken("scissors"));
     EXPECT_FALSE(Opponent("scissors").IsActive);
     EXPECT_FALSE(Opponent("scissors").Circle->ActiveSelf());
+    for (const engine::Collider* c : Opponent("scissors").Owner().GetComponents<engine::Collider>())
+        EXPECT_FALSE(c->IsTrigger() && c->Enabled()) << "a retired opponent's trigger volume is off";
+    for (const engine::Collider* c : Opponent("rock").Owner().GetComponents<engine::Collider>())
+        EXPECT_TRUE(!c->IsTrigger() || c->Enabled()) << "the opponent still to beat keeps its own";
     ASSERT_EQ(player->KeyOpponents.size(), 1u); // the rock is left
     EXPECT_EQ(player->KeyOpponents[0].Get(), &Opponent("rock"));
 }
