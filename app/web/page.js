@@ -42,6 +42,12 @@
 
   // Marks on the page's timeline (performance.mark), for its benchmark and the browser's profiler.
   function mark(what) { if (performance.mark) performance.mark("formhand: " + what); }
+  var marked = {};
+  function markOnce(what) {
+    if (marked[what]) return;
+    marked[what] = true;
+    mark(what);
+  }
 
   var args = ["--data-dir", dataDir];
   var given = new URLSearchParams(location.search).get("args");
@@ -61,6 +67,7 @@
       addRunDependency("stored files");
       FS.syncfs(true, function (err) {
         if (err) showError("formhand: the stored progress could not be read: " + err);
+        mark("stored progress read");
         removeRunDependency("stored files");
       });
     }],
@@ -86,6 +93,13 @@
       if (text) status.textContent = text.replace(/\s*\(.*\)$/, "") ;
     },
     preInit: function () { mark("program's script ran"); },
+    // What main waits for, each marked when it is done: the program compiled and instantiated, the packed
+    // assets in place (and the stored progress read, above).
+    monitorRunDependencies: function () {
+      if (Module.asm) markOnce("program instantiated");
+      if (typeof FS !== "undefined" && FS.analyzePath("/assets/build.json").exists)
+        markOnce("packed assets in place");
+    },
     onRuntimeInitialized: function () {
       mark("main starts");
       bar.style.width = "100%";

@@ -201,6 +201,13 @@ async function main() {
     check(state !== null && state.startup_ms > 0 && state.page_startup_ms >= state.startup_ms,
       "the page says when the first level's first frame showed, after the program's and the page's start",
       state && [state.startup_ms, state.page_startup_ms]);
+    // The page's timeline names each thing main waits for, each before main starts.
+    const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType("mark")
+      .map((e) => [e.name.replace(/^formhand: /, ""), e.startTime])));
+    const awaited = ["program's script ran", "program instantiated", "packed assets in place", "stored progress read"];
+    check(marks["main starts"] > 0 && awaited.every((what) => marks[what] > 0 && marks[what] <= marks["main starts"]),
+      "the page marks when the program was instantiated, the packed assets were in place and the stored " +
+      "progress was read, each before main starts", marks);
     // The sound starts once the first level has shown (this browser needs no touch for it).
     const sound = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
       Module.SDL2.audioContext.state);
