@@ -129,6 +129,9 @@ bool FitsInside(const engine::CameraPose& pose, const std::vector<DrawnBox>& box
     // A box whose bounding sphere lies inside every plane by a clear margin (far above the rounding of any
     // corner's projection) is inside corner for corner; the rest are projected corner by corner, as the
     // rectangle of ProjectedBounds is, so the answer is that of ProjectedBounds and Inside to the last bit.
+    float reachPerUnit[5];
+    for (int i = 0; i < 5; ++i)
+        reachPerUnit[i] = glm::length(engine::Vec3(planes[i]));
     std::vector<DrawnBox> unsettled;
     for (const DrawnBox& box : boxes) {
         const engine::Vec3 centre(box.localToWorld[3]);
@@ -137,11 +140,10 @@ bool FitsInside(const engine::CameraPose& pose, const std::vector<DrawnBox>& box
                               h.y * glm::length(engine::Vec3(box.localToWorld[1])) +
                               h.z * glm::length(engine::Vec3(box.localToWorld[2]))) *
                              1.0001f;
-        for (const engine::Vec4& plane : planes) {
-            const engine::Vec3 normal(plane);
-            const float reach = radius * glm::length(normal);
-            const float at = glm::dot(normal, centre) + plane.w;
-            if (at - reach <= 1e-4f * (std::abs(glm::dot(normal, centre)) + std::abs(plane.w) + reach)) {
+        for (int i = 0; i < 5; ++i) {
+            const float reach = radius * reachPerUnit[i];
+            const float along = glm::dot(engine::Vec3(planes[i]), centre);
+            if (along + planes[i].w - reach <= 1e-4f * (std::abs(along) + std::abs(planes[i].w) + reach)) {
                 unsettled.push_back(box);
                 break;
             }
