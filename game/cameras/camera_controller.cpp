@@ -131,8 +131,7 @@ bool CameraTargetController::Frames(const engine::VirtualCamera& camera, const e
     }
     pose.fieldOfView = camera.FieldOfView();
     const engine::Camera* real = engine::Camera::Main();
-    engine::CanvasRect bounds;
-    return ProjectedBounds(pose, boxes, bounds, real ? real->NearClip() : 0.3f) && Inside(bounds, area);
+    return FitsInside(pose, boxes, area, real ? real->NearClip() : 0.3f);
 }
 
 void CameraTargetController::OnLateFrame() {

@@ -96,13 +96,68 @@ bool ProjectedBounds(const engine::CameraPose& pose, engine::SceneObject& object
     return ProjectedBounds(pose, DrawnBoxes(object), out, nearClip);
 }
 
-bool ProjectedBounds(const engine::CameraPose& pose, const std::vector<DrawnBox>& boxes,
-                     engine::CanvasRect& out, float nearClip) {
+namespace {
+
+engine::Mat4 ToClip(const engine::CameraPose& pose, float nearClip) {
     const engine::Mat4 view =
         glm::inverse(glm::translate(engine::Mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation));
     const engine::Mat4 projection =
         glm::perspectiveLH_NO(glm::radians(pose.fieldOfView), engine::Camera::Aspect(), nearClip, 1000.0f);
-    const engine::Mat4 toView = projection * view;
+    return projection * view;
+}
+
+} // namespace
+
+bool FitsInside(const engine::CameraPose& pose, const std::vector<DrawnBox>& boxes,
+                const engine::CanvasRect& area, float nearClip) {
+    if (boxes.empty())
+        return false;
+    const engine::Mat4 toClip = ToClip(pose, nearClip);
+    // A world point's clip x, y and w are dot products with these rows; a canvas bound is then a plane
+    // through the eye (canvas x >= a is clip x - (2a / width - 1) clip w >= 0, clip w > 0), and the near clip
+    // is clip w >= nearClip. Each is kept as a Vec4 whose dot product with (point, 1) is positive inside.
+    const auto row = [&](int r) {
+        return engine::Vec4(toClip[0][r], toClip[1][r], toClip[2][r], toClip[3][r]);
+    };
+    const engine::Vec4 x = row(0), y = row(1), w = row(3);
+    const auto along = [](float bound, float size) { return 2.0f * bound / size - 1.0f; };
+    const engine::Vec4 planes[5] = {
+        x - along(area.min.x, engine::kCanvasWidth) * w,  along(area.max.x, engine::kCanvasWidth) * w - x,
+        y - along(area.min.y, engine::kCanvasHeight) * w, along(area.max.y, engine::kCanvasHeight) * w - y,
+        w - engine::Vec4(0.0f, 0.0f, 0.0f, nearClip),
+    };
+    // A box whose bounding sphere lies inside every plane by a clear margin (far above the rounding of any
+    // corner's projection) is inside corner for corner; the rest are projected corner by corner, as the
+    // rectangle of ProjectedBounds is, so the answer is that of ProjectedBounds and Inside to the last bit.
+    float reachPerUnit[5];
+    for (int i = 0; i < 5; ++i)
+        reachPerUnit[i] = glm::length(engine::Vec3(planes[i]));
+    std::vector<DrawnBox> unsettled;
+    for (const DrawnBox& box : boxes) {
+        const engine::Vec3 centre(box.localToWorld[3]);
+        const engine::Vec3 h = box.halfExtents;
+        const float radius = (h.x * glm::length(engine::Vec3(box.localToWorld[0])) +
+                              h.y * glm::length(engine::Vec3(box.localToWorld[1])) +
+                              h.z * glm::length(engine::Vec3(box.localToWorld[2]))) *
+                             1.0001f;
+        for (int i = 0; i < 5; ++i) {
+            const float reach = radius * reachPerUnit[i];
+            const float along = glm::dot(engine::Vec3(planes[i]), centre);
+            if (along + planes[i].w - reach <= 1e-4f * (std::abs(along) + std::abs(planes[i].w) + reach)) {
+                unsettled.push_back(box);
+                break;
+            }
+        }
+    }
+    if (unsettled.empty())
+        return true;
+    engine::CanvasRect bounds;
+    return ProjectedBounds(pose, unsettled, bounds, nearClip) && Inside(bounds, area);
+}
+
+bool ProjectedBounds(const engine::CameraPose& pose, const std::vector<DrawnBox>& boxes,
+                     engine::CanvasRect& out, float nearClip) {
+    const engine::Mat4 toView = ToClip(pose, nearClip);
     out = {engine::Vec2(1e30f), engine::Vec2(-1e30f)};
     // Only a corner's clip x, y and w are read: each box's matrix to clip space is made of those rows alone,
     // and its eight corners are sums of the matrix's columns scaled by the half extents. Both are the very

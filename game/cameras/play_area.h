@@ -64,4 +64,9 @@ inline bool Inside(const engine::CanvasRect& bounds, const engine::CanvasRect& a
            bounds.max.y <= area.max.y;
 }
 
+// Whether the boxes, seen from `pose`, lie inside `area`: the answer of ProjectedBounds and Inside, to the
+// last bit, with most boxes settled by their bounding spheres instead of their eight corners.
+bool FitsInside(const engine::CameraPose& pose, const std::vector<DrawnBox>& boxes,
+                const engine::CanvasRect& area, float nearClip = 0.3f);
+
 } // namespace formhand

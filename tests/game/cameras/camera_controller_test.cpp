@@ -146,6 +146,55 @@ TEST_F(CamerasTest, TheGatheredBoxesProjectAsTheHandItself) {
     EXPECT_FALSE(formhand::IsDrawn(*hand));
 }
 
+// The hand inside an area or not, as its projected rectangle says, to the last bit: from poses all around a
+// turned and scaled hand, against areas well inside and outside it and against its very rectangle, exactly
+// and one float step smaller on each side in turn.
+TEST_F(CamerasTest, FittingInsideIsWhatTheProjectedRectangleSays) {
+    engine::SceneObject* palm = World().CreateObject("Palm", hand);
+    palm->GetTransform().SetLocalPosition({0.2f, 0.5f, 0.1f});
+    palm->GetTransform().SetLocalScale({0.6f, 0.7f, 0.25f});
+    palm->AddComponent<engine::MeshRenderer>()->SetMesh("box");
+    engine::SceneObject* finger = World().CreateObject("Finger", palm);
+    finger->GetTransform().SetLocalPosition({0.0f, 0.8f, 0.3f});
+    finger->GetTransform().SetEulerAngles({20, 30, 0});
+    finger->AddComponent<engine::MeshRenderer>()->SetMesh("capsule");
+    hand->GetTransform().SetPosition({1, 0.5f, 4});
+    const std::vector<formhand::DrawnBox> boxes = formhand::DrawnBoxes(*hand);
+    int inside = 0, outside = 0;
+    for (int i = 0; i < 400; ++i) {
+        const float turn = static_cast<float>(i) * 0.37f, rise = 0.5f + static_cast<float>(i % 7);
+        const float away = 2.0f + static_cast<float>(i % 11);
+        const engine::Vec3 eye =
+            engine::Vec3(1, 0.5f, 4) + engine::Vec3(std::sin(turn) * away, rise, std::cos(turn) * away);
+        const engine::Vec3 aim = engine::Vec3(1 + std::sin(turn * 3.0f), 0.5f, 4) - eye;
+        const engine::CameraPose pose{eye, engine::math::LookRotation(aim),
+                                      30.0f + static_cast<float>(i % 5) * 10.0f};
+        engine::CanvasRect bounds;
+        const bool seen = formhand::ProjectedBounds(pose, boxes, bounds);
+        std::vector<engine::CanvasRect> areas = {{{0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}},
+                                                 {{300, 500}, {700, 1400}}};
+        if (seen) {
+            areas.push_back(bounds);
+            for (int side = 0; side < 4; ++side) {
+                engine::CanvasRect tight = bounds;
+                float& edge = side == 0   ? tight.min.x
+                              : side == 1 ? tight.max.x
+                              : side == 2 ? tight.min.y
+                                          : tight.max.y;
+                edge = std::nextafter(edge, side % 2 == 0 ? 1e30f : -1e30f);
+                areas.push_back(tight);
+            }
+        }
+        for (const engine::CanvasRect& area : areas) {
+            const bool expected = seen && formhand::Inside(bounds, area);
+            ASSERT_EQ(formhand::FitsInside(pose, boxes, area), expected) << "pose " << i;
+            ++(expected ? inside : outside);
+        }
+    }
+    EXPECT_GT(inside, 400);
+    EXPECT_GT(outside, 400);
+}
+
 // Asked every frame, the gatherer gives the boxes DrawnBoxes gives, after whatever changed in the tree.
 TEST_F(CamerasTest, TheGathererKeepsUpWithTheHandsTree) {
     engine::SceneObject* palm = World().CreateObject("Palm", hand);
