@@ -1,6 +1,7 @@
 #include "engine/gfx/text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -106,15 +107,22 @@ protected:
         ASSERT_TRUE(baked.Load(faces.regular, faces.bold, error)) << error;
         bytes = baked.Baked();
     }
-    // The bytes written to a file of their own, as the baked file of `faces`.
+    // A baked file of this process and case's own: the cases run side by side in processes of their own.
+    static std::filesystem::path BakedPath() {
+        return std::filesystem::path(testing::TempDir()) /
+               ("baked-font-test-" + std::to_string(getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin");
+    }
+    // The bytes written to that file, as the baked file of `faces`.
     static FontFaces WithBakedFile(const std::vector<uint8_t>& content) {
         FontFaces f = faces;
-        f.baked = std::filesystem::path(testing::TempDir()) / "baked-font-test.bin";
+        f.baked = BakedPath();
         std::ofstream(f.baked, std::ios::binary)
             .write(reinterpret_cast<const char*>(content.data()),
                    static_cast<std::streamsize>(content.size()));
         return f;
     }
+    void TearDown() override { std::filesystem::remove(BakedPath()); }
     static FontFaces faces;
     static Font baked;
     static std::vector<uint8_t> bytes;
