@@ -24,7 +24,6 @@ public:
     bool IsBroken(const SceneObject& piece) const;
     // True once any piece is broken.
     bool IsBroken() const { return !_broken.empty(); }
-    bool PiecesCollide() const { return _piecesCollide; }
     void SetPiecesCollide(bool collide) { _piecesCollide = collide; }
     // Makes the piece a dynamic body and gives it the impulse (a change of momentum). False when it is
     // not an unbroken piece of this model.

@@ -142,8 +142,9 @@ bool FitsInside(const engine::CameraPose& pose, const std::vector<DrawnBox>& box
                              1.0001f;
         for (int i = 0; i < 5; ++i) {
             const float reach = radius * reachPerUnit[i];
-            const float along = glm::dot(engine::Vec3(planes[i]), centre);
-            if (along + planes[i].w - reach <= 1e-4f * (std::abs(along) + std::abs(planes[i].w) + reach)) {
+            const float atCentre = glm::dot(engine::Vec3(planes[i]), centre);
+            if (atCentre + planes[i].w - reach <=
+                1e-4f * (std::abs(atCentre) + std::abs(planes[i].w) + reach)) {
                 unsettled.push_back(box);
                 break;
             }
