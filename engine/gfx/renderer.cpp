@@ -134,7 +134,8 @@ void main() {
 // The receivers outside every shadow (the ground, which fills most of the screen), lit as the meshes are
 // with less work at each pixel and no look into the shadow map. They are flat: what does not depend on the
 // eye (the ambient, the diffuse light and its fall-off round the edges, the rim's strength) is the same all
-// over a face and is worked out at its corners, and the normal needs no normalising.
+// over a face, and the normal's and the light's products with the way to the eye change linearly across it,
+// so all of these are worked out at the corners.
 const char* kReceiverVs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -145,11 +146,12 @@ uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform float uRim;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uEye;
+out vec3 vToEye;
 out vec4 vColor;
 out vec3 vPattern;
 out vec3 vEdge;
+out vec2 vFacing;
 invariant gl_Position;
 void main() {
     vec3 n = normalize(aNormal);
@@ -157,40 +159,37 @@ void main() {
     float diffuse = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
     float lit = min(1.0, smoothstep(-0.2, 0.15, ndl));
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vWorld = aPos;
-    vNormal = n;
+    vToEye = uEye - aPos;
     vColor = vec4(aColor.rgb * (ambient + uLightColor * diffuse * lit), aColor.a);
     vPattern = aPattern;
     // The normal's cosine with the light, the highlight's share and the rim's strength.
     vEdge = vec3(ndl, 0.22 * lit, uRim * (1.0 - max(n.y, 0.0) * 0.8));
+    // The normal's and the light's products with the way to the eye.
+    vFacing = vec2(dot(n, vToEye), dot(uLightDir, vToEye));
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
-const char* kReceiverFs = R"(in vec3 vWorld;
-in vec3 vNormal;
+const char* kReceiverFs = R"(in vec3 vToEye;
 in vec4 vColor;
 in vec3 vPattern;
 in vec3 vEdge;
-uniform vec3 uLightDir;
+in vec2 vFacing;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
-uniform vec3 uEye;
 uniform sampler2DArray uPatterns;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 oColor;
 void main() {
-    vec3 toEye = uEye - vWorld;
-    float squared = max(dot(toEye, toEye), 1e-12);
+    float squared = max(dot(vToEye, vToEye), 1e-12);
     float inverseDistance = inversesqrt(squared);
-    vec3 v = toEye * inverseDistance;
     vec3 c = vColor.rgb;
     if (vPattern.z > 0.5) c *= texture(uPatterns, vPattern).rgb;
-    float nv = dot(vNormal, v);
+    float nv = vFacing.x * inverseDistance;
     // The normal's cosine with the half vector, (n.v + n.l) / |v + l|, where |v + l| squared is 2 + 2 v.l.
-    float h = max((nv + vEdge.x) * inversesqrt(max(2.0 - 2.0 * dot(v, uLightDir), 1e-12)), 0.0);
+    float h = max((nv + vEdge.x) * inversesqrt(max(2.0 - 2.0 * vFacing.y * inverseDistance, 1e-12)), 0.0);
     float h2 = h * h;
     float h4 = h2 * h2;
     float h8 = h4 * h4;
