@@ -69,8 +69,7 @@ void main() {
 
 // A key light with wrapped diffuse (the light reaches a little round the edges), a sky-and-ground ambient, a
 // small highlight and a rim on the edges turned away from the eye; soft shadows from four filtered taps;
-// distance fog into the sky's horizon colour. Compiled once more with UNSHADOWED for the receivers outside
-// every shadow, which need not look into the shadow map.
+// distance fog into the sky's horizon colour.
 const char* kMeshFs = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -91,9 +90,6 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 oColor;
 float Shadow() {
-#ifdef UNSHADOWED
-    return 1.0;
-#endif
     vec3 p = vLight.xyz * 0.5 + 0.5; // the light's projection is orthographic: w is 1
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float z = p.z - 0.0006;
@@ -129,6 +125,81 @@ void main() {
     vec3 c = base * (ambient + uLightColor * diffuse * shadow) + uLightColor * highlight + uSkyAmbient * rim;
     if (uFog != 0) {
         float f = clamp((eyeDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+        c = mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+    }
+    oColor = vec4(c, vColor.a);
+}
+)";
+
+// The receivers outside every shadow (the ground, which fills most of the screen), lit as the meshes are
+// with less work at each pixel and no look into the shadow map. They are flat: what does not depend on the
+// eye (the ambient, the diffuse light and its fall-off round the edges, the rim's strength) is the same all
+// over a face and is worked out at its corners, and the normal needs no normalising.
+const char* kReceiverVs = R"(layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aPattern;
+uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform float uRim;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vPattern;
+out vec3 vEdge;
+invariant gl_Position;
+void main() {
+    vec3 n = normalize(aNormal);
+    float ndl = dot(n, -uLightDir);
+    float diffuse = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
+    float lit = min(1.0, smoothstep(-0.2, 0.15, ndl));
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vWorld = aPos;
+    vNormal = n;
+    vColor = vec4(aColor.rgb * (ambient + uLightColor * diffuse * lit), aColor.a);
+    vPattern = aPattern;
+    // The normal's cosine with the light, the highlight's share and the rim's strength.
+    vEdge = vec3(ndl, 0.22 * lit, uRim * (1.0 - max(n.y, 0.0) * 0.8));
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kReceiverFs = R"(in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vPattern;
+in vec3 vEdge;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uEye;
+uniform sampler2DArray uPatterns;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 oColor;
+void main() {
+    vec3 toEye = uEye - vWorld;
+    float squared = max(dot(toEye, toEye), 1e-12);
+    float inverseDistance = inversesqrt(squared);
+    vec3 v = toEye * inverseDistance;
+    vec3 c = vColor.rgb;
+    if (vPattern.z > 0.5) c *= texture(uPatterns, vPattern).rgb;
+    float nv = dot(vNormal, v);
+    // The normal's cosine with the half vector, (n.v + n.l) / |v + l|, where |v + l| squared is 2 + 2 v.l.
+    float h = max((nv + vEdge.x) * inversesqrt(max(2.0 - 2.0 * dot(v, uLightDir), 1e-12)), 0.0);
+    float h2 = h * h;
+    float h4 = h2 * h2;
+    float h8 = h4 * h4;
+    float h16 = h8 * h8;
+    float e = 1.0 - max(nv, 0.0);
+    c += uLightColor * (h16 * h16 * h8 * vEdge.y) + uSkyAmbient * (e * e * e * vEdge.z);
+    if (uFog != 0) {
+        float f = clamp((squared * inverseDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0,
+                        1.0);
         c = mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
     }
     oColor = vec4(c, vColor.a);
@@ -289,10 +360,10 @@ const char* kShaderHeader = "#version 300 es\n"
 const char* kShaderHeader = "#version 330 core\n";
 #endif
 
-GLuint Compile(GLenum kind, const char* source, std::string& error, const char* defines = "") {
+GLuint Compile(GLenum kind, const char* source, std::string& error) {
     const GLuint s = glCreateShader(kind);
-    const char* parts[] = {kShaderHeader, defines, source};
-    glShaderSource(s, 3, parts, nullptr);
+    const char* parts[] = {kShaderHeader, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -306,9 +377,9 @@ GLuint Compile(GLenum kind, const char* source, std::string& error, const char* 
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& error, const char* fsDefines = "") {
+GLuint Link(const char* vs, const char* fs, std::string& error) {
     const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error, fsDefines) : 0;
+    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
     if (!v || !f) {
         glDeleteShader(v);
         return 0;
@@ -860,7 +931,7 @@ bool Renderer::Init(const fs::path& assetsDir, std::string& error) {
 
 bool Renderer::Impl::MakePrograms(std::string& error) {
     meshProgram = Link(kMeshVs, kMeshFs, error);
-    receiverProgram = meshProgram ? Link(kMeshVs, kMeshFs, error, "#define UNSHADOWED 1\n") : 0;
+    receiverProgram = meshProgram ? Link(kReceiverVs, kReceiverFs, error) : 0;
     depthProgram = receiverProgram ? Link(kDepthVs, kDepthFs, error) : 0;
     backgroundProgram = depthProgram ? Link(kBackgroundVs, kBackgroundFs, error) : 0;
     uiProgram = backgroundProgram ? Link(kUiVs, kUiFs, error) : 0;
