@@ -49,8 +49,9 @@ test: build fuzz-build web
 	@ctest --preset $(PRESET) -j $(JOBS)
 	@ctest --preset fuzz -j $(JOBS)
 
-# Every test again under the address and undefined-behaviour sanitizers (the debug preset, build-debug), then
-# the program itself headless, playing every level of the build on its own (ASAN_PLAY_ARGS).
+# Every test again under the address and undefined-behaviour sanitizers (the debug preset, build-debug, the
+# tree of the fuzz targets too: after make test only the tests are left to compile; the fuzz rounds are not
+# run again), then the program itself headless, playing every level of the build on its own (ASAN_PLAY_ARGS).
 ASAN_PLAY_ARGS ?= --autoplay
 
 test-asan: deps
@@ -61,15 +62,16 @@ test-asan: deps
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp build-debug/bin/formhand --headless \
 	  --data-dir build-debug/play --report build-debug/play/report.json $(ASAN_PLAY_ARGS)
 
-# The fuzz targets (clang, libFuzzer, sanitizers) in build-fuzz; make test runs a short round of each.
+# The fuzz targets (clang, libFuzzer, sanitizers) in the sanitizer tree, build-debug, and the libraries they
+# need, none of the tests; make test runs a short round of each.
 fuzz-build: deps
-	@cmake --preset fuzz >/dev/null
+	@cmake --preset debug >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
-# Each target for FUZZ_SECONDS, its new inputs kept in build-fuzz/fuzz-long/<target>/new.
+# Each target for FUZZ_SECONDS, its new inputs kept in build-debug/fuzz-long/<target>/new.
 fuzz: fuzz-build
-	@for t in build-fuzz/bin/fuzz_*; do n=$${t##*/fuzz_}; echo "== $$n"; \
-	  bash scripts/fuzz-run.sh $$t tests/corpus/$$n build-fuzz/fuzz-long/$$n $(FUZZ_SECONDS) || exit 1; done
+	@for t in build-debug/bin/fuzz_*; do n=$${t##*/fuzz_}; echo "== $$n"; \
+	  bash scripts/fuzz-run.sh $$t tests/corpus/$$n build-debug/fuzz-long/$$n $(FUZZ_SECONDS) || exit 1; done
 
 # Each benchmark program, five repetitions of each benchmark (the renderer's on a virtual display of its own),
 # its figures kept in build/bench/<program>.json, then each goal beside the best of its figures and their
@@ -87,4 +89,4 @@ format:
 	@find engine framework game ui app tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
-	@rm -rf build build-fuzz build-debug $(filter-out build-web/cache,$(wildcard build-web/*))
+	@rm -rf build build-debug $(filter-out build-web/cache,$(wildcard build-web/*))

@@ -3,7 +3,16 @@
 // It wraps calls into the window system and the OpenGL driver, which keep memory of their own (generated
 // shader code among it) to the end of the process; our own allocations there are owned and freed as usual.
 
+// gcc defines __SANITIZE_ADDRESS__ under the address sanitizer; clang tells it through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define FORMHAND_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FORMHAND_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(FORMHAND_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -11,7 +20,7 @@ namespace engine::gfx {
 
 class DriverAllocations {
 public:
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FORMHAND_ADDRESS_SANITIZER)
     DriverAllocations() {
         __lsan_disable();
     }

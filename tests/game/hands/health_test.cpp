@@ -21,7 +21,6 @@ protected:
         auto* fill = Object("Fill").GetComponent<engine::Image>();
         return {health->IsShown() && fill->Enabled(), fill->FillAmount()};
     }
-    static constexpr double kStep = kFrame; // each 0.01 s wait ends at the next frame
 };
 
 TEST_F(HealthTest, TheBarStartsHidden) {
