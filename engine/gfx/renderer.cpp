@@ -157,7 +157,7 @@ void main() {
     vec3 n = normalize(aNormal);
     float ndl = dot(n, -uLightDir);
     float diffuse = clamp((ndl + 0.2) / 1.2, 0.0, 1.0);
-    float lit = min(1.0, smoothstep(-0.2, 0.15, ndl));
+    float lit = smoothstep(-0.2, 0.15, ndl);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vToEye = uEye - aPos;
     vColor = vec4(aColor.rgb * (ambient + uLightColor * diffuse * lit), aColor.a);
