@@ -141,18 +141,29 @@ void RenderSubsystem::Draw() {
     // Offscreen, no one sees a frame that is not kept: only those are drawn.
     if (!_window.IsOpen() && !due())
         return;
-    FillList();
+    Trace& trace = _runtime.GetTrace();
+    {
+        const TraceSpan span(trace, "draw list", "drawing");
+        FillList();
+    }
     int w = 0, h = 0;
     if (!DrawableSize(w, h))
         return;
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
-    _renderer->Prepare(_list, w, h);
+    {
+        const TraceSpan span(trace, "placing and shadow map", "drawing");
+        _renderer->Prepare(_list, w, h);
+    }
     if (_swapPending) {
+        const TraceSpan span(trace, "showing the last frame", "drawing");
         _window.Swap();
         _swapPending = false;
     }
-    _renderer->Render(_list, w, h);
+    {
+        const TraceSpan span(trace, "draw calls", "drawing");
+        _renderer->Render(_list, w, h);
+    }
     auto drawn = Clock::now() - started;
     while (due()) {
         const auto file =
@@ -171,6 +182,7 @@ void RenderSubsystem::Draw() {
     if (loads != _scenesLoaded) {
         _window.Swap();
     } else {
+        const TraceSpan span(trace, "flush", "drawing");
         _renderer->Flush();
         _swapPending = true;
     }

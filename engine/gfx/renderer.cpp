@@ -663,6 +663,7 @@ struct Renderer::Impl {
         LightSetup light;
         Mat4 lightVp{1.0f};
         float texelSize = 0.0f;
+        bool shadows = false;
     };
     std::optional<Placed> placed;
     ShadowCasters casters;
@@ -1072,6 +1073,18 @@ PixelRect SceneRect(const PixelRect& vp, float scale) {
             std::max(1, static_cast<int>(std::lround(static_cast<float>(vp.height) * scale)))};
 }
 
+// Depth tested and written, back faces culled: the state solid meshes are drawn in.
+void SolidState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    // The world-to-screen chain keeps the frame's handedness, so faces turning counter-clockwise seen from
+    // outside show clockwise on screen.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+}
+
 } // namespace
 
 void Renderer::Prepare(const DrawList& list, int framebufferWidth, int framebufferHeight) {
@@ -1092,6 +1105,10 @@ void Renderer::Prepare(const DrawList& list, int framebufferWidth, int framebuff
                                                       Color(1, 1, 1, 1), Color(1, 1, 1, 1), 0.0f};
     p.lightVp = LightViewProjection(list.view, p.light.direction, p.texelSize);
     m.PlaceMeshes(list, p.scene, p.lightVp, _stats);
+    // The shadow map is drawn here, into its own target: the driver can draw it while it still finishes
+    // the frame before, and the frame's own drawing does not wait for it.
+    p.shadows = list.hasLight && p.light.intensity > 0.0f && !m.depthIndices.empty();
+    m.DrawShadowMap(p.shadows, p.lightVp, _stats);
     m.placed = p;
 }
 
@@ -1127,16 +1144,8 @@ void Renderer::Render(const DrawList& list, int framebufferWidth, int framebuffe
     const LightSetup& light = placed.light;
     const float texelSize = placed.texelSize;
     const Mat4& lightVp = placed.lightVp;
-    const bool shadows = list.hasLight && light.intensity > 0.0f && !m.depthIndices.empty();
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    // The world-to-screen chain keeps the frame's handedness, so faces turning counter-clockwise seen from
-    // outside show clockwise on screen.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
-    m.DrawShadowMap(shadows, lightVp, _stats);
+    const bool shadows = placed.shadows;
+    SolidState();
 
     // One clear of the scene's rectangle, in the colour the sky has below the horizon, where it is not drawn.
     glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? m.sceneFbo : 0);
@@ -1311,6 +1320,8 @@ void Renderer::Impl::DrawShadowMap(bool shadows, const Mat4& lightVp, RenderStat
     const bool changed = shadows != shadowsDrawn || lightVp != shadowLightVp ||
                          depthVertices != shadowVertices || depthIndices != shadowIndices;
     if (changed) {
+        glDisable(GL_SCISSOR_TEST);
+        SolidState();
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, kShadowSize, kShadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);

@@ -39,9 +39,9 @@ public:
     bool Init(const std::filesystem::path& assetsDir, std::string& error);
     // Where images named by the user interface come from; each is read once.
     void SetSpriteSource(std::function<const SpriteAsset*(const std::string&)> source);
-    // Places the meshes of `list` for a frame of this size: the processor's share of the Render that follows
-    // with the same list, unchanged, and the same size, which it may do while the driver still finishes the
-    // frame before. A Render without it places them itself.
+    // Places the meshes of `list` for a frame of this size and draws its shadow map: the share of the Render
+    // that follows (with the same list, unchanged, and the same size) that may be done while the driver still
+    // finishes the frame before. A Render without it does this itself.
     void Prepare(const DrawList& list, int framebufferWidth, int framebufferHeight);
     void Render(const DrawList& list, int framebufferWidth, int framebufferHeight);
     // The size at which the following frames draw the 3D scene, a fraction (0.25 to 1) of the game
