@@ -159,6 +159,7 @@ bool Window::DisplayAvailable(std::string& why) {
 bool Window::Open(const WindowConfig& config, std::string& error) {
     Close();
     _framesShown = 0;
+    _realKnown = false;
     const gfx::DriverAllocations driver;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -308,6 +309,7 @@ void Window::PumpEvents(const std::function<void(const InputEvent&)>& sink) {
             _closeRequested = true;
             break;
         case SDL_WINDOWEVENT: {
+            _realKnown = false;
             const WindowChange change = ChangeOf(ev.window);
             _closeRequested = _closeRequested || change.close;
             if (change.minimised)
@@ -370,6 +372,7 @@ void Window::ToggleFullscreen() {
     if (!_window || g_displayLost)
         return;
     _fullscreen = !_fullscreen;
+    _realKnown = false;
     SDL_SetWindowFullscreen(_window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
@@ -381,9 +384,21 @@ void Window::Swap() {
     }
 }
 
+bool Window::RealSize(int& width, int& height) const {
+    int sdlWidth = 0, sdlHeight = 0;
+    SDL_GetWindowSize(_window, &sdlWidth, &sdlHeight);
+    // While SDL's size is the real one, any change of the real one comes as a window event; while the two
+    // differ (full screen asked for and refused, or not yet given), the server is asked each time.
+    if (!_realKnown || sdlWidth != _realWidth || sdlHeight != _realHeight)
+        _realKnown = SystemSize(_window, _realWidth, _realHeight);
+    width = _realWidth;
+    height = _realHeight;
+    return _realKnown;
+}
+
 void Window::Size(int& width, int& height) const {
     width = height = 0;
-    if (_window && !SystemSize(_window, width, height))
+    if (_window && !RealSize(width, height))
         SDL_GetWindowSize(_window, &width, &height);
 }
 
@@ -395,7 +410,7 @@ void Window::FramebufferSize(int& width, int& height) const {
     SDL_GetWindowSize(_window, &sdlWidth, &sdlHeight);
     SDL_GL_GetDrawableSize(_window, &width, &height);
     // The drawable is the real window at SDL's pixels per window unit (more than one on a dense display).
-    if (SystemSize(_window, realWidth, realHeight) && sdlWidth > 0 && sdlHeight > 0 &&
+    if (RealSize(realWidth, realHeight) && sdlWidth > 0 && sdlHeight > 0 &&
         (realWidth != sdlWidth || realHeight != sdlHeight)) {
         width = realWidth * width / sdlWidth;
         height = realHeight * height / sdlHeight;

@@ -72,6 +72,7 @@ public:
 
 private:
     void PumpKey(const SDL_KeyboardEvent& key, const std::function<void(const InputEvent&)>& sink);
+    bool RealSize(int& width, int& height) const;
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _closeRequested = false;
@@ -79,6 +80,9 @@ private:
     bool _minimised = false;
     int _framesShown = 0;
     std::map<long long, int> _touchIds; // SDL finger id -> pointer id (1 and up)
+    // The window's size on the X server as last asked (each asking is a round trip to it).
+    mutable bool _realKnown = false;
+    mutable int _realWidth = 0, _realHeight = 0;
 };
 
 } // namespace engine

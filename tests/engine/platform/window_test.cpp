@@ -239,6 +239,31 @@ TEST_F(WindowEvents, FullScreenWithoutAWindowManagerKeepsToTheRealWindow) {
     }
 }
 
+// The window's size is asked of the X server only when it may have changed: a window resized there is
+// drawn and read at its new size from the next pumping of events, and at the same size while nothing changes.
+TEST_F(WindowEvents, AWindowResizedOnTheServerIsDrawnAtItsNewSize) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window.SdlWindow(), &info)) << SDL_GetError();
+    Display* x = info.info.x11.display;
+    int width = 0, height = 0;
+    for (const auto& [w, h] : {std::pair{400, 700}, std::pair{540, 960}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        XResizeWindow(x, info.info.x11.window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XSync(x, False);
+        for (int pump = 0; pump < 50 && width != w; ++pump) {
+            Pump();
+            window.FramebufferSize(width, height);
+        }
+        EXPECT_EQ(width, w);
+        EXPECT_EQ(height, h);
+        Pump();
+        window.Size(width, height);
+        EXPECT_EQ(width, w);
+        EXPECT_EQ(height, h);
+    }
+}
+
 TEST_F(WindowEvents, ClosingTheGameWindowEndsTheRunWithSettingsSaved) {
     const std::filesystem::path data = testing::TempDir() + "formhand-window-close";
     std::filesystem::remove_all(data);
