@@ -430,11 +430,23 @@ uint8_t Byte(float v) {
 
 void AppendIndices(std::vector<uint32_t>& out, const std::vector<uint32_t>& indices, uint32_t base,
                    bool reverse) {
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        out.push_back(base + indices[t]);
-        out.push_back(base + indices[t + (reverse ? 2 : 1)]);
-        out.push_back(base + indices[t + (reverse ? 1 : 2)]);
+    const size_t triangles = indices.size() / 3;
+    const size_t start = out.size();
+    out.resize(start + triangles * 3);
+    uint32_t* to = out.data() + start;
+    const uint32_t* from = indices.data();
+    const size_t second = reverse ? 2 : 1, third = reverse ? 1 : 2;
+    for (size_t t = 0; t < triangles; ++t, from += 3, to += 3) {
+        to[0] = base + from[0];
+        to[1] = base + from[second];
+        to[2] = base + from[third];
     }
+}
+
+// A point of a mesh placed in the world: what the model matrix times the point (w = 1) gives, its terms
+// added in the same order, without the fourth row.
+inline Vec3 Place(const Mat4& model, const Vec3& p) {
+    return (Vec3(model[0]) * p.x + Vec3(model[1]) * p.y) + (Vec3(model[2]) * p.z + Vec3(model[3]));
 }
 
 // Where a vertex lies on its object's pattern: the face's two axes other than the one its normal runs
@@ -1287,16 +1299,15 @@ void Renderer::Impl::PlaceMesh(const MeshDraw& d, const MeshData* mesh, float ra
         const int layer = PatternLayer(d.texture);
         const float tiling = d.tiling > 1e-4f ? d.tiling : 1.0f;
         const auto base = static_cast<uint32_t>(litVertices.size());
+        litVertices.resize(base + mesh->vertices.size());
+        LitVertex* out = litVertices.data() + base;
         for (const MeshVertex& v : mesh->vertices) {
             const Vec2 uv = layer ? PatternCoordinate(v, scale, tiling) : Vec2(0.0f);
-            litVertices.push_back({Vec3(d.model * Vec4(v.position, 1.0f)),
-                                   normalMatrix * v.normal,
-                                   {rgba[0], rgba[1], rgba[2], rgba[3]},
-                                   uv.x,
-                                   uv.y,
-                                   static_cast<float>(layer)});
+            *out = {Place(d.model, v.position), normalMatrix * v.normal, {rgba[0], rgba[1], rgba[2], rgba[3]},
+                    uv.x,           uv.y,                     static_cast<float>(layer)};
             if (!d.castsShadow)
-                casters.floor = std::min(casters.floor, litVertices.back().position.y);
+                casters.floor = std::min(casters.floor, out->position.y);
+            ++out;
         }
         // A mirroring placement turns the triangles over: their corners go in reverse to stay front faces.
         AppendIndices(d.castsShadow ? litIndices : receiverIndices, mesh->indices, base, mirrored);
@@ -1306,10 +1317,13 @@ void Renderer::Impl::PlaceMesh(const MeshDraw& d, const MeshData* mesh, float ra
     const MeshData* coarse = MeshFor(d, true);
     const auto depthBase = static_cast<uint32_t>(depthVertices.size());
     WorldBox box{Vec3(std::numeric_limits<float>::max()), Vec3(-std::numeric_limits<float>::max())};
+    depthVertices.resize(depthBase + coarse->vertices.size());
+    Vec3* out = depthVertices.data() + depthBase;
     for (const MeshVertex& v : coarse->vertices) {
-        depthVertices.push_back(Vec3(d.model * Vec4(v.position, 1.0f)));
-        box.lo = glm::min(box.lo, depthVertices.back());
-        box.hi = glm::max(box.hi, depthVertices.back());
+        *out = Place(d.model, v.position);
+        box.lo = glm::min(box.lo, *out);
+        box.hi = glm::max(box.hi, *out);
+        ++out;
     }
     casters.boxes.push_back(box);
     AppendIndices(depthIndices, coarse->indices, depthBase, mirrored);
