@@ -1303,8 +1303,12 @@ void Renderer::Impl::PlaceMesh(const MeshDraw& d, const MeshData* mesh, float ra
         LitVertex* out = litVertices.data() + base;
         for (const MeshVertex& v : mesh->vertices) {
             const Vec2 uv = layer ? PatternCoordinate(v, scale, tiling) : Vec2(0.0f);
-            *out = {Place(d.model, v.position), normalMatrix * v.normal, {rgba[0], rgba[1], rgba[2], rgba[3]},
-                    uv.x,           uv.y,                     static_cast<float>(layer)};
+            *out = {Place(d.model, v.position),
+                    normalMatrix * v.normal,
+                    {rgba[0], rgba[1], rgba[2], rgba[3]},
+                    uv.x,
+                    uv.y,
+                    static_cast<float>(layer)};
             if (!d.castsShadow)
                 casters.floor = std::min(casters.floor, out->position.y);
             ++out;
