@@ -59,14 +59,22 @@ public:
 private:
     struct Frame {
         Json* value;
-        // Positions of the object's entries plus one (0 is a free slot) in the low half, the high half of
-        // their key's hash in the high half, by the hash of their key: a search compares keys only when
-        // their hashes agree.
+        // Positions of the object's entries plus one (0 is a free slot) in the low half, their key's hash
+        // tag (`Tag`) in the high half, by the hash of their key: a search compares keys only when their tags
+        // agree.
         std::vector<uint64_t> slots;
     };
     using Entries = Json::object_t::Container;
 
     static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    // The part of a hash a slot keeps beside its entry's position: the high half of a 64-bit hash, the
+    // whole of a 32-bit one (the web's), where the low bits that pick the slot are all there is.
+    static uint64_t Tag(size_t hash) {
+        if constexpr (sizeof(size_t) > 4)
+            return static_cast<uint64_t>(hash) >> 32;
+        else
+            return hash;
+    }
 
     // The value of `key` in the open object, or nullptr.
     Json* Find(Frame& top, Entries& entries, const std::string& key) {
@@ -81,7 +89,7 @@ private:
         const size_t mask = top.slots.size() - 1;
         const size_t hash = Hash(key);
         for (size_t i = hash & mask; top.slots[i] != 0; i = (i + 1) & mask)
-            if ((top.slots[i] >> 32) == (hash >> 32 & 0xffffffffu) &&
+            if ((top.slots[i] >> 32) == Tag(hash) &&
                 entries[(top.slots[i] & 0xffffffffu) - 1].first == key)
                 return &entries[(top.slots[i] & 0xffffffffu) - 1].second;
         return nullptr;
@@ -103,7 +111,7 @@ private:
         size_t i = hash & mask;
         while (top.slots[i] != 0)
             i = (i + 1) & mask;
-        top.slots[i] = (static_cast<uint64_t>(hash >> 32 & 0xffffffffu) << 32) | (position + 1);
+        top.slots[i] = (Tag(hash) << 32) | (position + 1);
     }
 
     template <class Value>
