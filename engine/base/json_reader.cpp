@@ -67,8 +67,8 @@ private:
     using Entries = Json::object_t::Container;
 
     static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-    // The part of a hash a slot keeps beside its entry's position: the high half of a 64-bit hash, the
-    // whole of a 32-bit one (the web's), where the low bits that pick the slot are all there is.
+    // The part of a hash a slot keeps beside its entry's position: the high half of a 64-bit hash, or the
+    // whole of a 32-bit one (the web's), which has no high half to take.
     static uint64_t Tag(size_t hash) {
         if constexpr (sizeof(size_t) > 4)
             return static_cast<uint64_t>(hash) >> 32;
