@@ -58,19 +58,22 @@
   var syncing = false, again = false;
   window.formhandSaves = 0;
 
+  // The stored progress is read as soon as the program's script has run, while the program compiles and
+  // the packed assets arrive, and main waits for it as for them.
+  function readStored() {
+    FS.mkdir(dataDir);
+    FS.mount(IDBFS, {}, dataDir);
+    addRunDependency("stored files");
+    FS.syncfs(true, function (err) {
+      if (err) showError("formhand: the stored progress could not be read: " + err);
+      mark("stored progress read");
+      removeRunDependency("stored files");
+    });
+  }
+
   var Module = {
     canvas: document.getElementById("canvas"),
     arguments: args,
-    preRun: [function () {
-      FS.mkdir(dataDir);
-      FS.mount(IDBFS, {}, dataDir);
-      addRunDependency("stored files");
-      FS.syncfs(true, function (err) {
-        if (err) showError("formhand: the stored progress could not be read: " + err);
-        mark("stored progress read");
-        removeRunDependency("stored files");
-      });
-    }],
     formhandPersist: function () {
       if (syncing) { again = true; return; }
       syncing = true;
@@ -92,7 +95,10 @@
       if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
       if (text) status.textContent = text.replace(/\s*\(.*\)$/, "") ;
     },
-    preInit: function () { mark("program's script ran"); },
+    preInit: function () {
+      mark("program's script ran");
+      readStored();
+    },
     // What main waits for, each marked when it is done: the program compiled and instantiated, the packed
     // assets in place (and the stored progress read, above).
     monitorRunDependencies: function () {
