@@ -415,13 +415,25 @@ int OpenWithoutEgl() {
     return SDL_GL_GetCurrentContext() != nullptr ? 0 : 13;
 }
 
+// A display number with no server: far above those of the servers tests start, which each take the lowest
+// one free (a number freed by stopping a server of this test's own could be taken at once by a test running
+// beside it).
+std::string DisplayThatIsNotThere() {
+    for (int n = 59999; n > 50000; --n) {
+        const std::string number = std::to_string(n);
+        if (access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) != 0 &&
+            access(("/tmp/.X" + number + "-lock").c_str(), F_OK) != 0)
+            return ":" + number;
+    }
+    return "";
+}
+
 // A display named but not there: no window at all (with the reason), rather than one nobody can see.
 int OpenOnADisplayThatIsNotThere() {
-    VirtualDisplay display; // started and stopped again, so that its number is surely free
-    if (!display.Start())
+    const std::string display = DisplayThatIsNotThere();
+    if (display.empty())
         return 10;
-    display.Stop();
-    setenv("DISPLAY", display.Display().c_str(), 1);
+    setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     std::string why;
@@ -435,8 +447,6 @@ int OpenOnADisplayThatIsNotThere() {
 }
 
 TEST(WindowWithoutADisplay, IsRefusedWithTheReason) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0)
-        GTEST_SKIP() << "Xvfb is not installed";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(OpenOnADisplayThatIsNotThere()), testing::ExitedWithCode(0), "");
 }
