@@ -53,6 +53,7 @@ float SceneScale::Observe(double drawMs) {
     }
     if (median <= kBudgetMs) {
         _cameFrom = 0.0f;
+        _unworthyWindows = 0;
         const float up = std::min(kMax, _scale + kStep);
         const double expected = median * (up / _scale) * (up / _scale);
         _roomyWindows = up > _scale && expected < kHeadroomMs ? _roomyWindows + 1 : 0;
@@ -64,13 +65,18 @@ float SceneScale::Observe(double drawMs) {
     }
     _roomyWindows = 0;
     if (_cameFrom > 0.0f && median > _cameFromMs * kWorthwhile) {
-        // The step down bought nothing for its softer picture: back up, and no lower for a while.
+        // The step down bought nothing for its softer picture, in two windows in a row (one alone may have
+        // met a slow spell of the machine): back up, and no lower for a while.
+        if (++_unworthyWindows < 2)
+            return _scale;
+        _unworthyWindows = 0;
         _scale = _floor = _cameFrom;
         _floorMs = _cameFromMs;
         _floorWindow = _windows;
         _cameFrom = 0.0f;
         return _scale;
     }
+    _unworthyWindows = 0;
     if (_scale <= _floor)
         return _scale;
     // Down to where the pixels' time would fit the budget, by at least a step, in whole steps.

@@ -6,8 +6,9 @@
 // Automatic, the scale follows the measured time of drawing a frame. Every kWindow frames it looks at the
 // middle (median) time of those frames. Above kBudgetMs it steps down, by whole kSteps, to where the
 // pixels' share would fit the budget (their time grows with the square of the scale); a step down that
-// draws hardly faster (the time goes elsewhere than into the pixels, and a softer picture would buy nothing)
-// is taken back, and the size above stays the lowest for a while. When the frame one step up is expected to
+// draws hardly faster in two windows in a row (the time goes elsewhere than into the pixels, and a softer
+// picture would buy nothing; one window alone may have met a slow spell of the machine) is taken back, and
+// the size above stays the lowest for a while. When the frame one step up is expected to
 // take under kHeadroomMs, in two windows in a row, it steps up. The gap between the two and a fresh window
 // after every step keep it from flickering between two sizes; a single slow frame (a scene load) moves
 // nothing.
@@ -56,7 +57,8 @@ private:
     bool _fixed = false;
     float _scale = kMax;
     std::vector<double> _times;
-    int _roomyWindows = 0; // windows in a row with room for a step up
+    int _roomyWindows = 0;    // windows in a row with room for a step up
+    int _unworthyWindows = 0; // windows in a row over the budget since the last step down, hardly faster
     int _windows = 0;
     // The size of the last step down and its time, until a window within the budget keeps the step (0: none).
     float _cameFrom = 0.0f;

@@ -65,6 +65,23 @@ TEST(SceneScaleTest, ASingleSlowFrameMovesNothingAndFastFramesBringFullSizeBack)
     EXPECT_FLOAT_EQ(scale.Scale(), 1.0f);
 }
 
+TEST(SceneScaleTest, ASlowSpellOfTheMachineRightAfterAStepDownDoesNotTakeItBack) {
+    // 18 ms at full size, nearly all of it the pixels': a window there steps down to where they fit.
+    const Cost cost{1.0, 17.0};
+    SceneScale scale;
+    for (int f = 0; f < SceneScale::kWindow; ++f)
+        scale.Observe(cost.At(scale.Scale()));
+    const float stepped = scale.Scale();
+    ASSERT_LT(stepped, 1.0f);
+    // The window after the step meets a slow spell: alone, it is no faster than full size was.
+    for (int f = 0; f < SceneScale::kWindow; ++f)
+        scale.Observe(20.0);
+    EXPECT_FLOAT_EQ(scale.Scale(), stepped);
+    for (int f = 0; f < SceneScale::kWindow * 4; ++f)
+        scale.Observe(cost.At(scale.Scale()));
+    EXPECT_FLOAT_EQ(scale.Scale(), stepped);
+}
+
 TEST(SceneScaleTest, AFixedScaleNeverMoves) {
     SceneScale scale = SceneScale::Fixed(0.75f);
     for (double ms : {1.0, 50.0})
