@@ -8,10 +8,9 @@
 // pixels' share would fit the budget (their time grows with the square of the scale); a step down that
 // draws hardly faster in two windows in a row (the time goes elsewhere than into the pixels, and a softer
 // picture would buy nothing; one window alone may have met a slow spell of the machine) is taken back, and
-// the size above stays the lowest for a while. When the frame one step up is expected to
-// take under kHeadroomMs, in two windows in a row, it steps up. The gap between the two and a fresh window
-// after every step keep it from flickering between two sizes; a single slow frame (a scene load) moves
-// nothing.
+// the size above stays the lowest for a while. When the frame one step up is expected to take under
+// kHeadroomMs, in two windows in a row, it steps up. The gap between the two and a fresh window after every
+// step keep it from flickering between two sizes; a single slow frame (a scene load) moves nothing.
 //
 // Fixed, the scale never changes. Nothing here reads a clock: the times are handed in.
 
